@@ -1,0 +1,31 @@
+# mirastel_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [CORE] [ENV <k=v...>])
+# Builds one GoogleTest executable and registers its tests. CORE tests also run under the
+# sanitizer build (make asan), which builds only the target core_tests.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set_property(GLOBAL PROPERTY MIRASTEL_CORE_TEST_TARGETS "")
+
+function(mirastel_add_test)
+    cmake_parse_arguments(T "CORE" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${T_NAME} PRIVATE MIRASTEL_CORPUS_DIR="${MIRASTEL_CORPUS_DIR}"
+                                                 MIRASTEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    set(labels unit)
+    if(T_CORE)
+        list(APPEND labels core)
+        set_property(GLOBAL APPEND PROPERTY MIRASTEL_CORE_TEST_TARGETS ${T_NAME})
+    endif()
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;${T_ENV}")
+endfunction()
+
+function(mirastel_finish_tests)
+    get_property(targets GLOBAL PROPERTY MIRASTEL_CORE_TEST_TARGETS)
+    add_custom_target(core_tests)
+    if(targets)
+        add_dependencies(core_tests ${targets})
+    endif()
+endfunction()

@@ -1,0 +1,6 @@
+#include "HXFormatConversionStream.h"
+
+std::unique_ptr<HXFormatConversionStream> CreateConversionStream(const MRPSTREAMINFO*,
+                                                                 const MRPSTREAMINFO*) {
+    return nullptr;
+}

@@ -1,0 +1,95 @@
+// The contract of every frame source in a movie's chain, and the conversion of what a source
+// delivers into the format each reader asks for.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "HXEvent.h"
+#include "HXExclusiveObject.h"
+#include "HXFormatConversionStream.h"
+#include "HXStreamBuffer.h"
+#include "HXStreamInfo.h"
+
+class HXVideoSourceManager;
+
+using HXWindow = void*; // the parent widget of a dialog, possibly null
+inline constexpr int kStreamSlots = 2;
+using HXWantedStreams = std::array<const MRPSTREAMINFO*, kStreamSlots>;
+using HXStreamBuffers = std::array<HXStreamBuffer*, kStreamSlots>;
+
+// Stream mask bits, made of the stream kinds.
+inline constexpr uint32_t kMaskVideo = MRP_STREAM_VIDEO;
+inline constexpr uint32_t kMaskSound = MRP_STREAM_SOUND;
+inline constexpr uint32_t kMaskBoth = MRP_STREAM_VIDEO | MRP_STREAM_SOUND;
+
+class HXVideoSource : public HXExclusiveObject {
+public:
+    HXVideoSource(HXVideoSourceManager* manager, int id);
+    ~HXVideoSource() override;
+
+    virtual bool IsValid() const = 0;
+    virtual bool HasOpenStreams() const;
+    // Borrowed; null past the last stream.
+    virtual const MRPSTREAMINFO* GetStreamInfo(int stream);
+    virtual HXStreamInfoPtr CopyStreamInfo(int stream);
+    virtual bool OpenStream(int stream, const MRPSTREAMINFO* wanted);
+    virtual bool CloseStream(int stream, const MRPSTREAMINFO* wanted);
+    // Fills out[i] for every non-null wanted[i]; out[i] stays owned by the source. The fourth
+    // argument is kept for callers that pass it; no source reads it.
+    virtual bool ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
+                           int32_t reserved, bool skip);
+    virtual bool GetKeyFrame(int32_t frame, int32_t& key) = 0;
+    virtual bool GetFirstFrame(int stream, int32_t& frame) = 0;
+    virtual bool GetLastFrame(int stream, int32_t& frame) = 0;
+    virtual bool HasOptions(int32_t first, int32_t last, uint32_t mask);
+    virtual bool HasAbout(int32_t first, int32_t last, uint32_t mask);
+    virtual bool ModifyOptions(HXWindow parent, int32_t first, int32_t last, uint32_t mask);
+    virtual bool ShowAbout(HXWindow parent, int32_t first, int32_t last, uint32_t mask);
+    virtual void Describe(int32_t first, int32_t last, uint32_t mask, std::string& text);
+    virtual bool Refresh() = 0;
+    virtual bool CanBeRemoved(int32_t first, int32_t last);
+    virtual bool CanChangeInput(int32_t first, int32_t last, uint32_t mask);
+    virtual bool SetInput(int input);
+
+    // An import source over a rendered temporary file answers true.
+    virtual bool IsRenderedSource() const { return false; }
+
+    MRPMOVIEINFO* GetMovieInfo() { return &m_movieInfo; }
+    const MRPMOVIEINFO* GetMovieInfo() const { return &m_movieInfo; }
+    int GetStreamCount() const { return static_cast<int>(m_streamInfo.size()); }
+    int GetId() const { return m_id; }
+    HXVideoSourceManager* GetManager() const { return m_manager; }
+    HXEvent& GetIdleEvent() { return m_idle; }
+    int GetOpenCount(int stream) const;
+
+protected:
+    // Replaces the stream descriptions; derived sources call it while building or refreshing.
+    void SetStreamInfo(HXStreamInfoArray streams);
+    void AddStreamInfo(HXStreamInfoPtr info);
+    std::recursive_mutex& StreamLock(int stream) { return m_streamLocks[stream]; }
+    static bool IsSlot(int stream) { return stream >= 0 && stream < kStreamSlots; }
+
+    MRPMOVIEINFO m_movieInfo{sizeof(MRPMOVIEINFO), 0, MRP_NO_FRAME_RATE, 0};
+    HXStreamInfoArray m_streamInfo;
+
+private:
+    struct ConversionStage {
+        HXStreamInfoPtr target;
+        std::unique_ptr<HXFormatConversionStream> conversion;
+        std::unique_ptr<HXStreamBuffer> buffer;
+    };
+    static std::unique_ptr<ConversionStage> MakeStage(const MRPSTREAMINFO* from,
+                                                      const MRPSTREAMINFO* to);
+    static void FreeStage(std::unique_ptr<ConversionStage>& stage);
+    bool AnyOpenLocked() const;
+
+    HXVideoSourceManager* m_manager;
+    std::array<std::array<std::unique_ptr<ConversionStage>, 2>, kStreamSlots> m_stages;
+    HXEvent m_idle{HXEvent::Reset::Manual, true};
+    mutable std::array<std::recursive_mutex, kStreamSlots> m_streamLocks;
+    std::array<int, kStreamSlots> m_openCount{};
+    int m_id;
+};
