@@ -13,13 +13,16 @@ function(mirastel_add_test)
     target_compile_definitions(${T_NAME} PRIVATE MIRASTEL_CORPUS_DIR="${MIRASTEL_CORPUS_DIR}"
                                                  MIRASTEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-    set(labels unit)
+    # Lists in gtest_discover_tests PROPERTIES are flattened, so the label is a single word
+    # and the environment travels through the executor that discovery and runs both use.
+    set(executor /usr/bin/env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ${T_ENV})
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${executor}")
     if(T_CORE)
-        list(APPEND labels core)
         set_property(GLOBAL APPEND PROPERTY MIRASTEL_CORE_TEST_TARGETS ${T_NAME})
+        gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS core)
+    else()
+        gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
     endif()
-    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;${T_ENV}")
 endfunction()
 
 function(mirastel_finish_tests)

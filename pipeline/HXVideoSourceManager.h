@@ -1,0 +1,189 @@
+// The owner of every frame source of one movie, the current source, and the list of active
+// entries that is both the undo history and the processing script.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HXManagerDocument.h"
+#include "HXVideoSource.h"
+
+class HXImportFilter;
+class HXMovieReader;
+class HXEditFilter;
+class HXExportFilter;
+
+// How fast a movie built from stills plays: whole frames per second as the build dialog gives
+// them, or a frame duration in microseconds taken from another movie.
+struct HXStillsPace {
+    enum class Unit { FramesPerSecond, Microseconds };
+    Unit unit = Unit::FramesPerSecond;
+    uint32_t value = 15;
+
+    static HXStillsPace FramesPerSecond(uint32_t fps) { return {Unit::FramesPerSecond, fps}; }
+    static HXStillsPace Duration(uint32_t microseconds) {
+        return {Unit::Microseconds, microseconds};
+    }
+};
+
+class HXVideoSourceManager {
+public:
+    // One operation that made a new current source.
+    struct ActiveEntry {
+        int32_t source = -1;
+        int32_t previous = -1;
+        std::string description;
+        int32_t basePosition = 0;
+        uint32_t startsBase = 0;
+        int32_t first = 0;
+        int32_t last = -1;
+        uint32_t mask = 0;
+    };
+
+    static constexpr uint32_t kDefaultIdleWaitMs = 10000;
+    static constexpr std::string_view kCouldNotCloseStreams = "Couldn't close streams!";
+
+    explicit HXVideoSourceManager(HXManagerDocument* document = nullptr);
+    ~HXVideoSourceManager();
+    HXVideoSourceManager(const HXVideoSourceManager&) = delete;
+    HXVideoSourceManager& operator=(const HXVideoSourceManager&) = delete;
+
+    void SetDocument(HXManagerDocument* document) { m_document = document; }
+    HXManagerDocument* GetDocument() const { return m_document; }
+
+    // Source access. A source's index never changes; null sources are refused (-1).
+    int AddSource(std::unique_ptr<HXVideoSource> source);
+    HXVideoSource* GetSource(int index) const;
+    HXVideoSource* GetCurrentSource() const;
+    int GetSourceCount() const { return static_cast<int>(m_sources.size()); }
+    int GetCurrentIndex() const { return m_current; }
+
+    // Ids for new sources: NextId hands out the counter's value and increments it; PeekId
+    // gives the value without using it up, for a source that shares the next one's id.
+    int NextId() { return m_idCounter++; }
+    int PeekId() const { return m_idCounter; }
+
+    // Forwarders to the source at `index`; a missing source gives 0, false or null.
+    bool HasOpenStreams(int index) const;
+    const MRPSTREAMINFO* GetStreamInfo(int index, int stream) const;
+    HXStreamInfoPtr CopyStreamInfo(int index, int stream) const;
+    bool OpenStream(int index, int stream, const MRPSTREAMINFO* wanted) const;
+    bool CloseStream(int index, int stream, const MRPSTREAMINFO* wanted) const;
+    bool ReadFrame(int index, const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
+                   int32_t reserved, bool skip) const;
+    bool GetKeyFrame(int index, int32_t frame, int32_t& key) const;
+    bool GetFirstFrame(int index, int stream, int32_t& frame) const;
+    bool GetLastFrame(int index, int stream, int32_t& frame) const;
+    bool HasOptions(int index, int32_t first, int32_t last, uint32_t mask) const;
+    bool HasAbout(int index, int32_t first, int32_t last, uint32_t mask) const;
+    bool ModifyOptions(int index, HXWindow parent, int32_t first, int32_t last,
+                       uint32_t mask) const;
+    bool ShowAbout(int index, HXWindow parent, int32_t first, int32_t last, uint32_t mask) const;
+    void Describe(int index, int32_t first, int32_t last, uint32_t mask, std::string& text) const;
+    bool Refresh(int index) const;
+    MRPMOVIEINFO* GetMovieInfo(int index) const;
+
+    // The current source, its streams taken in stream order.
+    const MRPMOVIEINFO* GetCurrentMovieInfo() const;
+    const MRPSTREAMINFO* GetCurrentStreamInfo(int stream) const;
+    const MRPSTREAMINFO* FindVideoInfo() const;
+    bool HasSound() const;
+    bool GetVideoDepth(bool& is8Bit) const;
+    bool GetVideoHeader(MRPBITMAPINFOHEADER& header) const;
+    // Copies at most count (and at most entries.size()) colours of the first 8-bit video
+    // stream; count becomes the number copied.
+    bool GetPalette(int index, std::span<MRPRGBQUAD> entries, uint32_t& count) const;
+    bool GetPalette(std::span<MRPRGBQUAD> entries, uint32_t& count) const;
+    bool IsRenderedSource() const;
+
+    // History.
+    // False, changing nothing, when source is not an index of the array.
+    bool AddActiveEntry(int source, std::string_view description, bool startsBase, int32_t first,
+                        int32_t last, uint32_t mask);
+    bool CanUndo() const;
+    bool Undo();
+    bool CanRedo() const;
+    bool Redo();
+    bool GetUndoDescription(std::string& text) const;
+    bool GetRedoDescription(std::string& text) const;
+    bool Revert(std::string_view description);
+    int GetEntryCount() const { return static_cast<int>(m_entries.size()); }
+    int GetBasePosition() const { return m_basePosition; }
+
+    // The processing script: entry 0 is the base entry, the rest follow it.
+    int GetScriptLength() const;
+    bool GetScriptEntry(int i, ActiveEntry& entry) const;
+    const ActiveEntry* GetScriptEntryAt(int position) const;
+    bool ScriptHasOptions(int i) const;
+    bool ScriptHasAbout(int i) const;
+    bool ScriptShowAbout(int i, HXWindow parent) const;
+    bool ScriptDescribe(int i, std::string& text) const;
+    bool ScriptModifyOptions(int i, HXWindow parent);
+    bool CanDeleteScriptEntry(int i) const;
+    bool DeleteScriptEntry(int i);
+
+    // Change control. PrepareForChange must succeed before the chain is added to or re-pointed.
+    bool PrepareForChange();
+    void NotifyDocument(void* sender, int64_t hint, void* data) const;
+    // How long PrepareForChange waits for the current source to go idle.
+    void SetIdleWaitMilliseconds(uint32_t milliseconds) { m_idleWaitMs = milliseconds; }
+    uint32_t GetIdleWaitMilliseconds() const { return m_idleWaitMs; }
+
+    // Opening files (defined in HXVideoSourceManagerOpen.cpp).
+    // Takes the import filter (any HXMovieReader; an HXImportFilter converts); on failure it
+    // is destroyed with the source made over it.
+    bool OpenFile(std::unique_ptr<HXMovieReader> filter, std::string_view description,
+                  bool rendered);
+
+    // Edits (HXVideoSourceManagerEdit.cpp).
+    bool Delete(int32_t first, int32_t last, uint32_t mask);
+    bool Crop(int32_t first, int32_t last, uint32_t mask);
+    bool Reverse(int32_t first, int32_t last, uint32_t mask);
+    bool PingPong(int32_t first, int32_t last, uint32_t mask);
+
+    // Filters (HXVideoSourceManagerFilter.cpp).
+    // Takes the filter clone; cancelled tells a refusal by the user from a failure.
+    bool ApplyFilter(std::unique_ptr<HXEditFilter> filter, int32_t first, int32_t last,
+                     bool& cancelled);
+
+    // Derived sources (HXVideoSourceManagerDerived.cpp).
+    // source receives the index of the build source.
+    bool BuildFromStills(std::span<const std::string> files, HXStillsPace pace, int& source,
+                         std::string_view description);
+    bool ConvertFrameRate(uint32_t newDuration, bool dropDuplicate, std::string_view description);
+    // index names the source to convert and, on success, the edit source that replaces it.
+    bool MakeFrameRateConversion(int& index, uint32_t newDuration, bool dropDuplicate);
+
+    // Insert and reconciliation (HXVideoSourceManagerInsert.cpp).
+    bool InsertFile(uint32_t mask, std::unique_ptr<HXImportFilter> filter, int32_t at,
+                    std::string_view description, bool& cancelled);
+    bool ReplaceRange(uint32_t mask, std::unique_ptr<HXImportFilter> filter, int32_t first,
+                      int32_t last, std::string_view description, bool& cancelled);
+    bool ReconcileFrameRate(int& existing, int& added, uint32_t mask, std::string_view description,
+                            bool& cancelled);
+    // newIndex -1 is the one-sided export form: newInfo is the export filter's preferred format.
+    bool ReconcileVideo(const MRPSTREAMINFO* existingInfo, const MRPSTREAMINFO* newInfo,
+                        int& newIndex, int& newStream, int& existingIndex, int& existingStream,
+                        std::string_view description, bool& cancelled);
+    bool ReconcileSound(const MRPSTREAMINFO* existingInfo, const MRPSTREAMINFO* newInfo,
+                        int& newIndex, int& newStream, int& existingIndex, int& existingStream,
+                        std::string_view description, bool& cancelled);
+
+private:
+    static const MRPSTREAMINFO* FindEightBitVideo(HXVideoSource& source);
+    ActiveEntry* EntryAt(int position) const;
+    bool DescribeEntry(const ActiveEntry& entry, std::string& text) const;
+
+    std::vector<std::unique_ptr<HXVideoSource>> m_sources;
+    int m_idCounter = 0;
+    int m_current = -1;
+    int m_basePosition = 0;
+    HXManagerDocument* m_document;
+    std::vector<std::unique_ptr<ActiveEntry>> m_entries;
+    ActiveEntry m_redo;
+    uint32_t m_idleWaitMs = kDefaultIdleWaitMs;
+};
