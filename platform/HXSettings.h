@@ -1,0 +1,24 @@
+// The settings store: integer and string values by section and key. Values are read with
+// their default on every use and written at once, so every reader sees the latest value.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class HXSettings {
+public:
+    virtual ~HXSettings() = default;
+    virtual int ReadInt(std::string_view section, std::string_view key, int fallback) const = 0;
+    virtual std::string ReadString(std::string_view section, std::string_view key,
+                                   std::string_view fallback) const = 0;
+    // True when the value was stored.
+    virtual bool WriteInt(std::string_view section, std::string_view key, int value) = 0;
+    virtual bool WriteString(std::string_view section, std::string_view key,
+                             std::string_view value) = 0;
+};
+
+// The process-wide store. Until one is installed, an in-memory store that lives as long as
+// the process.
+HXSettings& GetSettings();
+// Installs `settings` (not owned); null restores the in-memory store. Returns the previous one.
+HXSettings* SetSettings(HXSettings* settings);
