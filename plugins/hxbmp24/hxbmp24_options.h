@@ -18,11 +18,11 @@ inline constexpr std::size_t kPathCapacity = 260;
 
 struct Hxbmp24Options {
     uint32_t size;
-    int32_t useOmni;                    // 1: the Omni palette, 0: the file named in palettePath
-    char palettePath[kPathCapacity];    // NUL-terminated
-    int32_t colourCount;                // 0..256 meaningful entries of palette
-    MRPRGBQUAD palette[kMaxColours];    // blue, green, red, reserved
-    DitherStream* stream;               // owned here between OpenFilterStream and Close
+    int32_t useOmni;                 // 1: the Omni palette, 0: the file named in palettePath
+    char palettePath[kPathCapacity]; // NUL-terminated
+    int32_t colourCount;             // 0..256 meaningful entries of palette
+    MRPRGBQUAD palette[kMaxColours]; // blue, green, red, reserved
+    DitherStream* stream;            // owned here between OpenFilterStream and Close
 };
 
 static_assert(offsetof(Hxbmp24Options, useOmni) == 4);

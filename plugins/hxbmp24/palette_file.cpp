@@ -1,0 +1,200 @@
+#include "palette_file.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace hxbmp24 {
+namespace {
+
+constexpr uint32_t FourCC(const char (&text)[5]) {
+    return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 |
+           uint32_t(uint8_t(text[2])) << 16 | uint32_t(uint8_t(text[3])) << 24;
+}
+
+bool ReadWords(std::FILE* file, uint32_t* words, std::size_t count) {
+    uint8_t bytes[12];
+    if (count > 3 || std::fread(bytes, 4, count, file) != count) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        words[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 |
+                   uint32_t(bytes[4 * i + 2]) << 16 | uint32_t(bytes[4 * i + 3]) << 24;
+    }
+    return true;
+}
+
+// Lines are read as the classic 80-byte line buffer does: at most 79 characters, so a longer
+// line arrives as several.
+constexpr int kLineBuffer = 80;
+
+// A decimal integer with an optional sign. The value wraps in 32 bits, which keeps its low
+// byte exact however long the digit string is.
+bool ParseInteger(const char*& at, uint32_t& value) {
+    bool negative = false;
+    if (*at == '+' || *at == '-') {
+        negative = *at == '-';
+        ++at;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(*at))) {
+        return false;
+    }
+    value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*at))) {
+        value = value * 10u + uint32_t(*at - '0');
+        ++at;
+    }
+    if (negative) {
+        value = 0u - value;
+    }
+    return true;
+}
+
+// Three numbers separated by one or more spaces; tabs do not separate, and whatever follows
+// the third number is ignored.
+bool ParseColourLine(const char* line, uint32_t (&values)[3]) {
+    const char* at = line;
+    for (int i = 0; i < 3; ++i) {
+        const char* before = at;
+        while (*at == ' ') {
+            ++at;
+        }
+        if (i > 0 && at == before) {
+            return false;
+        }
+        if (!ParseInteger(at, values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+PaletteFile::PaletteFile(std::string_view path) {
+    if (!HasPaletteExtension(path)) {
+        return;
+    }
+    const std::string name(path);
+    File file(std::fopen(name.c_str(), "rb"));
+    if (!file) {
+        return;
+    }
+    uint32_t head[3];
+    if (!ReadWords(file.get(), head, 3)) {
+        return;
+    }
+    if (head[0] == FourCC("RIFF") && head[2] == FourCC("PAL ")) {
+        valid_ = ReadRiff(file.get());
+        return;
+    }
+    file.reset(std::fopen(name.c_str(), "r"));
+    valid_ = file && ReadJasc(file.get());
+}
+
+bool PaletteFile::HasPaletteExtension(std::string_view path) {
+    if (path.size() < 4) {
+        return false;
+    }
+    const std::string_view tail = path.substr(path.size() - 4);
+    constexpr std::string_view kExtension = ".PAL";
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (std::toupper(static_cast<unsigned char>(tail[i])) != kExtension[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PaletteFile::ReadRiff(std::FILE* file) {
+    uint32_t chunk[2];
+    for (;;) {
+        if (!ReadWords(file, chunk, 2)) {
+            return false;
+        }
+        if (chunk[0] == FourCC("data")) {
+            break;
+        }
+        // Chunks are skipped by their stated size alone: palette writers never pad them.
+        if (fseeko(file, off_t(chunk[1]), SEEK_CUR) != 0) {
+            return false;
+        }
+    }
+    const uint32_t chunkSize = chunk[1];
+    if (chunkSize < 4 || (chunkSize - 4) / 4 > 256) {
+        return false;
+    }
+    const auto count = uint16_t((chunkSize - 4) / 4);
+    uint8_t header[4];
+    if (std::fread(header, 1, 4, file) != 4) {
+        return false;
+    }
+    version_ = uint16_t(header[0] | header[1] << 8);
+    static_assert(sizeof(Entry) == 4);
+    if (std::fread(entries_.data(), 4, count, file) != count) {
+        return false;
+    }
+    count_ = count;
+    return true;
+}
+
+bool PaletteFile::ReadJasc(std::FILE* file) {
+    char line[kLineBuffer];
+    if (!std::fgets(line, kLineBuffer, file) || std::strncmp(line, "JASC-PAL", 8) != 0) {
+        return false;
+    }
+    if (!std::fgets(line, kLineBuffer, file)) {
+        return false;
+    }
+    if (!std::fgets(line, kLineBuffer, file)) {
+        return false;
+    }
+    const char* at = line;
+    while (std::isspace(static_cast<unsigned char>(*at))) {
+        ++at;
+    }
+    // Parsed in 64 bits so that an absurd count stays absurd instead of wrapping into range.
+    bool negative = false;
+    if (*at == '+' || *at == '-') {
+        negative = *at == '-';
+        ++at;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(*at))) {
+        return false;
+    }
+    long long count = 0;
+    while (std::isdigit(static_cast<unsigned char>(*at)) && count <= 256) {
+        count = count * 10 + (*at - '0');
+        ++at;
+    }
+    if (negative) {
+        count = -count;
+    }
+    if (count < 0 || count > 256) {
+        return false;
+    }
+    for (long long i = 0; i < count; ++i) {
+        uint32_t rgb[3];
+        if (!std::fgets(line, kLineBuffer, file) || !ParseColourLine(line, rgb)) {
+            return false;
+        }
+        entries_[std::size_t(i)] = {uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2]), 0};
+    }
+    count_ = uint16_t(count);
+    return true;
+}
+
+std::span<const MRPRGBQUAD> PaletteFile::RgbQuads() {
+    if (!valid_) {
+        return {};
+    }
+    if (!quads_) {
+        auto& quads = quads_.emplace();
+        for (std::size_t i = 0; i < count_; ++i) {
+            quads[i] = {entries_[i].blue, entries_[i].green, entries_[i].red, 0};
+        }
+    }
+    return std::span<const MRPRGBQUAD>(quads_->data(), count_);
+}
+
+} // namespace hxbmp24
