@@ -1,6 +1,8 @@
 // Reading and writing still-image files (Windows bitmap, Targa, PCX) as packed frames.
 // Files of 8 or fewer bits per pixel load as 8-bit frames with their colour table; all others
-// as 24-bit frames.
+// as 24-bit frames. Pictures wider or taller than 32 767 pixels or of more than 2^28 pixels
+// (16384 x 16384) are refused, as are files whose data cannot hold the picture they claim,
+// palette indices beyond the file's table, bitmap runs past their row and runs past the picture.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,7 @@ enum class HXImageFileType { Bmp, Pcx, Tga };
 struct HXImageFileInfo {
     int32_t width = 0;
     int32_t height = 0;
-    uint16_t bitsPerPixel = 0; // as stored in the file
+    uint16_t bitsPerPixel = 0; // as stored in the file (8 for Targa grey with alpha)
 };
 
 // Width, height and depth of a file, from its header alone.
@@ -25,8 +27,7 @@ bool HXReadImageFileInfo(std::string_view path, HXImageFileInfo& info);
 std::unique_ptr<HXPackedBitmap> HXLoadImageFile(std::string_view path);
 // The same from bytes already in memory; the type is recognised from the content and,
 // for Targa, which has no signature, from the hint.
-std::unique_ptr<HXPackedBitmap> HXDecodeImage(std::span<const uint8_t> bytes,
-                                              HXImageFileType hint);
+std::unique_ptr<HXPackedBitmap> HXDecodeImage(std::span<const uint8_t> bytes, HXImageFileType hint);
 
 // Fills an existing frame; its size and depth must equal what the file loads as.
 bool HXLoadImageFileInto(std::string_view path, HXPackedBitmap& frame);

@@ -1,0 +1,111 @@
+#include "HXBuildVideoSource.h"
+
+#include <limits>
+
+#include "HXImageFile.h"
+
+HXBuildVideoSource::HXBuildVideoSource(HXVideoSourceManager* manager, int id,
+                                       std::span<const std::string> files, HXStillsPace pace)
+    : HXVideoSource(manager, id), m_files(files.begin(), files.end()) {
+    uint32_t duration = pace.value;
+    if (pace.unit == HXStillsPace::Unit::FramesPerSecond) {
+        duration = pace.value == 0 ? 0 : 1000000u / pace.value;
+    }
+    if (m_files.empty() || duration == 0 ||
+        m_files.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+        return;
+    }
+    // The first file decides the movie's size, depth and colour table.
+    std::unique_ptr<HXPackedBitmap> first = HXLoadImageFile(m_files.front());
+    if (!first || !first->IsValid()) {
+        return;
+    }
+    MRPBITMAPINFOHEADER header = *first->GetHeader();
+    header.biCompression = MRP_BI_RGB;
+    header.biSizeImage = 0;
+    if (header.biBitCount < 8) {
+        header.biBitCount = 8;
+    }
+    const bool palettized = header.biBitCount == 8;
+    if (palettized) {
+        header.biClrUsed = 0;
+    }
+    AddStreamInfo(MakeVideoStreamInfo(header, palettized ? first->GetColours() : nullptr,
+                                      palettized ? first->GetColourCount() : 0, 1));
+    m_movieInfo =
+        MRPMOVIEINFO{sizeof(MRPMOVIEINFO), static_cast<int32_t>(m_files.size()), duration, 1};
+    m_valid = GetStreamInfo(0) != nullptr;
+}
+
+bool HXBuildVideoSource::OpenStream(int stream, const MRPSTREAMINFO* wanted) {
+    HXExclusiveLock lock(*this);
+    if (!m_valid || stream != 0) {
+        return false;
+    }
+    const bool first = GetOpenCount(0) == 0;
+    if (first) {
+        m_frame = std::make_unique<HXPackedBitmap>(GetStreamInfo(0));
+        if (!m_frame->IsValid()) {
+            m_frame.reset();
+            return false;
+        }
+    }
+    if (!HXVideoSource::OpenStream(0, wanted)) {
+        if (first) {
+            m_frame.reset();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool HXBuildVideoSource::CloseStream(int stream, const MRPSTREAMINFO* wanted) {
+    HXExclusiveLock lock(*this);
+    if (stream != 0 || !HXVideoSource::CloseStream(0, wanted)) {
+        return false;
+    }
+    if (GetOpenCount(0) == 0) {
+        m_frame.reset();
+    }
+    return true;
+}
+
+bool HXBuildVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out,
+                                   int32_t frame, int32_t reserved, bool skip) {
+    HXExclusiveLock lock(*this);
+    if (wanted[0] != nullptr) {
+        if (frame < 0 || frame >= m_movieInfo.frames || !m_frame) {
+            return false;
+        }
+        // A file that has gone or changed depth since the build fails the frame rather than
+        // showing the previous frame's picture again.
+        std::unique_ptr<HXPackedBitmap> still =
+            HXLoadImageFile(m_files[static_cast<std::size_t>(frame)]);
+        if (!still || !still->IsValid() || !m_frame->StretchCopyFrom(*still)) {
+            return false;
+        }
+        out[0] = m_frame.get();
+    }
+    return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
+}
+
+bool HXBuildVideoSource::GetKeyFrame(int32_t frame, int32_t& key) {
+    key = frame;
+    return true;
+}
+
+bool HXBuildVideoSource::GetFirstFrame(int stream, int32_t& frame) {
+    if (stream != 0 || !m_valid) {
+        return false;
+    }
+    frame = 0;
+    return true;
+}
+
+bool HXBuildVideoSource::GetLastFrame(int stream, int32_t& frame) {
+    if (stream != 0 || !m_valid) {
+        return false;
+    }
+    frame = m_movieInfo.frames - 1;
+    return true;
+}

@@ -1,0 +1,39 @@
+// What the built-in edit filters share: filling their information record, and reading the
+// frames and formats handed to them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "HXBuiltInFilter.h"
+#include "HXEditFilter.h"
+#include "HXFilterOptions.h"
+#include "HXPackedBitmap.h"
+
+void FillEditFilterInfo(MRPEDITFILTERINFO& info, uint32_t kind, std::string_view menu,
+                        std::string_view item, std::string_view description, uint32_t optionsSize);
+
+// The image header of a video filter format (MRPIMAGEDATAFORMAT).
+inline MRPBITMAPINFOHEADER& FormatHeader(void* format) {
+    return static_cast<MRPIMAGEDATAFORMAT*>(format)->header;
+}
+// Copies a format record as long as its size word says, at most `capacity` bytes.
+bool CopyFilterFormat(const void* input, void* output, std::size_t capacity);
+
+// The two frames of a video filter call, borrowed from the record.
+struct HXFilterFrames {
+    HXPackedBitmap source;
+    HXPackedBitmap destination;
+    explicit HXFilterFrames(const MRPFILTERDATA& data)
+        : source(data.source, HXPackedBitmap::Borrow{}),
+          destination(data.destination, HXPackedBitmap::Borrow{}) {}
+    // Both present, uncompressed, and a whole number of bytes per pixel.
+    bool Usable() const;
+};
+// Null unless `data` is a video filter record with both frames.
+const MRPFILTERDATA* VideoFilterData(const void* data);
+
+// The colour-table entries of an 8-bit frame: colours-used, 256 when that is 0.
+uint32_t FrameColourCount(const HXPackedBitmap& frame);
+// Copies the source's colour table (FrameColourCount entries) into the destination.
+void CopyColourTable(const HXPackedBitmap& source, HXPackedBitmap& destination);

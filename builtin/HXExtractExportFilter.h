@@ -1,0 +1,60 @@
+// Writes the video of a movie as numbered still images, one file per frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "HXBuiltInFilter.h"
+#include "HXExportFilter.h"
+
+class HXExtractExportFilter : public HXExportFilter, public HXBuiltInFilter {
+public:
+    bool GetPreferredFormat(std::span<MRPSTREAMINFO* const> streams) override;
+    bool Open(const MRPMOVIEINFO& movie, std::span<MRPSTREAMINFO* const> streams) override;
+    bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) override;
+    bool Close() override;
+
+    // The file of frame `index` of `count` frames saved as `path`: the path itself for a single
+    // frame, otherwise the path without its last 4 characters, the index padded with zeros to
+    // the number of digits of count, a dot and the extension.
+    static std::string FrameFileName(std::string_view path, int32_t index, int32_t count,
+                                     std::string_view extension);
+
+protected:
+    HXExtractExportFilter(std::string_view extension, std::string_view name);
+    HXExtractExportFilter(const HXExtractExportFilter& source, std::string_view path);
+
+private:
+    int32_t m_frameCount = 0;
+};
+
+class HXBitmapExtractExportFilter : public HXExtractExportFilter {
+public:
+    HXBitmapExtractExportFilter() : HXExtractExportFilter("bmp", "Windows Bitmap") {}
+    std::unique_ptr<HXExportFilter> Clone(std::string_view path) override;
+
+private:
+    HXBitmapExtractExportFilter(const HXBitmapExtractExportFilter& source, std::string_view path)
+        : HXExclusiveObject(), HXExtractExportFilter(source, path) {}
+};
+
+class HXTargaExtractExportFilter : public HXExtractExportFilter {
+public:
+    HXTargaExtractExportFilter() : HXExtractExportFilter("tga", "Truevision Targa") {}
+    std::unique_ptr<HXExportFilter> Clone(std::string_view path) override;
+
+private:
+    HXTargaExtractExportFilter(const HXTargaExtractExportFilter& source, std::string_view path)
+        : HXExclusiveObject(), HXExtractExportFilter(source, path) {}
+};
+
+class HXPCXExtractExportFilter : public HXExtractExportFilter {
+public:
+    HXPCXExtractExportFilter() : HXExtractExportFilter("pcx", "ZSoft Paintbrush") {}
+    std::unique_ptr<HXExportFilter> Clone(std::string_view path) override;
+
+private:
+    HXPCXExtractExportFilter(const HXPCXExtractExportFilter& source, std::string_view path)
+        : HXExclusiveObject(), HXExtractExportFilter(source, path) {}
+};

@@ -1,0 +1,71 @@
+#include "HXMirrorEditFilter.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+template <uint32_t Bytes> void MirrorRow(const uint8_t* in, uint8_t* out, uint32_t width) {
+    const uint8_t* from = in + std::size_t{width - 1} * Bytes;
+    for (uint32_t x = 0; x < width; ++x) {
+        std::memcpy(out, from, Bytes);
+        out += Bytes;
+        from -= Bytes;
+    }
+}
+
+} // namespace
+
+HXMirrorEditFilter::HXMirrorEditFilter() {
+    FillEditFilterInfo(m_editInfo, MRP_FILTER_VIDEO, "Video", "&Mirror", "Mirror", 0);
+}
+
+HXMirrorEditFilter::HXMirrorEditFilter(const HXMirrorEditFilter& other)
+    : HXExclusiveObject(), HXEditFilter(other), HXBuiltInFilter(other), HXOptionsFilter(other) {
+    FillEditFilterInfo(m_editInfo, MRP_FILTER_VIDEO, "Video", "&Mirror", "Mirror", 0);
+}
+
+bool HXMirrorEditFilter::GetCaps(int32_t code, bool& value) {
+    value = code == MRP_CAP_ACCEPTS_DEPENDENT_FRAMES;
+    return true;
+}
+
+bool HXMirrorEditFilter::GetOutputFormat(const void* input, void* output) {
+    return CopyFilterFormat(input, output, sizeof(MRPIMAGEDATAFORMAT));
+}
+
+bool HXMirrorEditFilter::Filter(void* data) {
+    const MRPFILTERDATA* record = VideoFilterData(data);
+    if (record == nullptr) {
+        return false;
+    }
+    HXFilterFrames frames(*record);
+    if (!SameGeometry(frames)) {
+        return false;
+    }
+    CopyColourTable(frames.source, frames.destination);
+    const uint32_t stride = frames.source.GetRowStride();
+    const auto width = static_cast<uint32_t>(frames.source.Width());
+    const auto height = static_cast<uint32_t>(std::abs(frames.source.Height()));
+    const uint32_t bytes = frames.source.BitCount() / 8u;
+    for (uint32_t r = 0; r < height; ++r) {
+        const uint8_t* in = frames.source.GetBits() + std::size_t{r} * stride;
+        uint8_t* out = frames.destination.GetBits() + std::size_t{r} * stride;
+        switch (bytes) {
+        case 1:
+            MirrorRow<1>(in, out, width);
+            break;
+        case 3:
+            MirrorRow<3>(in, out, width);
+            break;
+        default:
+            MirrorRow<4>(in, out, width);
+            break;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<HXEditFilter> HXMirrorEditFilter::Clone() {
+    return std::make_unique<HXMirrorEditFilter>(*this);
+}

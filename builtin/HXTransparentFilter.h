@@ -1,0 +1,63 @@
+// Overlay and underlay: every frame combined with one still image, where one layer's
+// transparent colour (or palette index) lets the other show through. The result is 24-bit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "HXBuiltInEditFilter.h"
+
+struct HXTransparentSettings {
+    int32_t mode = 1;         // 0 palette index, 1 colour
+    int32_t paletteIndex = 0; // 0 to 255
+    uint32_t colour = 0;      // red in the low byte, then green, then blue
+    int32_t tolerance = 0;    // percent, 0 to 100
+    std::string path;         // the still image
+};
+
+class HXTransparentFilter : public HXEditFilter, public HXBuiltInFilter, public HXOptionsFilter {
+public:
+    static constexpr std::string_view kDialog = "Overlay";
+
+    bool GetCaps(int32_t code, bool& value) override;
+    bool Filter(void* data) override;
+    bool GetPreferredFormat(void* format) override;
+    bool ModifyOptions(HXWindow parent) override;
+    bool OpenStream(void* input, void* output) override;
+    bool CloseStream() override;
+    bool GetOutputFormat(const void* input, void* output) override;
+    void GetName(std::string& name) override;
+
+    bool SetOptionText(std::string_view text, std::string& error) override;
+    std::string GetOptionText() const override;
+
+    HXTransparentSettings GetSettings() const;
+    void SetSettings(const HXTransparentSettings& settings);
+    bool StillOnTop() const { return m_stillOnTop; }
+
+protected:
+    explicit HXTransparentFilter(bool stillOnTop);
+
+private:
+    bool Combine(const HXPackedBitmap& frame, HXPackedBitmap& destination) const;
+
+    HXTransparentSettings m_settings;
+    std::unique_ptr<HXPackedBitmap> m_still;
+    bool m_stillOnTop;
+    bool m_ready = false;
+};
+
+class HXOverlayEditFilter : public HXTransparentFilter {
+public:
+    HXOverlayEditFilter();
+    HXOverlayEditFilter(const HXOverlayEditFilter& other);
+    std::unique_ptr<HXEditFilter> Clone() override;
+};
+
+class HXUnderlayEditFilter : public HXTransparentFilter {
+public:
+    static constexpr std::string_view kDialog = "Underlay";
+    HXUnderlayEditFilter();
+    HXUnderlayEditFilter(const HXUnderlayEditFilter& other);
+    std::unique_ptr<HXEditFilter> Clone() override;
+};

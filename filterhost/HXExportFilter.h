@@ -1,0 +1,37 @@
+// An export filter: writes a movie file frame by frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "HXFileFilter.h"
+#include "mrpplugin.h"
+
+class HXExportFilter : public HXFileFilter {
+public:
+    ~HXExportFilter() override = default;
+
+    // Creates the file; a null description means that stream is not written.
+    virtual bool Open(const MRPMOVIEINFO& movie, std::span<MRPSTREAMINFO* const> streams) = 0;
+    virtual bool Close() = 0;
+    // `frame` counts the frames written, from 0.
+    virtual bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) = 0;
+    virtual bool ModifyOptions(HXWindow parent);
+    virtual bool HasOptions();
+    // An empty path leaves the clone unbound.
+    virtual std::unique_ptr<HXExportFilter> Clone(std::string_view path) = 0;
+    // Turns each description into the format the filter wants to be given.
+    virtual bool GetPreferredFormat(std::span<MRPSTREAMINFO* const> streams) = 0;
+
+    // Null when the filter is not valid.
+    const MRPEXPORTINFO* GetExportInfo() const;
+
+protected:
+    HXExportFilter() = default;
+    HXExportFilter(const HXExportFilter& other)
+        : HXExclusiveObject(), HXFileFilter(other), m_exportInfo(other.m_exportInfo) {}
+
+    MRPEXPORTINFO m_exportInfo{sizeof(MRPEXPORTINFO), {}, {}, 0, 0};
+};

@@ -1,0 +1,26 @@
+// The dialogs filters show: the application's about box and the options dialogs of the
+// built-in filters. The editor installs Qt dialogs; without them nothing is shown.
+#pragma once
+
+#include <string_view>
+
+using HXWindow = void*; // the parent widget of a dialog, possibly null
+
+class HXFilterDialogs {
+public:
+    virtual ~HXFilterDialogs() = default;
+
+    // Shows the application's own about box modally.
+    virtual bool ShowApplicationAbout(HXWindow /*parent*/) { return true; }
+    // Runs the options dialog called `dialog` on a filter's settings block, which it may change
+    // only when the user accepts; true then.
+    virtual bool RunFilterOptions(std::string_view /*dialog*/, HXWindow /*parent*/,
+                                  void* /*settings*/) {
+        return false;
+    }
+};
+
+// The process-wide dialogs; a default that shows nothing until one is installed.
+HXFilterDialogs& GetFilterDialogs();
+// Installs `dialogs` (not owned); null restores the default. Returns the previous one.
+HXFilterDialogs* SetFilterDialogs(HXFilterDialogs* dialogs);

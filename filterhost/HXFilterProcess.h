@@ -1,0 +1,90 @@
+// A chain of edit filters for each stream kind, with the format conversions each filter
+// needs in front of it. The process source passes every frame it reads through one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "HXEditFilter.h"
+#include "HXFormatConversionStream.h"
+#include "HXStreamBuffer.h"
+#include "HXStreamInfo.h"
+
+// A format record as filters exchange it: MRPIMAGEDATAFORMAT for video, MRPSOUNDDATAFORMAT
+// for sound, in a block with room for a filter to write a whole video record either way.
+class HXFilterFormat {
+public:
+    // Empty (Data() null) when the description is not a video or sound description.
+    HXFilterFormat(const MRPSTREAMINFO* info, int32_t filterIndex);
+    // Room for a filter's answer of the same kind as `like`.
+    static HXFilterFormat SameSize(const HXFilterFormat& like);
+
+    void* Data() { return m_block.empty() ? nullptr : m_block.data(); }
+    const void* Data() const { return m_block.empty() ? nullptr : m_block.data(); }
+    // The description the record stands for (independent frames); null when the record's
+    // size word does not fit its block or names no usable format.
+    HXStreamInfoPtr ToStreamInfo() const;
+
+private:
+    HXFilterFormat() = default;
+
+    uint32_t m_kind = 0; // a stream kind bit of the media records
+    std::vector<uint8_t> m_block;
+};
+
+// Index 0 for video, 1 for sound: the numbering of edit-filter records.
+int FilterKindOfStream(const MRPSTREAMINFO* info);
+
+class HXFilterProcess {
+public:
+    static constexpr int kKinds = 2;
+
+    // Filters of kind 0 or 1 only; the first filter of each kind decides its chain's options.
+    bool AddFilter(std::unique_ptr<HXEditFilter> filter);
+    // Negotiates the kind's chain from `input`; the chain's output description, or null when
+    // some filter needs a format no conversion can make.
+    HXStreamInfoPtr GetOutputFormat(int kind, const MRPSTREAMINFO* input);
+    // Opens every filter of the kind and makes its buffers and conversions.
+    bool Open(int kind, const MRPSTREAMINFO* input);
+    // Runs the chain on `buffer`, which then points at the result (owned by the process or the
+    // caller). With skip set, filters that depend on nothing before them are not run.
+    bool Process(int kind, HXStreamBuffer*& buffer, int32_t frame, bool skip);
+    bool Close(int kind);
+    // Forgets the negotiated formats; the next GetOutputFormat negotiates again.
+    void Renegotiate();
+
+    bool IsIndependent(int kind) const;
+    bool IsNegotiated(int kind) const;
+    bool IsOpen(int kind) const;
+    int FilterCount(int kind) const;
+    // The first filter of the video chain, else of the sound chain; null when both are empty.
+    HXEditFilter* FirstFilter() const;
+    HXEditFilter* GetFilter(int kind, int i) const;
+
+private:
+    struct ConversionInfo {
+        std::unique_ptr<HXFormatConversionStream> conversion;
+        HXStreamInfoPtr preferred;
+        std::unique_ptr<HXStreamBuffer> converted;
+        std::unique_ptr<HXEditFilter> filter;
+        HXStreamInfoPtr output;
+        std::unique_ptr<HXStreamBuffer> outputBuffer;
+        bool filterOpen = false;
+    };
+    struct Chain {
+        std::vector<ConversionInfo> filters;
+        HXStreamInfoPtr input;
+        HXStreamInfoPtr output;
+        bool negotiated = false;
+        bool independent = true;
+        bool open = false;
+    };
+
+    static bool IsKind(int kind) { return kind >= 0 && kind < kKinds; }
+    bool RunFilter(ConversionInfo& info, HXStreamBuffer& in);
+    void CloseChain(Chain& chain);
+
+    std::array<Chain, kKinds> m_chains;
+};

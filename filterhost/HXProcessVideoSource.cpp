@@ -1,0 +1,275 @@
+#include "HXProcessVideoSource.h"
+
+#include "HXDecodedStreamInfo.h"
+#include "HXVideoSourceManager.h"
+
+HXProcessVideoSource::HXProcessVideoSource(HXVideoSourceManager* manager, int id, int input,
+                                           int32_t first, int32_t length)
+    : HXVideoSource(manager, id), m_input(input), m_first(first), m_length(length) {
+    m_valid = Rebuild();
+}
+
+bool HXProcessVideoSource::SetFilter(std::unique_ptr<HXEditFilter> filter) {
+    HXExclusiveLock lock(*this);
+    if (!filter) {
+        return false;
+    }
+    const uint32_t kind = filter->GetEditFilterInfo().streamKind;
+    if (kind != MRP_FILTER_VIDEO && kind != MRP_FILTER_SOUND) {
+        return false;
+    }
+    if (filter->Acquire()) {
+        m_process.AddFilter(std::move(filter));
+    }
+    m_valid = Rebuild();
+    return m_valid;
+}
+
+const MRPSTREAMINFO* HXProcessVideoSource::GetInputStreamInfo(int stream) const {
+    if (stream < 0 || stream >= static_cast<int>(m_inputInfo.size())) {
+        return nullptr;
+    }
+    return m_inputInfo[static_cast<std::size_t>(stream)].get();
+}
+
+bool HXProcessVideoSource::Refresh() {
+    HXExclusiveLock lock(*this);
+    if (GetManager() == nullptr || !GetManager()->Refresh(m_input)) {
+        return false;
+    }
+    m_valid = Rebuild();
+    return m_valid;
+}
+
+bool HXProcessVideoSource::Rebuild() {
+    HXExclusiveLock lock(*this);
+    HXVideoSourceManager* manager = GetManager();
+    if (manager == nullptr) {
+        return false;
+    }
+    m_inputInfo.clear();
+    SetStreamInfo({});
+    const MRPMOVIEINFO* info = manager->GetMovieInfo(m_input);
+    if (info == nullptr) {
+        return false;
+    }
+    m_movieInfo = *info;
+    if (m_length >= 0) {
+        m_movieInfo.frames = m_length;
+    }
+    m_process.Renegotiate();
+    HXStreamInfoArray own;
+    for (int stream = 0; stream < info->streams && stream < kStreamSlots; ++stream) {
+        HXStreamInfoPtr decoded = CopyDecodedStreamInfo(manager->GetStreamInfo(m_input, stream));
+        if (!decoded) {
+            return false;
+        }
+        HXStreamInfoPtr output =
+            m_process.GetOutputFormat(FilterKindOfStream(decoded.get()), decoded.get());
+        if (!output) {
+            return false;
+        }
+        own.push_back(std::move(output));
+        m_inputInfo.push_back(std::move(decoded));
+    }
+    SetStreamInfo(std::move(own));
+    return true;
+}
+
+bool HXProcessVideoSource::OpenStream(int stream, const MRPSTREAMINFO* wanted) {
+    HXExclusiveLock lock(*this);
+    if (!m_valid || stream < 0 || stream >= GetStreamCount() ||
+        stream >= static_cast<int>(m_inputInfo.size())) {
+        return false;
+    }
+    const bool first = GetOpenCount(stream) == 0;
+    const MRPSTREAMINFO* input = m_inputInfo[static_cast<std::size_t>(stream)].get();
+    const int kind = FilterKindOfStream(input);
+    if (first) {
+        if (!GetManager()->OpenStream(m_input, stream, input)) {
+            return false;
+        }
+        if (!m_process.Open(kind, input)) {
+            GetManager()->CloseStream(m_input, stream, input);
+            return false;
+        }
+        m_lastRead = -1;
+    }
+    if (!HXVideoSource::OpenStream(stream, wanted)) {
+        if (first) {
+            m_process.Close(kind);
+            GetManager()->CloseStream(m_input, stream, input);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool HXProcessVideoSource::CloseStream(int stream, const MRPSTREAMINFO* wanted) {
+    HXExclusiveLock lock(*this);
+    if (!IsSlot(stream) || GetOpenCount(stream) == 0) {
+        return false;
+    }
+    if (GetOpenCount(stream) == 1 && stream < static_cast<int>(m_inputInfo.size())) {
+        const MRPSTREAMINFO* input = m_inputInfo[static_cast<std::size_t>(stream)].get();
+        m_process.Close(FilterKindOfStream(input));
+        GetManager()->CloseStream(m_input, stream, input);
+    }
+    return HXVideoSource::CloseStream(stream, wanted);
+}
+
+bool HXProcessVideoSource::AllKindsIndependent() const {
+    for (int kind = 0; kind < HXFilterProcess::kKinds; ++kind) {
+        if (!m_process.IsIndependent(kind)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HXProcessVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out,
+                                     int32_t frame, int32_t reserved, bool skip) {
+    HXExclusiveLock lock(*this);
+    if (skip && AllKindsIndependent()) {
+        return true;
+    }
+    if (frame < 0 || (m_length >= 0 && frame >= m_length)) {
+        return false;
+    }
+    const int64_t mapped = int64_t{frame} + m_first;
+    if (mapped > INT32_MAX) {
+        return false;
+    }
+    const auto f = static_cast<int32_t>(mapped);
+    HXWantedStreams inner{};
+    bool video = false;
+    for (int i = 0; i < GetStreamCount() && i < kStreamSlots; ++i) {
+        if (wanted[i] == nullptr) {
+            continue;
+        }
+        if (GetOpenCount(i) == 0) {
+            return false;
+        }
+        inner[i] = m_inputInfo[static_cast<std::size_t>(i)].get();
+        video = video || inner[i]->kind == MRP_STREAM_VIDEO;
+    }
+    int32_t start = f;
+    if (video && (m_lastRead < 0 || f != m_lastRead + 1)) {
+        int32_t key = f;
+        if (GetManager()->GetKeyFrame(m_input, f, key) && key >= 0 && key <= f) {
+            start = key;
+        }
+    }
+    for (int32_t n = start; n <= f; ++n) {
+        HXStreamBuffers delivered{};
+        if (!GetManager()->ReadFrame(m_input, inner, delivered, n, -1, false)) {
+            m_lastRead = -1;
+            return false;
+        }
+        for (int i = 0; i < kStreamSlots; ++i) {
+            if (inner[i] == nullptr || delivered[i] == nullptr) {
+                continue;
+            }
+            std::lock_guard guard(StreamLock(i));
+            HXStreamBuffer* buffer = delivered[i];
+            if (!m_process.Process(FilterKindOfStream(inner[i]), buffer, n, n < f || skip)) {
+                m_lastRead = -1;
+                return false;
+            }
+            if (n == f) {
+                out[i] = buffer;
+            }
+        }
+    }
+    if (video) {
+        m_lastRead = f;
+    }
+    return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
+}
+
+bool HXProcessVideoSource::GetKeyFrame(int32_t frame, int32_t& key) {
+    key = frame;
+    return true;
+}
+
+bool HXProcessVideoSource::GetFirstFrame(int stream, int32_t& frame) {
+    int32_t input = 0;
+    if (!GetManager()->GetFirstFrame(m_input, stream, input)) {
+        return false;
+    }
+    frame = std::max(0, input - m_first);
+    return true;
+}
+
+bool HXProcessVideoSource::GetLastFrame(int stream, int32_t& frame) {
+    int32_t input = 0;
+    if (!GetManager()->GetLastFrame(m_input, stream, input)) {
+        return false;
+    }
+    frame = input - m_first;
+    if (m_length >= 0) {
+        frame = std::min(frame, m_length - 1);
+    }
+    return true;
+}
+
+bool HXProcessVideoSource::HasOptions(int32_t, int32_t, uint32_t) {
+    HXExclusiveLock lock(*this);
+    HXEditFilter* filter = m_process.FirstFilter();
+    return filter != nullptr && !m_internal && filter->GetEditFilterInfo().optionsSize != 0;
+}
+
+bool HXProcessVideoSource::HasAbout(int32_t, int32_t, uint32_t) {
+    HXExclusiveLock lock(*this);
+    HXEditFilter* filter = m_process.FirstFilter();
+    return filter != nullptr && filter->HasAboutBox();
+}
+
+bool HXProcessVideoSource::ModifyOptions(HXWindow parent, int32_t, int32_t, uint32_t) {
+    if (!GetIdleEvent().Wait(m_idleWaitMs)) {
+        return false;
+    }
+    HXExclusiveLock lock(*this);
+    HXEditFilter* filter = m_process.FirstFilter();
+    if (filter != nullptr && !m_internal) {
+        filter->ModifyOptions(parent);
+    }
+    m_process.Renegotiate();
+    Refresh();
+    return true;
+}
+
+bool HXProcessVideoSource::ShowAbout(HXWindow parent, int32_t, int32_t, uint32_t) {
+    HXExclusiveLock lock(*this);
+    HXEditFilter* filter = m_process.FirstFilter();
+    return filter != nullptr && filter->DisplayAboutBox(parent);
+}
+
+void HXProcessVideoSource::Describe(int32_t, int32_t, uint32_t, std::string& text) {
+    HXExclusiveLock lock(*this);
+    if (HXEditFilter* filter = m_process.FirstFilter()) {
+        filter->GetName(text);
+    }
+}
+
+bool HXProcessVideoSource::CanBeRemoved(int32_t, int32_t) {
+    HXExclusiveLock lock(*this);
+    HXEditFilter* filter = m_process.FirstFilter();
+    return filter == nullptr || !filter->HasCapability(MRP_CAP_CHANGES_FORMAT);
+}
+
+bool HXProcessVideoSource::CanChangeInput(int32_t, int32_t, uint32_t) {
+    return true;
+}
+
+bool HXProcessVideoSource::SetInput(int input) {
+    if (!GetIdleEvent().Wait(m_idleWaitMs)) {
+        return false;
+    }
+    HXExclusiveLock lock(*this);
+    m_inputInfo.clear();
+    SetStreamInfo({});
+    m_input = input;
+    m_lastRead = -1;
+    return true;
+}

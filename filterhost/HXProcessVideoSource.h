@@ -1,0 +1,60 @@
+// A source that passes the frames of its input through a chain of edit filters: an effect is
+// applied by putting one of these over the movie, never by changing frames in place.
+#pragma once
+
+#include <memory>
+
+#include "HXFilterProcess.h"
+#include "HXVideoSource.h"
+
+class HXProcessVideoSource : public HXVideoSource {
+public:
+    // The source shows input frames first..first + length - 1 (length -1: to the end).
+    HXProcessVideoSource(HXVideoSourceManager* manager, int id, int input, int32_t first = 0,
+                         int32_t length = -1);
+
+    // Adds a filter of kind 0 or 1 to its chain and refreshes. A filter whose library does
+    // not load is not added (the chain then passes frames through unchanged).
+    bool SetFilter(std::unique_ptr<HXEditFilter> filter);
+    const MRPSTREAMINFO* GetInputStreamInfo(int stream) const;
+    // Conversions the system makes itself have no options in the script.
+    void SetInternal(bool internal) { m_internal = internal; }
+    bool IsInternal() const { return m_internal; }
+    const HXFilterProcess& GetFilterProcess() const { return m_process; }
+    int GetInput() const { return m_input; }
+    // How long ModifyOptions and SetInput wait for the streams to close.
+    void SetIdleWaitMilliseconds(uint32_t milliseconds) { m_idleWaitMs = milliseconds; }
+
+    bool IsValid() const override { return m_valid; }
+    bool OpenStream(int stream, const MRPSTREAMINFO* wanted) override;
+    bool CloseStream(int stream, const MRPSTREAMINFO* wanted) override;
+    bool ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
+                   int32_t reserved, bool skip) override;
+    bool GetKeyFrame(int32_t frame, int32_t& key) override;
+    bool GetFirstFrame(int stream, int32_t& frame) override;
+    bool GetLastFrame(int stream, int32_t& frame) override;
+    bool HasOptions(int32_t first, int32_t last, uint32_t mask) override;
+    bool HasAbout(int32_t first, int32_t last, uint32_t mask) override;
+    bool ModifyOptions(HXWindow parent, int32_t first, int32_t last, uint32_t mask) override;
+    bool ShowAbout(HXWindow parent, int32_t first, int32_t last, uint32_t mask) override;
+    void Describe(int32_t first, int32_t last, uint32_t mask, std::string& text) override;
+    bool Refresh() override;
+    bool CanBeRemoved(int32_t first, int32_t last) override;
+    bool CanChangeInput(int32_t first, int32_t last, uint32_t mask) override;
+    bool SetInput(int input) override;
+
+private:
+    // Takes the input's descriptions again and negotiates the chains on them.
+    bool Rebuild();
+    bool AllKindsIndependent() const;
+
+    HXStreamInfoArray m_inputInfo;
+    HXFilterProcess m_process;
+    int m_input;
+    int32_t m_first;
+    int32_t m_length;
+    int32_t m_lastRead = -1;
+    bool m_internal = false;
+    bool m_valid = false;
+    uint32_t m_idleWaitMs = 10000;
+};

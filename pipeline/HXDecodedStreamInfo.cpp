@@ -1,0 +1,46 @@
+#include "HXDecodedStreamInfo.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsPcmSampleSize(uint16_t bits) {
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+} // namespace
+
+HXStreamInfoPtr CopyDecodedStreamInfo(const MRPSTREAMINFO* info) {
+    if (info == nullptr) {
+        return nullptr;
+    }
+    if (info->kind == MRP_STREAM_VIDEO) {
+        HXStreamInfoPtr copy = CopyStreamInfo(info);
+        MRPBITMAPINFOHEADER* header = StreamInfoImageHeader(copy.get());
+        if (header == nullptr) {
+            return nullptr;
+        }
+        copy->independentFrames = 1;
+        header->biCompression = MRP_BI_RGB;
+        header->biSizeImage = 0;
+        return copy;
+    }
+    const MRPWAVEFORMATEX* format = StreamInfoSoundFormat(info);
+    if (format == nullptr) {
+        return nullptr;
+    }
+    // The extra bytes of a compressed format mean nothing to PCM, so they are dropped. Only
+    // the tag is not enough: the block size and byte rate of e.g. ADPCM do not describe PCM.
+    MRPWAVEFORMATEX pcm = *format;
+    pcm.wFormatTag = MRP_WAVE_FORMAT_PCM;
+    pcm.cbSize = 0;
+    if (!IsPcmSampleSize(pcm.wBitsPerSample)) {
+        pcm.wBitsPerSample = 16;
+    }
+    if (pcm.nChannels == 0) {
+        return nullptr;
+    }
+    pcm.nBlockAlign = static_cast<uint16_t>(pcm.nChannels * (pcm.wBitsPerSample / 8));
+    pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
+    return MakeSoundStreamInfo(pcm, StreamInfoSamplesPerFrame(info));
+}
