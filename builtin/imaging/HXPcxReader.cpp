@@ -1,6 +1,7 @@
 #include "HXPcxReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <vector>
 
@@ -86,10 +87,32 @@ public:
         while (out < outEnd) {
             if (left != 0) {
                 const std::size_t take = std::min<std::size_t>(left, outEnd - out);
-                std::fill_n(out, take, value);
+                if (take <= 8 && outEnd - out >= 8) {
+                    // Runs are mostly a byte or two, where a library fill costs more than the
+                    // run: store eight copies and keep only `take` (the rest is overwritten).
+                    const uint64_t pattern = value * 0x0101010101010101ull;
+                    std::memcpy(out, &pattern, 8);
+                } else {
+                    std::fill_n(out, take, value);
+                }
                 out += take;
                 left -= take;
                 continue;
+            }
+            // Literal bytes dominate photographic pictures: take eight at a time while none of
+            // them has both top bits set (a run marker).
+            while (outEnd - out >= 8 && end - next >= 8) {
+                uint64_t word;
+                std::memcpy(&word, next, 8);
+                if ((word & (word << 1) & 0x8080808080808080ull) != 0) {
+                    break;
+                }
+                std::memcpy(out, next, 8);
+                out += 8;
+                next += 8;
+            }
+            if (out == outEnd) {
+                break;
             }
             if (next == end) {
                 ok = false;
