@@ -1,7 +1,6 @@
 // Nearest colour-table entry of a colour, for effects and resampling of 8-bit frames.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -18,19 +17,24 @@ public:
 
 private:
     struct Entry {
+        int blue;
         int green;
         int red;
-        int blue;
-        int index;
+    };
+    struct Cell {
+        uint32_t first = 0;
+        uint16_t count = 0;
+        bool built = false;
     };
 
-    uint8_t Search(int blue, int green, int red) const;
+    const Cell& CellOf(int blue, int green, int red);
+    uint8_t Search(const Cell& cell, int blue, int green, int red) const;
 
-    // Entries sorted by green, and where the entries of each green value begin, so that a
-    // search can start at the colour's green and stop once green alone is farther than the
-    // best match.
-    std::vector<Entry> m_sorted;
-    std::array<uint16_t, 257> m_firstOfGreen{};
+    std::vector<Entry> m_entries;
+    // The colour cube cut into cells; each cell lists, in index order, the only entries that
+    // can be nearest to some colour inside it. Cells are filled on first use.
+    std::vector<Cell> m_cells;
+    std::vector<uint8_t> m_candidates;
     // Direct-mapped cache of recent answers; a key holds the colour and a presence bit.
     std::vector<uint32_t> m_keys;
     std::vector<uint8_t> m_answers;

@@ -43,7 +43,8 @@ inline constexpr int32_t kHXReduceNoiseSizeMax = 11;
 bool HXReduceNoise(HXPackedBitmap& frame, int32_t size);
 
 // Add noise: each affected channel of each pixel gets its own offset drawn uniformly from
-// -m..m, m = round(range * 255 / 1000), and is clamped to 0..255. The range is thus in
+// -m..m (from 16-bit draws, so each offset's chance is exact to within 1 %),
+// m = round(range * 255 / 1000), and is clamped to 0..255. The range is thus in
 // tenths of a percent of full scale: 0 changes nothing, 1000 may move a value by +-255.
 // The same seed on the same frame gives the same result; callers derive it from the frame
 // number so that a render repeats exactly. The filter's strength of 0..100 arrives here
