@@ -17,12 +17,18 @@ template <typename Filter> std::unique_ptr<HXEditFilter> Make() {
 }
 
 constexpr HXEditFilterFactory kFactories[] = {
-    Make<HXFlipEditFilter>,          Make<HXMirrorEditFilter>,
-    Make<HXResizeEditFilter>,        Make<HXVolumeSoundFilter>,
-    Make<HXSharpenLeadEditFilter>,   Make<HXSoftenLeadEditFilter>,
-    Make<HXReduceNoiseLeadEditFilter>, Make<HXAddNoiseLeadEditFilter>,
-    Make<HXNegativeLeadEditFilter>,  Make<HXEmbossLeadEditFilter>,
-    Make<HXOverlayEditFilter>,       Make<HXUnderlayEditFilter>,
+    Make<HXFlipEditFilter>,
+    Make<HXMirrorEditFilter>,
+    Make<HXResizeEditFilter>,
+    Make<HXVolumeSoundFilter>,
+    Make<HXSharpenLeadEditFilter>,
+    Make<HXSoftenLeadEditFilter>,
+    Make<HXReduceNoiseLeadEditFilter>,
+    Make<HXAddNoiseLeadEditFilter>,
+    Make<HXNegativeLeadEditFilter>,
+    Make<HXEmbossLeadEditFilter>,
+    Make<HXOverlayEditFilter>,
+    Make<HXUnderlayEditFilter>,
     Make<HXConvert824EditFilter>,
 };
 

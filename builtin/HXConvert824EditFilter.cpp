@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 HXConvert824EditFilter::HXConvert824EditFilter() {
     FillEditFilterInfo(m_editInfo, MRP_FILTER_VIDEO, "Video", "Convert to 16.8M colours",
@@ -51,14 +52,14 @@ bool HXConvert824EditFilter::Filter(void* data) {
         std::abs(frames.source.Height()) != std::abs(frames.destination.Height())) {
         return false;
     }
-    // Indices beyond the table give black.
-    std::array<uint8_t, 256 * 3> table{};
+    // Indices beyond the table give black. Entries are kept as blue | green << 8 | red << 16
+    // so that four pixels can be written as three whole words.
+    std::array<uint32_t, 256> table{};
     const uint32_t count = FrameColourCount(frames.source);
     const MRPRGBQUAD* colours = frames.source.GetColours();
     for (uint32_t i = 0; i < count; ++i) {
-        table[i * 3] = colours[i].rgbBlue;
-        table[i * 3 + 1] = colours[i].rgbGreen;
-        table[i * 3 + 2] = colours[i].rgbRed;
+        table[i] = colours[i].rgbBlue | (uint32_t{colours[i].rgbGreen} << 8) |
+                   (uint32_t{colours[i].rgbRed} << 16);
     }
     const auto width = static_cast<uint32_t>(frames.destination.Width());
     const auto height = static_cast<uint32_t>(std::abs(frames.destination.Height()));
@@ -67,12 +68,26 @@ bool HXConvert824EditFilter::Filter(void* data) {
     for (uint32_t r = 0; r < height; ++r) {
         const uint8_t* in = frames.source.GetBits() + std::size_t{r} * inStride;
         uint8_t* out = frames.destination.GetBits() + std::size_t{r} * outStride;
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint8_t* entry = &table[std::size_t{in[x]} * 3];
-            out[0] = entry[0];
-            out[1] = entry[1];
-            out[2] = entry[2];
-            out += 3;
+        uint32_t x = 0;
+        for (; x + 4 <= width; x += 4, out += 12) {
+            const uint32_t a = table[in[x]];
+            const uint32_t b = table[in[x + 1]];
+            const uint32_t c = table[in[x + 2]];
+            const uint32_t d = table[in[x + 3]];
+            // Three separate word stores: a word array copied as one block would be written
+            // to the stack and read back at another width, which stalls on every group.
+            const uint32_t w0 = a | (b << 24);
+            const uint32_t w1 = (b >> 8) | (c << 16);
+            const uint32_t w2 = (c >> 16) | (d << 8);
+            std::memcpy(out, &w0, 4);
+            std::memcpy(out + 4, &w1, 4);
+            std::memcpy(out + 8, &w2, 4);
+        }
+        for (; x < width; ++x, out += 3) {
+            const uint32_t p = table[in[x]];
+            out[0] = static_cast<uint8_t>(p);
+            out[1] = static_cast<uint8_t>(p >> 8);
+            out[2] = static_cast<uint8_t>(p >> 16);
         }
     }
     return true;

@@ -1,8 +1,8 @@
 #include "HXEffectFilters.h"
 
 #include <array>
-#include <span>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "HXEffects.h"

@@ -14,6 +14,44 @@ template <uint32_t Bytes> void MirrorRow(const uint8_t* in, uint8_t* out, uint32
     }
 }
 
+uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+void Store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, sizeof(v));
+}
+
+// 24-bit rows four pixels (three words) at a time: the words of pixels a b c d are put back
+// as d c b a without touching bytes one by one.
+inline void MirrorGroup24(const uint8_t* group, uint8_t* out) {
+    const uint32_t w0 = Load32(group);
+    const uint32_t w1 = Load32(group + 4);
+    const uint32_t w2 = Load32(group + 8);
+    Store32(out, (w2 >> 8) | ((w1 << 8) & 0xFF000000u));
+    Store32(out + 4, (w1 >> 24) | ((w2 & 0xFFu) << 8) | ((w0 >> 24) << 16) | (w1 << 24));
+    Store32(out + 8, ((w1 >> 8) & 0xFFu) | (w0 << 8));
+}
+
+void MirrorRow24(const uint8_t* in, uint8_t* out, uint32_t width) {
+    uint32_t x = 0;
+    const uint8_t* group = in + std::size_t{width} * 3;
+    for (; x + 8 <= width; x += 8) {
+        group -= 24;
+        MirrorGroup24(group + 12, out);
+        MirrorGroup24(group, out + 12);
+        out += 24;
+    }
+    for (; x + 4 <= width; x += 4) {
+        group -= 12;
+        MirrorGroup24(group, out);
+        out += 12;
+    }
+    MirrorRow<3>(in, out, width - x);
+}
+
 } // namespace
 
 HXMirrorEditFilter::HXMirrorEditFilter() {
@@ -56,7 +94,7 @@ bool HXMirrorEditFilter::Filter(void* data) {
             MirrorRow<1>(in, out, width);
             break;
         case 3:
-            MirrorRow<3>(in, out, width);
+            MirrorRow24(in, out, width);
             break;
         default:
             MirrorRow<4>(in, out, width);

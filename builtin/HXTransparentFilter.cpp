@@ -101,7 +101,8 @@ bool HXTransparentFilter::OpenStream(void* input, void*) {
     if (still->Width() != frame.biWidth || std::abs(still->Height()) != std::abs(frame.biHeight)) {
         MRPBITMAPINFOHEADER header = *still->GetHeader();
         header.biWidth = frame.biWidth;
-        header.biHeight = still->Height() < 0 ? -std::abs(frame.biHeight) : std::abs(frame.biHeight);
+        header.biHeight =
+            still->Height() < 0 ? -std::abs(frame.biHeight) : std::abs(frame.biHeight);
         header.biSizeImage = 0;
         std::vector<uint8_t> block(sizeof(header) + 256 * sizeof(MRPRGBQUAD), 0);
         std::memcpy(block.data(), &header, sizeof(header));

@@ -104,6 +104,15 @@ HXStreamInfoPtr HXFilterFormat::ToStreamInfo() const {
     return nullptr;
 }
 
+HXFilterProcess::~HXFilterProcess() {
+    for (Chain& chain : m_chains) {
+        CloseChain(chain);
+        for (ConversionInfo& info : chain.filters) {
+            info.filter->Release();
+        }
+    }
+}
+
 bool HXFilterProcess::AddFilter(std::unique_ptr<HXEditFilter> filter) {
     if (!filter) {
         return false;

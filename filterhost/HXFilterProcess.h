@@ -41,7 +41,13 @@ class HXFilterProcess {
 public:
     static constexpr int kKinds = 2;
 
-    // Filters of kind 0 or 1 only; the first filter of each kind decides its chain's options.
+    HXFilterProcess() = default;
+    // Closes what is open and releases every filter (a plug-in filter's library with it).
+    ~HXFilterProcess();
+    HXFilterProcess(const HXFilterProcess&) = delete;
+    HXFilterProcess& operator=(const HXFilterProcess&) = delete;
+
+    // Filters of kind 0 or 1 only, already acquired; the process releases them when it goes.
     bool AddFilter(std::unique_ptr<HXEditFilter> filter);
     // Negotiates the kind's chain from `input`; the chain's output description, or null when
     // some filter needs a format no conversion can make.

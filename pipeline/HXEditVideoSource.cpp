@@ -214,8 +214,7 @@ bool HXEditVideoSource::HasAbout(int32_t first, int32_t last, uint32_t mask) {
     return GetManager()->HasAbout(CoveringSource(first, mask), first, last, mask);
 }
 
-bool HXEditVideoSource::ModifyOptions(HXWindow parent, int32_t first, int32_t last,
-                                      uint32_t mask) {
+bool HXEditVideoSource::ModifyOptions(HXWindow parent, int32_t first, int32_t last, uint32_t mask) {
     HXExclusiveLock lock(*this);
     return GetManager()->ModifyOptions(CoveringSource(first, mask), parent, first, last, mask);
 }

@@ -77,8 +77,7 @@ bool HXFormatConversionVideoSource::ReadFrame(const HXWantedStreams& wanted, HXS
     if (wanted[0] == nullptr) {
         return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
     }
-    if (GetOpenCount(0) == 0 || !m_output || m_inputStream < 0 ||
-        m_inputStream >= kStreamSlots) {
+    if (GetOpenCount(0) == 0 || !m_output || m_inputStream < 0 || m_inputStream >= kStreamSlots) {
         return false;
     }
     const int64_t mapped = int64_t{frame} + m_frameOffset;
@@ -156,7 +155,7 @@ bool HXFormatConversionVideoSource::Refresh() {
     if (GetOpenCount(0) > 0) {
         return CanConvert();
     }
-    m_conversion =
-        CreateConversionStream(GetManager()->GetStreamInfo(m_input, m_inputStream), GetStreamInfo(0));
+    m_conversion = CreateConversionStream(GetManager()->GetStreamInfo(m_input, m_inputStream),
+                                          GetStreamInfo(0));
     return CanConvert();
 }

@@ -10,9 +10,9 @@
 class HXFormatConversionVideoSource : public HXVideoSource {
 public:
     // frameCount -1 keeps the input's frame count.
-    HXFormatConversionVideoSource(HXVideoSourceManager* manager, int id, int input,
-                                  int inputStream, const MRPSTREAMINFO* target,
-                                  int32_t frameOffset = 0, int32_t frameCount = -1);
+    HXFormatConversionVideoSource(HXVideoSourceManager* manager, int id, int input, int inputStream,
+                                  const MRPSTREAMINFO* target, int32_t frameOffset = 0,
+                                  int32_t frameCount = -1);
 
     bool IsValid() const override { return true; }
     bool CanConvert() const { return m_conversion && m_conversion->CanConvert(); }

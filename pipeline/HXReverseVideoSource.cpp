@@ -13,7 +13,8 @@ HXReverseVideoSource::HXReverseVideoSource(HXVideoSourceManager* manager, int id
 
 bool HXReverseVideoSource::CopyDescriptions() {
     HXExclusiveLock lock(*this);
-    const MRPMOVIEINFO* info = GetManager() != nullptr ? GetManager()->GetMovieInfo(m_input) : nullptr;
+    const MRPMOVIEINFO* info =
+        GetManager() != nullptr ? GetManager()->GetMovieInfo(m_input) : nullptr;
     if (info == nullptr || m_firstFrame < 0) {
         return false;
     }
@@ -25,7 +26,8 @@ bool HXReverseVideoSource::CopyDescriptions() {
     }
     HXStreamInfoArray streams;
     for (int stream = 0; stream < info->streams && stream < kStreamSlots; ++stream) {
-        HXStreamInfoPtr decoded = CopyDecodedStreamInfo(GetManager()->GetStreamInfo(m_input, stream));
+        HXStreamInfoPtr decoded =
+            CopyDecodedStreamInfo(GetManager()->GetStreamInfo(m_input, stream));
         if (!decoded) {
             return false;
         }

@@ -1,0 +1,262 @@
+// The edit source, its frame map and the manager's cut-and-splice recipes, read through.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "../core/FakeVideoSource.h"
+#include "EditChainReader.h"
+#include "HXEditVideoSource.h"
+#include "HXReverseVideoSource.h"
+#include "HXUserInterface.h"
+
+namespace {
+
+std::vector<int> Range(int from, int to) {
+    std::vector<int> values;
+    for (int v = from; v <= to; ++v) {
+        values.push_back(v);
+    }
+    return values;
+}
+
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<int> Reversed(std::vector<int> values) {
+    std::reverse(values.begin(), values.end());
+    return values;
+}
+
+class EditRecipes : public ::testing::Test {
+protected:
+    int Open(const FakeMovie& movie) {
+        auto source = std::make_unique<FakeVideoSource>(&manager, manager.NextId(), movie);
+        fake = source.get();
+        const int index = manager.AddSource(std::move(source));
+        manager.AddActiveEntry(index, "Load: fake", true, 0, -1, kMaskBoth);
+        return index;
+    }
+    const MRPMOVIEINFO& Movie() const { return *manager.GetCurrentMovieInfo(); }
+
+    HXScriptedUserInterface ui;
+    HXUserInterfaceScope scope{ui};
+    HXVideoSourceManager manager;
+    FakeVideoSource* fake = nullptr;
+};
+
+TEST(FrameMap, LaterEntriesWinAndEmptyRangesMapNothing) {
+    HXFrameMap map;
+    EXPECT_EQ(map.MinFirst(), 0x7FFFFFFF);
+    EXPECT_EQ(map.MaxLast(), -1);
+    map.Add({0, 9, 0, 1, 0});
+    map.Add({5, 6, 100, 2, 1});
+    map.Add({20, 19, 0, 3, 0});
+    int32_t source = 0, stream = 0, frame = 0;
+    ASSERT_TRUE(map.Find(5, source, stream, frame));
+    EXPECT_EQ(source, 2);
+    EXPECT_EQ(stream, 1);
+    EXPECT_EQ(frame, 105);
+    ASSERT_TRUE(map.Find(7, source, stream, frame));
+    EXPECT_EQ(source, 1);
+    EXPECT_FALSE(map.Find(10, source, stream, frame));
+    EXPECT_FALSE(map.Find(19, source, stream, frame));
+    EXPECT_EQ(map.MinFirst(), 0);
+    EXPECT_EQ(map.MaxLast(), 9);
+
+    HXFrameMap overflowing;
+    overflowing.Add({0, 0x7FFFFFFF, 0x7FFFFFFF, 0, 0});
+    EXPECT_FALSE(overflowing.Find(1, source, stream, frame));
+}
+
+TEST_F(EditRecipes, DeleteMiddleFramesOfBothStreams) {
+    Open({.frames = 100, .sound = true});
+    ASSERT_TRUE(manager.Delete(10, 19, kMaskBoth));
+    EXPECT_EQ(Movie().frames, 90);
+    EXPECT_EQ(Movie().streams, 2);
+    EXPECT_EQ(Movie().frameDuration, 66666u);
+    EditChainReader reader(manager);
+    ASSERT_TRUE(reader.AllOpen());
+    EXPECT_EQ(reader.Value(0, 9), 9);
+    EXPECT_EQ(reader.Value(0, 10), 20);
+    EXPECT_EQ(reader.Value(1, 10), 20);
+    EXPECT_EQ(reader.Value(0, 89), 99);
+    EXPECT_EQ(reader.Value(0, 90), std::nullopt);
+    const HXVideoSourceManager::ActiveEntry* entry = manager.GetScriptEntryAt(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->first, 10);
+    EXPECT_EQ(entry->last, 19);
+    EXPECT_EQ(entry->mask, kMaskBoth);
+}
+
+TEST_F(EditRecipes, DeletingAllVideoDropsTheStreamAndKeepsSound) {
+    Open({.frames = 20, .sound = true});
+    ASSERT_TRUE(manager.Delete(0, 19, kMaskVideo));
+    ASSERT_EQ(Movie().streams, 1);
+    EXPECT_EQ(manager.GetCurrentStreamInfo(0)->kind, MRP_STREAM_SOUND);
+    EXPECT_EQ(Movie().frames, 20);
+    EditChainReader reader(manager);
+    EXPECT_EQ(reader.Values(0, 20), Range(0, 19));
+}
+
+TEST_F(EditRecipes, DeletingEverythingIsRefused) {
+    Open({.frames = 20});
+    const int before = manager.GetCurrentIndex();
+    EXPECT_FALSE(manager.Delete(0, 19, kMaskBoth));
+    EXPECT_EQ(manager.GetCurrentIndex(), before);
+}
+
+TEST_F(EditRecipes, CropBothStreamsAndOnlyOne) {
+    Open({.frames = 100, .sound = true});
+    ASSERT_TRUE(manager.Crop(10, 19, kMaskBoth));
+    EXPECT_EQ(Movie().frames, 10);
+    {
+        EditChainReader reader(manager);
+        EXPECT_EQ(reader.Values(0, 10), Range(10, 19));
+        EXPECT_EQ(reader.Values(1, 10), Range(10, 19));
+    }
+    ASSERT_TRUE(manager.Undo());
+    // Only video selected: sound keeps its whole length, video only the selection in place.
+    ASSERT_TRUE(manager.Crop(10, 19, kMaskVideo));
+    EXPECT_EQ(Movie().frames, 100);
+    EditChainReader reader(manager);
+    EXPECT_EQ(reader.Value(0, 9), std::nullopt);
+    EXPECT_EQ(reader.Value(0, 10), 10);
+    EXPECT_EQ(reader.Value(0, 20), std::nullopt);
+    EXPECT_EQ(reader.Values(1, 100), Range(0, 99));
+}
+
+TEST_F(EditRecipes, ReverseSegmentAndWholeMovie) {
+    Open({.frames = 20, .sound = true});
+    ASSERT_TRUE(manager.Reverse(0, 9, kMaskBoth));
+    EXPECT_EQ(Movie().frames, 20);
+    {
+        EditChainReader reader(manager);
+        const auto expected = Join(Reversed(Range(0, 9)), Range(10, 19));
+        EXPECT_EQ(reader.Values(0, 20), expected);
+        EXPECT_EQ(reader.Values(1, 20), expected);
+    }
+    // Own frame 0 comes from reverse-source frame 0.
+    auto* edit = dynamic_cast<HXEditVideoSource*>(manager.GetCurrentSource());
+    ASSERT_NE(edit, nullptr);
+    int32_t source = 0, stream = 0, frame = -1;
+    ASSERT_TRUE(edit->Find(0, 0, source, stream, frame));
+    EXPECT_EQ(frame, 0);
+    EXPECT_NE(dynamic_cast<HXReverseVideoSource*>(manager.GetSource(source)), nullptr);
+
+    ASSERT_TRUE(manager.Undo());
+    ASSERT_TRUE(manager.Reverse(0, -1, kMaskVideo));
+    EXPECT_NE(dynamic_cast<HXReverseVideoSource*>(manager.GetCurrentSource()), nullptr);
+    EditChainReader reader(manager);
+    EXPECT_EQ(reader.Values(0, 20), Reversed(Range(0, 19)));
+    // The sound was not in the mask and keeps its order.
+    EXPECT_EQ(reader.Values(1, 20), Range(0, 19));
+}
+
+TEST_F(EditRecipes, ReverseSourcePlaysRangeBackwardsWithReversedSound) {
+    Open({.frames = 20, .sound = true, .samplesPerFrame = 4});
+    HXReverseVideoSource reverse(&manager, 99, manager.GetCurrentIndex(), kMaskBoth, 5, 5);
+    ASSERT_TRUE(reverse.IsValid());
+    EXPECT_EQ(reverse.GetMovieInfo()->frames, 5);
+    std::vector<int> frames;
+    for (int f = 0; f < 5; ++f) {
+        frames.push_back(reverse.InputFrame(0, f));
+    }
+    EXPECT_EQ(frames, (std::vector<int>{9, 8, 7, 6, 5}));
+    ASSERT_TRUE(reverse.OpenStream(1, reverse.GetStreamInfo(1)));
+    HXWantedStreams wanted{nullptr, reverse.GetStreamInfo(1)};
+    HXStreamBuffers out{};
+    ASSERT_TRUE(reverse.ReadFrame(wanted, out, 0, -1, false));
+    auto* sound = static_cast<HXSoundBuffer*>(out[1]);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetData()[0], 9);
+    EXPECT_FALSE(reverse.ReadFrame(wanted, out, 5, -1, false));
+    EXPECT_TRUE(reverse.CloseStream(1, nullptr));
+    EXPECT_FALSE(reverse.CloseStream(1, nullptr));
+}
+
+TEST_F(EditRecipes, PingPongMirrorsTheSelection) {
+    Open({.frames = 20, .sound = true});
+    ASSERT_TRUE(manager.PingPong(5, 9, kMaskBoth));
+    EXPECT_EQ(Movie().frames, 25);
+    EditChainReader reader(manager);
+    const auto expected = Join(Join(Range(0, 9), Reversed(Range(5, 9))), Range(10, 19));
+    EXPECT_EQ(reader.Values(0, 25), expected);
+    EXPECT_EQ(reader.Values(1, 25), expected);
+}
+
+TEST_F(EditRecipes, PingPongWithoutSelectionDoublesTheMovie) {
+    Open({.frames = 6});
+    ASSERT_TRUE(manager.PingPong(0, -1, kMaskBoth));
+    EXPECT_EQ(Movie().frames, 12);
+    EditChainReader reader(manager);
+    EXPECT_EQ(reader.Values(0, 12), Join(Range(0, 5), Reversed(Range(0, 5))));
+}
+
+TEST_F(EditRecipes, UndoAndRedoOfAnEdit) {
+    const int opened = Open({.frames = 20});
+    ASSERT_TRUE(manager.Delete(0, 4, kMaskVideo));
+    EXPECT_EQ(Movie().frames, 15);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(manager.GetCurrentIndex(), opened);
+    ASSERT_TRUE(manager.Redo());
+    EXPECT_EQ(Movie().frames, 15);
+}
+
+TEST_F(EditRecipes, SegmentsOfDifferentDepthsDoNotRebuild) {
+    Open({.frames = 5, .bitCount = 8});
+    const int eight = manager.GetCurrentIndex();
+    const int twentyFour = manager.AddSource(
+        std::make_unique<FakeVideoSource>(&manager, manager.NextId(), FakeMovie{.bitCount = 24}));
+    HXEditVideoSource edit(&manager, 50);
+    ASSERT_TRUE(edit.AddSegment(0, 0, 0, 4, 0, eight));
+    EXPECT_FALSE(edit.AddSegment(0, 0, 5, 9, -5, twentyFour));
+    // Stream slots fill in order.
+    HXEditVideoSource gap(&manager, 51);
+    EXPECT_FALSE(gap.AddSegment(1, 0, 0, 4, 0, eight));
+}
+
+TEST_F(EditRecipes, EditSourceDescribesInDecodedForm) {
+    Open({.frames = 5, .independentFrames = 0});
+    auto* header = StreamInfoImageHeader(const_cast<MRPSTREAMINFO*>(fake->GetStreamInfo(0)));
+    header->biCompression = MRP_BI_RLE8;
+    HXEditVideoSource edit(&manager, 50, 40000);
+    ASSERT_TRUE(edit.AddSegment(0, 0, 0, 4, 0, manager.GetCurrentIndex()));
+    const MRPSTREAMINFO* info = edit.GetStreamInfo(0);
+    EXPECT_EQ(info->independentFrames, 1u);
+    EXPECT_EQ(StreamInfoImageHeader(info)->biCompression, MRP_BI_RGB);
+    EXPECT_EQ(StreamInfoImageHeader(info)->biSizeImage, 0u);
+    EXPECT_EQ(edit.GetMovieInfo()->frameDuration, 40000u);
+    int32_t key = -1;
+    EXPECT_TRUE(edit.GetKeyFrame(3, key));
+    EXPECT_EQ(key, 3);
+}
+
+TEST_F(EditRecipes, DescribeAndOptionsGoToTheCoveringSource) {
+    Open({.frames = 20, .sound = true});
+    fake->description = "Inner";
+    fake->hasOptions = true;
+    ASSERT_TRUE(manager.Delete(0, 4, kMaskBoth));
+    std::string text;
+    manager.Describe(manager.GetCurrentIndex(), 2, 3, kMaskVideo, text);
+    EXPECT_EQ(text, "Inner 2..3 mask 1");
+    EXPECT_TRUE(manager.HasOptions(manager.GetCurrentIndex(), 2, 3, kMaskVideo));
+    EXPECT_FALSE(manager.HasOptions(manager.GetCurrentIndex(), 500, 600, kMaskVideo));
+}
+
+TEST_F(EditRecipes, OpeningOpensEverySegmentSourceAndClosingClosesThem) {
+    Open({.frames = 10});
+    const int first = manager.GetCurrentIndex();
+    HXEditVideoSource edit(&manager, 60);
+    ASSERT_TRUE(edit.AddSegment(0, 0, 0, 4, 0, first));
+    ASSERT_TRUE(edit.AddSegment(0, 0, 5, 9, 0, first));
+    ASSERT_TRUE(edit.OpenStream(0, edit.GetStreamInfo(0)));
+    EXPECT_EQ(fake->GetOpenCount(0), 2);
+    EXPECT_TRUE(edit.CloseStream(0, nullptr));
+    EXPECT_EQ(fake->GetOpenCount(0), 0);
+    EXPECT_FALSE(edit.CloseStream(0, nullptr));
+    EXPECT_FALSE(edit.OpenStream(1, nullptr));
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+// The process source and its filter process, and applying filters through the manager with
+// the colour-depth questions.
+#include <gtest/gtest.h>
+
+#include "../core/FakeVideoSource.h"
+#include "EditChainReader.h"
+#include "HXFilterRegistry.h"
+#include "HXProcessVideoSource.h"
+#include "HXUserInterface.h"
+#include "HXVideoSourceManagerFilter.h"
+#include "TestEditFilters.h"
+
+namespace {
+
+// A fake whose key frames come every five frames.
+class SparseKeySource : public FakeVideoSource {
+public:
+    using FakeVideoSource::FakeVideoSource;
+    bool GetKeyFrame(int32_t frame, int32_t& key) override {
+        key = frame - frame % 5;
+        return true;
+    }
+};
+
+class ApplyFilterTest : public ::testing::Test {
+protected:
+    void Open(const FakeMovie& movie, bool sparseKeys = false) {
+        std::unique_ptr<FakeVideoSource> source =
+            sparseKeys ? std::make_unique<SparseKeySource>(&manager, manager.NextId(), movie)
+                       : std::make_unique<FakeVideoSource>(&manager, manager.NextId(), movie);
+        fake = source.get();
+        opened = manager.AddSource(std::move(source));
+        manager.AddActiveEntry(opened, "Load: fake", true, 0, -1, kMaskBoth);
+    }
+    std::unique_ptr<HXEditFilter> Adder(uint32_t kind = MRP_FILTER_VIDEO, int add = 1,
+                                        uint16_t preferredBits = 0, bool everyFrame = false) {
+        return std::make_unique<AddConstantFilter>(counters, kind, add, preferredBits, everyFrame);
+    }
+    bool Apply(std::unique_ptr<HXEditFilter> filter, int32_t first = 0, int32_t last = -1) {
+        return manager.ApplyFilter(std::move(filter), first, last, cancelled);
+    }
+
+    HXScriptedUserInterface ui;
+    HXUserInterfaceScope scope{ui};
+    HXVideoSourceManager manager;
+    FakeVideoSource* fake = nullptr;
+    int opened = -1;
+    AddFilterCounters counters;
+    bool cancelled = false;
+};
+
+TEST_F(ApplyFilterTest, SegmentFilterLeavesTheRestReadFromThePreviousSource) {
+    Open({.frames = 30, .bitCount = 24});
+    ASSERT_TRUE(Apply(Adder(), 10, 19));
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(manager.GetCurrentMovieInfo()->frames, 30);
+    EditChainReader reader(manager);
+    ASSERT_TRUE(reader.AllOpen());
+    EXPECT_EQ(reader.Values(0, 10), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(counters.filterCalls, 0);
+    EXPECT_EQ(reader.Value(0, 10), 11);
+    EXPECT_EQ(reader.Value(0, 19), 20);
+    EXPECT_EQ(reader.Value(0, 20), 20);
+    EXPECT_EQ(counters.filterCalls, 2);
+    const auto* entry = manager.GetScriptEntryAt(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->first, 10);
+    EXPECT_EQ(entry->last, 19);
+    EXPECT_EQ(entry->mask, kMaskVideo);
+    std::string text;
+    ASSERT_TRUE(manager.GetUndoDescription(text));
+    EXPECT_EQ(text, "Add One");
+}
+
+TEST_F(ApplyFilterTest, WholeMovieFilterOnSoundOnly) {
+    Open({.frames = 5, .bitCount = 24, .sound = true});
+    ASSERT_TRUE(Apply(Adder(MRP_FILTER_SOUND, 3)));
+    EditChainReader reader(manager);
+    EXPECT_EQ(reader.Value(0, 2), 2);
+    EXPECT_EQ(reader.Value(1, 2), 5);
+    EXPECT_EQ(manager.GetScriptEntryAt(1)->mask, kMaskSound);
+}
+
+TEST_F(ApplyFilterTest, FilterOfAKindTheMovieLacksIsRefused) {
+    Open({.frames = 5, .bitCount = 24});
+    EXPECT_FALSE(Apply(Adder(MRP_FILTER_SOUND)));
+    EXPECT_EQ(manager.GetCurrentIndex(), opened);
+}
+
+TEST_F(ApplyFilterTest, SkippedFramesAreNotFilteredUnlessTheFilterNeedsEveryFrame) {
+    Open({.frames = 20, .bitCount = 24}, true);
+    ASSERT_TRUE(Apply(Adder()));
+    {
+        EditChainReader reader(manager);
+        EXPECT_EQ(reader.Read(0, 7, true), nullptr);
+        EXPECT_EQ(counters.filterCalls, 0);
+        // Out of sequence: read from the key frame, but only the wanted frame is filtered.
+        EXPECT_EQ(reader.Value(0, 7), 8);
+        EXPECT_EQ(counters.filterCalls, 1);
+        // In sequence: only the next frame is read.
+        const int reads = fake->reads;
+        EXPECT_EQ(reader.Value(0, 8), 9);
+        EXPECT_EQ(fake->reads, reads + 1);
+    }
+    ASSERT_TRUE(manager.Undo());
+    counters = {};
+    ASSERT_TRUE(Apply(Adder(MRP_FILTER_VIDEO, 1, 0, true)));
+    EditChainReader reader(manager);
+    EXPECT_EQ(reader.Value(0, 7), 8);
+    EXPECT_EQ(counters.filterCalls, 3); // frames 5, 6 and 7
+    EXPECT_NE(reader.Read(0, 8, true), nullptr);
+    EXPECT_EQ(counters.filterCalls, 4);
+}
+
+TEST_F(ApplyFilterTest, FiltersOpenAndCloseWithTheStream) {
+    Open({.frames = 5, .bitCount = 24});
+    ASSERT_TRUE(Apply(Adder()));
+    {
+        EditChainReader reader(manager);
+        EXPECT_EQ(counters.opens, 1);
+        EXPECT_TRUE(manager.GetCurrentSource()->HasOpenStreams());
+        EXPECT_FALSE(manager.GetCurrentSource()->GetIdleEvent().IsSet());
+    }
+    EXPECT_EQ(counters.closes, 1);
+    EXPECT_TRUE(manager.GetCurrentSource()->GetIdleEvent().IsSet());
+    EXPECT_EQ(fake->GetOpenCount(0), 0);
+}
+
+TEST_F(ApplyFilterTest, DeletingAMiddleEntryRepointsTheNextProcessSource) {
+    Open({.frames = 5, .bitCount = 24});
+    ASSERT_TRUE(Apply(Adder(MRP_FILTER_VIDEO, 1)));
+    ASSERT_TRUE(Apply(Adder(MRP_FILTER_VIDEO, 10)));
+    {
+        EditChainReader reader(manager);
+        EXPECT_EQ(reader.Value(0, 2), 13);
+    }
+    ASSERT_TRUE(manager.CanDeleteScriptEntry(1));
+    ASSERT_TRUE(manager.DeleteScriptEntry(1));
+    auto* second = dynamic_cast<HXProcessVideoSource*>(manager.GetCurrentSource());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetInput(), opened);
+    EditChainReader reader(manager);
+    EXPECT_EQ(reader.Value(0, 2), 12);
+}
+
+TEST_F(ApplyFilterTest, EightBitMovieAndTrueColourFilterAsksAndNoLeavesItUnchanged) {
+    Open({.frames = 5, .bitCount = 8});
+    ui.answers.push_back(HXAnswer::No);
+    EXPECT_FALSE(Apply(Adder(MRP_FILTER_VIDEO, 1, 24)));
+    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Add One can only be applied to 16.8M colour movies.\n\nDo you wish to convert the "
+              "whole movie to 16.8M colour?");
+    EXPECT_EQ(ui.messages[0].buttons, HXButtons::YesNo);
+    EXPECT_EQ(manager.GetCurrentIndex(), opened);
+    EXPECT_EQ(manager.GetEntryCount(), 1);
+}
+
+TEST_F(ApplyFilterTest, ConversionsFailCleanlyWithoutFiltersToMakeThem) {
+    Open({.frames = 5, .bitCount = 8});
+    SetApplyFilterRegistry(nullptr);
+    ui.answers.push_back(HXAnswer::Yes);
+    EXPECT_FALSE(Apply(Adder(MRP_FILTER_VIDEO, 1, 24)));
+    EXPECT_FALSE(cancelled);
+
+    // A registry without a colour reducer: the 8-bit conversion is offered but fails.
+    HXFilterRegistry registry;
+    SetApplyFilterRegistry(&registry);
+    ui.answers.push_back(HXAnswer::Yes);
+    EXPECT_FALSE(Apply(Adder(MRP_FILTER_VIDEO, 1, 24)));
+    ui.answers.push_back(HXAnswer::Yes);
+    Open({.frames = 5, .bitCount = 24});
+    const int current = manager.GetCurrentIndex();
+    EXPECT_FALSE(Apply(Adder(MRP_FILTER_VIDEO, 1, 8)));
+    EXPECT_FALSE(cancelled);
+    EXPECT_NE(ui.messages.back().text.find("256 colour movies"), std::string::npos);
+    EXPECT_EQ(manager.GetCurrentIndex(), current);
+    SetApplyFilterRegistry(nullptr);
+}
+
+TEST_F(ApplyFilterTest, YesConvertsTheWholeMovieToTrueColourFirst) {
+    Open({.frames = 5, .bitCount = 8});
+    HXFilterRegistry registry;
+    auto converter = std::make_unique<AddConstantFilter>(counters, MRP_FILTER_VIDEO, 0, 8);
+    converter->MakeTrueColourConverter();
+    ASSERT_TRUE(registry.AddEditFilter(std::move(converter)));
+    SetApplyFilterRegistry(&registry);
+    ui.answers.push_back(HXAnswer::Yes);
+    ASSERT_TRUE(Apply(Adder(MRP_FILTER_VIDEO, 1, 24)));
+    const MRPSTREAMINFO* info = manager.GetCurrentStreamInfo(0);
+    EXPECT_EQ(StreamInfoImageHeader(info)->biBitCount, 24);
+    {
+        EditChainReader reader(manager);
+        EXPECT_EQ(reader.Value(0, 3), 4);
+    }
+    // One undo takes back the conversion together with the filter.
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(manager.GetCurrentIndex(), opened);
+    SetApplyFilterRegistry(nullptr);
+}
+
+TEST_F(ApplyFilterTest, PartOfAnEightBitMovieAsksWhatToDo) {
+    Open({.frames = 20, .bitCount = 8});
+    ui.answers.push_back(HXAnswer::Cancel);
+    EXPECT_FALSE(Apply(Adder(MRP_FILTER_VIDEO, 1, 8), 5, 9));
+    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "This filter cannot be applied to part of a 256 colour movie.");
+    EXPECT_EQ(ui.messages[0].buttons, HXButtons::YesNoCancel);
+
+    ui.answers.push_back(HXAnswer::Yes);
+    ASSERT_TRUE(Apply(Adder(MRP_FILTER_VIDEO, 1, 8), 5, 9));
+    EXPECT_EQ(manager.GetScriptEntryAt(1)->first, 0);
+    EXPECT_EQ(manager.GetScriptEntryAt(1)->last, -1);
+    EditChainReader reader(manager);
+    EXPECT_EQ(reader.Value(0, 0), 1);
+}
+
+TEST_F(ApplyFilterTest, SilentCheck) {
+    Open({.frames = 20, .bitCount = 8});
+    AddConstantFilter eight(counters, MRP_FILTER_VIDEO, 1, 8);
+    AddConstantFilter trueColour(counters, MRP_FILTER_VIDEO, 1, 24);
+    AddConstantFilter sound(counters, MRP_FILTER_SOUND);
+    EXPECT_TRUE(CanApplyFilterSilently(manager, eight, false));
+    EXPECT_FALSE(CanApplyFilterSilently(manager, eight, true));
+    EXPECT_FALSE(CanApplyFilterSilently(manager, trueColour, false));
+    EXPECT_TRUE(CanApplyFilterSilently(manager, sound, true));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ApplyFilterTest, FiltersAreAcquiredAndReleasedWithTheirSource) {
+    Open({.frames = 5, .bitCount = 24});
+    {
+        HXProcessVideoSource process(&manager, 70, opened);
+        ASSERT_TRUE(process.SetFilter(Adder()));
+        EXPECT_EQ(counters.acquires, 1);
+        EXPECT_EQ(counters.releases, 0);
+    }
+    EXPECT_EQ(counters.releases, 1);
+    // A filter whose library does not load is left out: frames pass through unchanged.
+    counters.acquireWorks = false;
+    HXProcessVideoSource process(&manager, 71, opened);
+    ASSERT_TRUE(process.SetFilter(Adder()));
+    EXPECT_EQ(process.GetFilterProcess().FilterCount(MRP_FILTER_VIDEO), 0);
+    EXPECT_EQ(counters.releases, 1);
+    ASSERT_TRUE(process.OpenStream(0, process.GetStreamInfo(0)));
+    HXWantedStreams wanted{process.GetStreamInfo(0), nullptr};
+    HXStreamBuffers out{};
+    ASSERT_TRUE(process.ReadFrame(wanted, out, 3, -1, false));
+    EXPECT_EQ(static_cast<HXPackedBitmap*>(out[0])->GetBits()[0], 3);
+    EXPECT_TRUE(process.CloseStream(0, nullptr));
+}
+
+TEST_F(ApplyFilterTest, ProcessSourceOptionsAndRemoval) {
+    Open({.frames = 5, .bitCount = 24});
+    ASSERT_TRUE(Apply(Adder()));
+    HXVideoSource* source = manager.GetCurrentSource();
+    EXPECT_TRUE(source->HasOptions(0, -1, kMaskVideo));
+    EXPECT_TRUE(source->CanBeRemoved(0, -1));
+    EXPECT_TRUE(source->CanChangeInput(0, -1, kMaskVideo));
+    static_cast<HXProcessVideoSource*>(source)->SetInternal(true);
+    EXPECT_FALSE(source->HasOptions(0, -1, kMaskVideo));
+    std::string text;
+    source->Describe(0, -1, kMaskVideo, text);
+    EXPECT_EQ(text, "Add One");
+}
+
+} // namespace
