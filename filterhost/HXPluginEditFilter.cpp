@@ -1,0 +1,185 @@
+#include "HXPluginEditFilter.h"
+
+namespace {
+
+constexpr HXPluginExport kRequiredEditExports[] = {
+    HXPluginExport::GetEditFilterInformation,
+    HXPluginExport::Filter,
+    HXPluginExport::GetPreferredFormat,
+    HXPluginExport::GetFilterCaps,
+};
+
+} // namespace
+
+HXPluginEditFilter::HXPluginEditFilter(std::shared_ptr<HXFilterDLL> library, int32_t index)
+    : HXExclusiveObject(), HXPluginFilter(std::move(library), index) {
+    if (!PluginValid()) {
+        SetValid(false);
+        return;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    HXLibraryLoad load(dll);
+    bool valid = load.Loaded();
+    for (HXPluginExport which : kRequiredEditExports) {
+        valid = valid && dll.HasExport(which);
+    }
+    m_editInfo = MRPEDITFILTERINFO{};
+    m_editInfo.size = sizeof(MRPEDITFILTERINFO);
+    valid = valid && MRP_BOOL16_OK(dll.GetEditFilterInformation(&m_editInfo, GetIndex()));
+    TerminateRecordText(m_editInfo.menu);
+    TerminateRecordText(m_editInfo.subMenu);
+    TerminateRecordText(m_editInfo.item);
+    TerminateRecordText(m_editInfo.description);
+    if (valid) {
+        for (int32_t code = 0; code < MRP_CAP_COUNT; ++code) {
+            m_caps[static_cast<std::size_t>(code)] =
+                MRP_BOOL16_OK(dll.GetFilterCaps(code, GetIndex())) ? 1 : 0;
+        }
+    }
+    if (valid && m_editInfo.optionsSize != 0) {
+        valid = m_editInfo.optionsSize >= sizeof(MRPFILTEROPTIONS) &&
+                m_options.Allocate(m_editInfo.optionsSize);
+        if (valid && dll.HasExport(HXPluginExport::GetDefaultFilterOptions)) {
+            dll.GetDefaultFilterOptions(m_options.Get(), GetIndex());
+        }
+    }
+    SetValid(valid);
+}
+
+HXPluginEditFilter::~HXPluginEditFilter() {
+    HXExclusiveLock lock(*this);
+    if (m_streamOpen > 0) {
+        m_streamOpen = 1;
+        CloseStream();
+    }
+}
+
+bool HXPluginEditFilter::GetCaps(int32_t code, bool& value) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid() || code < 0 || code >= MRP_CAP_COUNT) {
+        return false;
+    }
+    value = m_caps[static_cast<std::size_t>(code)] != 0;
+    return true;
+}
+
+bool HXPluginEditFilter::Filter(void* data) {
+    HXExclusiveLock lock(*this);
+    // Without an open stream the library may not be loaded; its entry point is then gone and
+    // the call fails rather than running.
+    return IsValid() && MRP_BOOL16_OK(GetLibrary().Filter(m_options.Get(), data, GetIndex()));
+}
+
+bool HXPluginEditFilter::GetPreferredFormat(void* format) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid()) {
+        return false;
+    }
+    HXLibraryLoad load(GetLibrary());
+    return load.Loaded() && MRP_BOOL16_OK(GetLibrary().GetPreferredFormat(format, GetIndex()));
+}
+
+bool HXPluginEditFilter::GetOutputFormat(const void* input, void* output) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid()) {
+        return false;
+    }
+    HXLibraryLoad load(GetLibrary());
+    return load.Loaded() && MRP_BOOL16_OK(GetLibrary().GetOutputFormat(
+                                m_options.Get(), const_cast<void*>(input), output, GetIndex()));
+}
+
+bool HXPluginEditFilter::OpenStream(void* input, void* output) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid()) {
+        return false;
+    }
+    if (m_streamOpen == 0) {
+        HXFilterDLL& dll = GetLibrary();
+        if (!dll.Load()) {
+            return false;
+        }
+        if (dll.HasExport(HXPluginExport::OpenFilterStream) &&
+            !MRP_BOOL16_OK(dll.OpenFilterStream(m_options.Get(), input, output, GetIndex()))) {
+            dll.Unload();
+            return false;
+        }
+    }
+    ++m_streamOpen;
+    return true;
+}
+
+bool HXPluginEditFilter::CloseStream() {
+    HXExclusiveLock lock(*this);
+    if (!IsValid()) {
+        return false;
+    }
+    if (m_streamOpen > 1) {
+        --m_streamOpen;
+        return true;
+    }
+    if (m_streamOpen == 0) {
+        return true;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    bool closed = true;
+    if (dll.HasExport(HXPluginExport::CloseFilterStream)) {
+        closed = MRP_BOOL16_OK(dll.CloseFilterStream(m_options.Get(), GetIndex()));
+    }
+    m_streamOpen = 0;
+    dll.Unload();
+    return closed;
+}
+
+bool HXPluginEditFilter::SetSize(int32_t width, int32_t height) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid()) {
+        return false;
+    }
+    HXLibraryLoad load(GetLibrary());
+    return load.Loaded() &&
+           MRP_BOOL16_OK(GetLibrary().SetSize(width, height, m_options.Get(), GetIndex()));
+}
+
+bool HXPluginEditFilter::SetPalette(const MRPRGBQUAD* colours, int32_t count) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid()) {
+        return false;
+    }
+    HXLibraryLoad load(GetLibrary());
+    return load.Loaded() &&
+           MRP_BOOL16_OK(GetLibrary().SetPalette(colours, count, m_options.Get(), GetIndex()));
+}
+
+bool HXPluginEditFilter::ModifyOptions(HXWindow parent) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid() || m_options.Empty()) {
+        return false;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    HXLibraryLoad load(dll);
+    if (!load.Loaded() || !dll.HasExport(HXPluginExport::ModifyFilterOptions)) {
+        return false;
+    }
+    return ModifyWorkingCopy(m_options, [&](MRPFILTEROPTIONS* copy) {
+        return dll.ModifyFilterOptions(copy, parent, GetIndex());
+    });
+}
+
+std::string HXPluginEditFilter::GetModuleName() const {
+    return GetLibraryHandle() != nullptr ? GetLibrary().GetPath() : std::string{};
+}
+
+int32_t HXPluginEditFilter::GetFilterIndex() const {
+    return GetIndex();
+}
+
+std::unique_ptr<HXEditFilter> HXPluginEditFilter::Clone() {
+    HXExclusiveLock lock(*this);
+    return std::make_unique<HXPluginEditFilter>(GetLibraryHandle(), GetIndex());
+}
+
+int HXPluginEditFilter::GetStreamOpenCount() const {
+    HXExclusiveLock lock(*this);
+    return m_streamOpen;
+}

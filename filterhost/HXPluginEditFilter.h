@@ -1,0 +1,46 @@
+// An edit filter of a plug-in library, looking like any other edit filter.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "HXEditFilter.h"
+#include "HXPluginFilter.h"
+
+class HXPluginEditFilter : public HXEditFilter, public HXPluginFilter {
+public:
+    // Reads the record and every capability answer once; not valid when a required export is
+    // missing, the record is refused or the options size is 1 to 3 (no room for the size word).
+    HXPluginEditFilter(std::shared_ptr<HXFilterDLL> library, int32_t index);
+    // Closes a stream left open, whatever its nesting.
+    ~HXPluginEditFilter() override;
+
+    bool GetCaps(int32_t code, bool& value) override;
+    bool Filter(void* data) override;
+    bool GetPreferredFormat(void* format) override;
+    bool GetOutputFormat(const void* input, void* output) override;
+    // Nested: only the first open reaches the plug-in and loads the library, only the last
+    // close reaches it again and unloads.
+    bool OpenStream(void* input, void* output) override;
+    bool CloseStream() override;
+    bool SetSize(int32_t width, int32_t height) override;
+    bool SetPalette(const MRPRGBQUAD* colours, int32_t count) override;
+    bool ModifyOptions(HXWindow parent) override;
+    std::string GetModuleName() const override;
+    int32_t GetFilterIndex() const override;
+    // Starts from the plug-in's default options, not from this adapter's.
+    std::unique_ptr<HXEditFilter> Clone() override;
+
+    bool HasAboutBox() override { return PluginHasAboutBox(); }
+    bool DisplayAboutBox(HXWindow parent) override { return PluginDisplayAboutBox(parent); }
+    bool Acquire() override { return HXPluginFilter::Acquire(); }
+    bool Release() override { return HXPluginFilter::Release(); }
+
+    int GetStreamOpenCount() const;
+    MRPFILTEROPTIONS* GetOptions() { return m_options.Get(); }
+
+private:
+    int m_streamOpen = 0;
+    HXPluginOptionsBlock m_options;
+    std::array<uint8_t, MRP_CAP_COUNT> m_caps{};
+};

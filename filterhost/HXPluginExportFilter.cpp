@@ -1,0 +1,146 @@
+#include "HXPluginExportFilter.h"
+
+#include <string>
+
+namespace {
+
+constexpr HXPluginExport kRequiredExportExports[] = {
+    HXPluginExport::GetExportInformation,
+    HXPluginExport::OpenExport,
+    HXPluginExport::CloseExport,
+    HXPluginExport::WriteData,
+};
+
+// The plug-in takes arrays of non-const pointers; it may change the records, not the array.
+MRPSTREAMINFO** StreamArray(std::span<MRPSTREAMINFO* const> streams) {
+    return const_cast<MRPSTREAMINFO**>(streams.data());
+}
+
+} // namespace
+
+HXPluginExportFilter::HXPluginExportFilter(std::shared_ptr<HXFilterDLL> library, int32_t index)
+    : HXExclusiveObject(), HXPluginFilter(std::move(library), index) {
+    if (!PluginValid()) {
+        SetValid(false);
+        return;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    HXLibraryLoad load(dll);
+    bool valid = load.Loaded();
+    for (HXPluginExport which : kRequiredExportExports) {
+        valid = valid && dll.HasExport(which);
+    }
+    m_exportInfo = MRPEXPORTINFO{};
+    m_exportInfo.size = sizeof(MRPEXPORTINFO);
+    valid = valid && MRP_BOOL16_OK(dll.GetExportInformation(&m_exportInfo, GetIndex()));
+    TerminateRecordText(m_exportInfo.extension);
+    TerminateRecordText(m_exportInfo.name);
+    if (valid && m_exportInfo.optionsSize != 0) {
+        valid = m_options.Allocate(m_exportInfo.optionsSize);
+        if (valid && dll.HasExport(HXPluginExport::GetDefaultExportOptions)) {
+            valid = MRP_BOOL16_OK(dll.GetDefaultExportOptions(m_options.Get(), GetIndex()));
+        }
+    }
+    SetValid(valid);
+}
+
+HXPluginExportFilter::~HXPluginExportFilter() {
+    if (IsOpen()) {
+        Close();
+    }
+}
+
+bool HXPluginExportFilter::IsOpen() const {
+    HXExclusiveLock lock(*this);
+    return m_pluginHandle != MRP_INVALID_HANDLE;
+}
+
+bool HXPluginExportFilter::Open(const MRPMOVIEINFO& movie,
+                                std::span<MRPSTREAMINFO* const> streams) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid()) {
+        return false;
+    }
+    if (IsOpen()) {
+        Close();
+    }
+    HXFilterDLL& dll = GetLibrary();
+    if (!dll.Load()) {
+        return false;
+    }
+    // The plug-in gets its own copy of the movie record to fill in as it likes.
+    MRPMOVIEINFO record = movie;
+    const std::string path = GetFile();
+    const MRPHANDLE handle =
+        dll.OpenExport(path.c_str(), &record, StreamArray(streams), m_options.Get(), GetIndex());
+    if (handle == MRP_INVALID_HANDLE) {
+        dll.Unload();
+        return false;
+    }
+    m_pluginHandle = handle;
+    return true;
+}
+
+bool HXPluginExportFilter::Close() {
+    HXExclusiveLock lock(*this);
+    if (!IsValid() || !IsOpen()) {
+        return false;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    const bool closed = MRP_BOOL16_OK(dll.CloseExport(m_pluginHandle, GetIndex()));
+    m_pluginHandle = MRP_INVALID_HANDLE;
+    dll.Unload();
+    return closed;
+}
+
+bool HXPluginExportFilter::WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) {
+    // The adapter's own lock keeps one instance to one writer; the library is not locked.
+    HXExclusiveLock lock(*this);
+    return IsValid() && IsOpen() &&
+           MRP_BOOL16_OK(GetLibrary().WriteData(
+               m_pluginHandle, const_cast<MRPSTREAMDATA**>(data.data()), frame, GetIndex()));
+}
+
+bool HXPluginExportFilter::GetPreferredFormat(std::span<MRPSTREAMINFO* const> streams) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid()) {
+        return false;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    HXLibraryLoad load(dll);
+    return load.Loaded() && dll.HasExport(HXPluginExport::GetPreferredExportFormat) &&
+           MRP_BOOL16_OK(dll.GetPreferredExportFormat(StreamArray(streams), GetIndex()));
+}
+
+bool HXPluginExportFilter::HasOptions() {
+    HXExclusiveLock lock(*this);
+    if (!IsValid()) {
+        return false;
+    }
+    HXLibraryLoad load(GetLibrary());
+    return load.Loaded() && GetLibrary().HasExport(HXPluginExport::ModifyExportOptions);
+}
+
+bool HXPluginExportFilter::ModifyOptions(HXWindow parent) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid() || m_options.Empty()) {
+        return false;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    HXLibraryLoad load(dll);
+    if (!load.Loaded() || !dll.HasExport(HXPluginExport::ModifyExportOptions)) {
+        return false;
+    }
+    return ModifyWorkingCopy(m_options, [&](MRPFILTEROPTIONS* copy) {
+        return dll.ModifyExportOptions(copy, parent, GetIndex());
+    });
+}
+
+std::unique_ptr<HXExportFilter> HXPluginExportFilter::Clone(std::string_view path) {
+    HXExclusiveLock lock(*this);
+    auto clone = std::make_unique<HXPluginExportFilter>(GetLibraryHandle(), GetIndex());
+    if (!path.empty()) {
+        clone->SetFile(path, false);
+    }
+    return clone;
+}

@@ -1,0 +1,75 @@
+// The part of every plug-in adapter that binds it to its library and to its index there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "HXExclusiveObject.h"
+#include "HXFilterDLL.h"
+#include "HXPluginOptionsBlock.h"
+
+using HXWindow = void*; // the parent widget of a dialog, possibly null
+
+class HXPluginFilter : public virtual HXExclusiveObject {
+public:
+    ~HXPluginFilter() override = default;
+
+    virtual bool Acquire();
+    virtual bool Release();
+    // Each loads the library for the question only.
+    bool PluginHasAboutBox();
+    bool PluginDisplayAboutBox(HXWindow parent);
+
+    HXFilterDLL& GetLibrary() const { return *m_library; }
+    int32_t GetIndex() const { return m_index; }
+    const std::shared_ptr<HXFilterDLL>& GetLibraryHandle() const { return m_library; }
+
+protected:
+    HXPluginFilter(std::shared_ptr<HXFilterDLL> library, int32_t index);
+    HXPluginFilter(const HXPluginFilter&) = delete;
+    HXPluginFilter& operator=(const HXPluginFilter&) = delete;
+
+    bool PluginValid() const { return m_valid != 0 && m_library != nullptr; }
+
+    // Calls `modify` on a copy of `block` and keeps the copy only when it answers true, so a
+    // cancelled dialog leaves the options as they were whatever it wrote.
+    template <class Modify>
+    static bool ModifyWorkingCopy(HXPluginOptionsBlock& block, Modify modify) {
+        HXPluginOptionsBlock copy = block;
+        if (!MRP_BOOL16_OK(modify(copy.Get()))) {
+            return false;
+        }
+        block = std::move(copy);
+        return true;
+    }
+
+private:
+    std::shared_ptr<HXFilterDLL> m_library;
+    int32_t m_index;
+    uint32_t m_valid = 1;
+};
+
+// A text field of a record the plug-in filled: whatever it wrote, the field ends inside itself.
+template <std::size_t N> void TerminateRecordText(char (&field)[N]) {
+    field[N - 1] = '\0';
+}
+
+// Holds one load of a library for a scope; Loaded() tells whether the load succeeded.
+class HXLibraryLoad {
+public:
+    explicit HXLibraryLoad(HXFilterDLL& library) : m_library(library), m_loaded(library.Load()) {}
+    ~HXLibraryLoad() {
+        if (m_loaded) {
+            m_library.Unload();
+        }
+    }
+    HXLibraryLoad(const HXLibraryLoad&) = delete;
+    HXLibraryLoad& operator=(const HXLibraryLoad&) = delete;
+
+    bool Loaded() const { return m_loaded; }
+
+private:
+    HXFilterDLL& m_library;
+    bool m_loaded;
+};

@@ -1,0 +1,170 @@
+#include "HXPluginImportFilter.h"
+
+#include <string>
+
+namespace {
+
+constexpr HXPluginExport kRequiredImportExports[] = {
+    HXPluginExport::GetImportInformation, HXPluginExport::OpenImport,
+    HXPluginExport::CloseImport,          HXPluginExport::GetStreamInformation,
+    HXPluginExport::GetMovieInformation,  HXPluginExport::ReadData,
+};
+
+} // namespace
+
+HXPluginImportFilter::HXPluginImportFilter(std::shared_ptr<HXFilterDLL> library, int32_t index)
+    : HXExclusiveObject(), HXPluginFilter(std::move(library), index) {
+    if (!PluginValid()) {
+        SetValid(false);
+        return;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    HXLibraryLoad load(dll);
+    bool valid = load.Loaded();
+    for (HXPluginExport which : kRequiredImportExports) {
+        valid = valid && dll.HasExport(which);
+    }
+    m_importInfo = MRPIMPORTINFO{};
+    m_importInfo.size = sizeof(MRPIMPORTINFO);
+    valid = valid && MRP_BOOL16_OK(dll.GetImportInformation(&m_importInfo, GetIndex()));
+    TerminateRecordText(m_importInfo.extension);
+    TerminateRecordText(m_importInfo.name);
+    if (valid && m_importInfo.optionsSize != 0) {
+        valid = m_options.Allocate(m_importInfo.optionsSize);
+        if (valid && dll.HasExport(HXPluginExport::GetDefaultImportOptions)) {
+            dll.GetDefaultImportOptions(m_options.Get(), GetIndex());
+        }
+    }
+    SetValid(valid);
+}
+
+HXPluginImportFilter::~HXPluginImportFilter() {
+    Close();
+}
+
+bool HXPluginImportFilter::OpenForReading() const {
+    return IsValid() && m_pluginHandle != MRP_INVALID_HANDLE;
+}
+
+bool HXPluginImportFilter::Open() {
+    HXExclusiveLock lock(*this);
+    if (!IsValid()) {
+        return false;
+    }
+    if (IsOpen()) {
+        Close();
+    }
+    HXFilterDLL& dll = GetLibrary();
+    if (!dll.Load()) {
+        return false;
+    }
+    const std::string path = GetFile();
+    const MRPHANDLE handle = dll.OpenImport(path.c_str(), m_options.Get(), GetIndex());
+    if (handle == MRP_INVALID_HANDLE) {
+        dll.Unload();
+        return false;
+    }
+    m_pluginHandle = handle;
+    m_handle = 0;
+    m_movieInfo = MRPMOVIEINFO{};
+    m_movieInfo.size = sizeof(MRPMOVIEINFO);
+    // The file stays open even when the movie record is refused; Close undoes both.
+    return MRP_BOOL16_OK(dll.GetMovieInformation(m_pluginHandle, &m_movieInfo, GetIndex()));
+}
+
+bool HXPluginImportFilter::Close() {
+    HXExclusiveLock lock(*this);
+    if (m_pluginHandle == MRP_INVALID_HANDLE) {
+        return false;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    dll.CloseImport(m_pluginHandle, GetIndex());
+    dll.Unload();
+    m_pluginHandle = MRP_INVALID_HANDLE;
+    m_handle = kClosed;
+    return true;
+}
+
+bool HXPluginImportFilter::GetStreamInfo(MRPSTREAMINFO* info, int stream) {
+    HXExclusiveLock lock(*this);
+    return OpenForReading() && MRP_BOOL16_OK(GetLibrary().GetStreamInformation(m_pluginHandle, info,
+                                                                               stream, GetIndex()));
+}
+
+bool HXPluginImportFilter::ReadData(std::span<MRPSTREAMDATA*> data, int32_t frame) {
+    // The adapter's own lock keeps one instance to one reader; the library is not locked.
+    HXExclusiveLock lock(*this);
+    return OpenForReading() &&
+           MRP_BOOL16_OK(GetLibrary().ReadData(m_pluginHandle, data.data(), frame, GetIndex()));
+}
+
+bool HXPluginImportFilter::GetStreamInfoSize(int stream, uint32_t& size) {
+    HXExclusiveLock lock(*this);
+    HXFilterDLL& dll = GetLibrary();
+    if (!OpenForReading() || !dll.HasExport(HXPluginExport::GetStreamInfoSize)) {
+        return false;
+    }
+    const int32_t needed = dll.GetStreamInfoSize(m_pluginHandle, stream, GetIndex());
+    if (needed <= 0) {
+        return false;
+    }
+    size = static_cast<uint32_t>(needed);
+    return true;
+}
+
+bool HXPluginImportFilter::GetNearestKeyFrame(int stream, int32_t frame, int32_t& key) {
+    HXExclusiveLock lock(*this);
+    HXFilterDLL& dll = GetLibrary();
+    if (!OpenForReading() || !dll.HasExport(HXPluginExport::GetNearestKeyFrame)) {
+        return false;
+    }
+    const int32_t found = dll.GetNearestKeyFrame(m_pluginHandle, stream, frame, GetIndex());
+    if (found == -1) {
+        return false;
+    }
+    key = found;
+    return true;
+}
+
+bool HXPluginImportFilter::CanOpenFile(std::string_view path) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid()) {
+        return false;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    HXLibraryLoad load(dll);
+    const std::string text(path);
+    return load.Loaded() && dll.HasExport(HXPluginExport::CanOpenFile) &&
+           MRP_BOOL16_OK(dll.CanOpenFile(text.c_str(), GetIndex()));
+}
+
+bool HXPluginImportFilter::HasOptions() {
+    HXExclusiveLock lock(*this);
+    if (!IsValid() || m_options.Empty()) {
+        return false;
+    }
+    HXLibraryLoad load(GetLibrary());
+    return load.Loaded() && GetLibrary().HasExport(HXPluginExport::ModifyDetaultImportOptions);
+}
+
+bool HXPluginImportFilter::ModifyOptions(HXWindow parent) {
+    HXExclusiveLock lock(*this);
+    if (!IsValid() || m_options.Empty()) {
+        return false;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    HXLibraryLoad load(dll);
+    if (!load.Loaded() || !dll.HasExport(HXPluginExport::ModifyDetaultImportOptions)) {
+        return false;
+    }
+    return ModifyWorkingCopy(m_options, [&](MRPFILTEROPTIONS* copy) {
+        return dll.ModifyDetaultImportOptions(copy, parent, GetIndex());
+    });
+}
+
+std::unique_ptr<HXImportFilter> HXPluginImportFilter::Clone(std::string_view path) {
+    HXExclusiveLock lock(*this);
+    auto clone = std::make_unique<HXPluginImportFilter>(GetLibraryHandle(), GetIndex());
+    clone->SetFile(path, false);
+    return clone;
+}

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "HXFilterRegistry.h"
+#include "HXPluginLoader.h"
+#include "HXProgress.h"
+#include "HXUserInterface.h"
+#include "host_fixtures.h"
+
+namespace {
+
+using host_test::IsMapped;
+using host_test::ScratchFolder;
+
+class PluginLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { host_test::ResetLog(); }
+
+    HXScriptedUserInterface ui;
+    HXUserInterfaceScope scope{ui};
+    ScratchFolder folder;
+    HXFilterRegistry registry;
+};
+
+TEST_F(PluginLoaderTest, RegistersTheValidFiltersOfEveryLibraryAndSkipsTheRest) {
+    const std::string full = folder.AddFixture("a_full", "a_full.so");
+    const std::string missing = folder.AddFixture("b_missing", "b_missing.so");
+    const std::string refused = folder.AddFixture("c_refuse", "c_refuse.so");
+    const std::string noInfo = folder.AddFixture("d_noinfo", "d_noinfo.so");
+    folder.AddFile("x.so", "#!/bin/sh\necho not a library\n");
+    folder.AddFile("notes.txt", "not looked at");
+    std::filesystem::create_directory(folder.Path() / "folder.so");
+
+    registry.SetMenusDirty(false);
+    HXSilentProgress progress;
+    EXPECT_TRUE(registry.LoadPlugins(folder.Path().string(), &progress));
+    EXPECT_TRUE(registry.MenusDirty());
+
+    // a_full: import 0 (1 refuses its record), export 0 and 2 (1 fails its defaults), edit 0
+    // and 4 (1..3 have impossible option sizes, 5 refuses its record). b_missing: nothing.
+    ASSERT_EQ(registry.ImportFilters().size(), 1u);
+    EXPECT_STREQ(registry.ImportFilters()[0]->GetImportInfo()->name, "Fixture Movie");
+    ASSERT_EQ(registry.ExportFilters().size(), 2u);
+    EXPECT_STREQ(registry.ExportFilters()[0]->GetExportInfo()->name, "Fixture Plain");
+    EXPECT_STREQ(registry.ExportFilters()[1]->GetExportInfo()->name, "Fixture Options");
+    ASSERT_EQ(registry.EditFilters().size(), 2u);
+    EXPECT_EQ(registry.EditFilters()[0]->GetFilterIndex(), 0);
+    EXPECT_EQ(registry.EditFilters()[1]->GetFilterIndex(), 4);
+
+    const std::string saveTypes = registry.BuildExportFilterString(HXFilterRegistry::kAllStreams);
+    EXPECT_EQ(saveTypes.find("Fixture Broken"), std::string::npos);
+    EXPECT_NE(saveTypes.find("Fixture Options"), std::string::npos);
+
+    // Only the library that refused its record is reported, once.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Plugin: " + refused + " is not a valid Mirastel plugin filter.");
+    EXPECT_EQ(ui.messages[0].icon, HXMessageIcon::Stop);
+
+    // Five *.so files were scanned; two libraries were accepted.
+    EXPECT_EQ(progress.GetMinimum(), 0);
+    EXPECT_EQ(progress.GetMaximum(), 5);
+    EXPECT_EQ(progress.GetPos(), 2);
+    EXPECT_EQ(progress.GetText(), (folder.Path() / "x.so").string());
+
+    // Registration leaves no library in memory.
+    for (const std::string& path : {full, missing, refused, noInfo}) {
+        EXPECT_FALSE(IsMapped(path)) << path;
+    }
+    auto reduce = registry.CreateTo8BitFilter();
+    ASSERT_NE(reduce, nullptr);
+    EXPECT_EQ(reduce->GetModuleName(), full);
+}
+
+TEST_F(PluginLoaderTest, LoadsLibrariesInNameOrder) {
+    const std::string second = folder.AddFixture("a_full", "m_second.so");
+    const std::string first = folder.AddFixture("a_full", "b_first.so");
+    EXPECT_TRUE(registry.LoadPlugins(folder.Path().string(), nullptr));
+    ASSERT_EQ(registry.EditFilters().size(), 4u);
+    EXPECT_EQ(registry.EditFilters()[0]->GetModuleName(), first);
+    EXPECT_EQ(registry.EditFilters()[1]->GetModuleName(), first);
+    EXPECT_EQ(registry.EditFilters()[2]->GetModuleName(), second);
+    EXPECT_EQ(registry.EditFilters()[3]->GetModuleName(), second);
+}
+
+TEST_F(PluginLoaderTest, AnEmptyOrMissingFolderLoadsNothingAndSucceeds) {
+    HXSilentProgress progress;
+    EXPECT_TRUE(registry.LoadPlugins(folder.Path().string(), &progress));
+    EXPECT_EQ(progress.GetMaximum(), 0);
+    EXPECT_TRUE(registry.LoadPlugins((folder.Path() / "absent").string(), &progress));
+    EXPECT_TRUE(registry.ImportFilters().empty());
+    EXPECT_TRUE(registry.EditFilters().empty());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(PluginLoaderTest, CancellingEndsTheScanAndKeepsWhatWasLoaded) {
+    folder.AddFixture("a_full", "a.so");
+    folder.AddFixture("a_full", "b.so");
+    // Updates: range, position and text for a.so, then the position for b.so is refused.
+    HXSilentProgress progress(4);
+    EXPECT_FALSE(registry.LoadPlugins(folder.Path().string(), &progress));
+    EXPECT_EQ(registry.EditFilters().size(), 2u);
+
+    HXFilterRegistry untouched;
+    HXSilentProgress refusedAtOnce(1);
+    EXPECT_FALSE(untouched.LoadPlugins(folder.Path().string(), &refusedAtOnce));
+    EXPECT_TRUE(untouched.EditFilters().empty());
+}
+
+TEST(PluginFolderTest, IsTheFiltersFolderBesideTheProgram) {
+    const std::filesystem::path folder = GetPluginFolder();
+    EXPECT_EQ(folder.filename(), "filters");
+    EXPECT_TRUE(std::filesystem::equivalent(
+        folder.parent_path(), std::filesystem::path(MIRASTEL_BINARY_DIR) / "tests" / "bin"));
+}
+
+} // namespace
