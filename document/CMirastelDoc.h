@@ -1,0 +1,180 @@
+// One open movie: its source manager, the selection and stream flags, and the file-level and
+// editing commands. It talks to people only through HXUserInterface and HXDocumentDialogs,
+// to playback only through HXDocumentView, so the editor window and the command-line tool
+// drive the same code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HXDocumentDialogs.h"
+#include "HXDocumentView.h"
+#include "HXManagerDocument.h"
+#include "HXReconcileHost.h"
+#include "HXVideoSourceManager.h"
+
+class HXExportFilter;
+class HXFilterRegistry;
+class HXProgress;
+
+// Command ids of the document's menus.
+namespace HXCommand {
+inline constexpr uint32_t kOpen = 57601;
+inline constexpr uint32_t kSave = 57603;
+inline constexpr uint32_t kSaveAs = 57604;
+inline constexpr uint32_t kRender = 32788;
+inline constexpr uint32_t kRevert = 32806;
+inline constexpr uint32_t kUndo = 57643;
+inline constexpr uint32_t kRedo = 32789;
+inline constexpr uint32_t kDelete = 32790;
+inline constexpr uint32_t kCrop = 32791;
+inline constexpr uint32_t kCut = 57635;
+inline constexpr uint32_t kCopy = 57634;
+inline constexpr uint32_t kPasteAfter = 57637;
+inline constexpr uint32_t kPasteBefore = 32812;
+inline constexpr uint32_t kPasteReplace = 32807;
+inline constexpr uint32_t kSelectAll = 32792;
+inline constexpr uint32_t kSelectCurrentFrame = 32794;
+inline constexpr uint32_t kClearSelection = 32795;
+inline constexpr uint32_t kReverse = 32779;
+inline constexpr uint32_t kPingPong = 32780;
+inline constexpr uint32_t kConvertFrameRate = 32814;
+inline constexpr uint32_t kResize = 32778;
+inline constexpr uint32_t kInsertFile = 32793;
+inline constexpr uint32_t kImageRobot = 32810;
+inline constexpr uint32_t kFirstFilter = 33000;
+inline constexpr uint32_t kLastFilter = 34999;
+} // namespace HXCommand
+
+enum class HXPasteMode { After, Before, Replace };
+
+class CMirastelDoc : public HXManagerDocument, public HXReconcileHost {
+public:
+    // registry is not owned and may be null (no filters at all).
+    CMirastelDoc(HXFilterRegistry* registry, HXDocumentDialogs& dialogs);
+    ~CMirastelDoc() override;
+    CMirastelDoc(const CMirastelDoc&) = delete;
+    CMirastelDoc& operator=(const CMirastelDoc&) = delete;
+
+    HXVideoSourceManager& GetManager() { return m_manager; }
+    const HXVideoSourceManager& GetManager() const { return m_manager; }
+    HXFilterRegistry* GetFilterRegistry() const override { return m_registry; }
+    HXDocumentDialogs& GetDialogs() const override { return m_dialogs; }
+
+    // Views (not owned; a view removes itself before it goes). The first one answers for
+    // playback and the current frame.
+    void AddView(HXDocumentView* view);
+    void RemoveView(HXDocumentView* view);
+    HXDocumentView* GetFirstView() const;
+
+    // The framework's document state.
+    const std::string& GetTitle() const { return m_title; }
+    void SetTitle(std::string_view title) { m_title = title; }
+    const std::string& GetPathName() const { return m_pathName; }
+    // Sets the path and the title to the file's name.
+    void SetPathName(std::string_view path);
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+
+    // Selection and stream flags.
+    bool GetSelection(int32_t& first, int32_t& last) const;
+    void SetSelection(int32_t first, int32_t last);
+    bool GetVideoFlag() const { return m_videoFlag; }
+    bool GetSoundFlag() const { return m_soundFlag; }
+    void SetVideoFlag(bool on);
+    void SetSoundFlag(bool on);
+    uint32_t GetStreamMask() const;
+    int32_t GetFrameCount() const;
+    bool HasVideo() const;
+
+    // Playback through the first view.
+    void StopPlayback() override;
+    void SuspendPlayback();
+    void ResumePlayback();
+    int32_t GetCurrentFrame() const;
+    // The framework's update of all views under the wait cursor, then the render warning.
+    void UpdateViews(void* sender, int64_t hint, void* data) override;
+
+    // File commands.
+    bool OnOpenDocument(std::string_view path);
+    bool OpenMovieFile(std::string_view path, bool deleteWhenClosed, int preferred);
+    bool OnFileSave();
+    // name, when given, receives the file written.
+    bool SaveAs(std::string* name = nullptr);
+    bool SaveToExistingFile(std::string_view name, HXExportFilter& filter, int32_t first,
+                            int32_t last, uint32_t mask);
+    // name, when given, receives the rendered file's path.
+    bool Render(std::string* name, bool deleteWhenClosed);
+    // The export engine; mask 0xFFFFFFFF means video and sound.
+    bool Export(HXExportFilter& filter, HXProgress& progress, int32_t first, int32_t last,
+                uint32_t mask, bool rendering);
+    bool OnRevert();
+    void ReportSaveError(std::string_view path);
+    // True when the document may close.
+    bool SaveModified();
+    // The status pane: false (pane disabled) when the movie has no video.
+    bool GetStatusText(std::string& text) const;
+
+    // Editing commands; each returns whether it changed or did what it was asked.
+    bool IsCommandEnabled(uint32_t command) const;
+    // The menu text of commands whose text changes (undo, redo); false for others.
+    bool GetCommandText(uint32_t command, std::string& text) const;
+    bool RunCommand(uint32_t command);
+    bool OnUndo();
+    bool OnRedo();
+    bool OnDelete();
+    bool OnCrop();
+    bool OnCut();
+    bool OnCopy();
+    bool OnPaste(HXPasteMode mode);
+    void OnSelectAll();
+    void OnSelectCurrentFrame();
+    void OnClearSelection();
+    bool OnReverse();
+    bool OnPingPong();
+    bool OnConvertFrameRate();
+    bool OnResize();
+    bool OnApplyFilter(uint32_t command);
+
+    // Clipboard.
+    bool ClipboardHasMovie() const;
+    bool CopyToClipboard(uint32_t mask);
+    bool SaveClipboardToFile(std::string& name, bool& cancelled);
+
+    // Insert and replace.
+    bool InsertFile(std::string_view path, std::string_view description, bool deleteWhenClosed,
+                    bool after, int preferred = 0);
+    bool ReplaceSelectionWithFile(std::string_view path, std::string_view description,
+                                  bool deleteWhenClosed, int preferred = 0);
+    bool OnInsertFile();
+
+    // Build and the batch tools.
+    bool Build(std::span<const std::string> files, uint32_t framesPerSecond);
+    bool CanRunImageRobot() const;
+    bool OnImageRobotConversion();
+    bool BuildTemporaryMovie(std::string& name, std::span<const std::string> files);
+
+private:
+    bool ReopenSaved(std::string_view path);
+    bool RenderWarningWanted(const void* data) const;
+    void RunRenderWarning();
+    bool ApplyReverse(bool pingPong);
+    void ReportOpenFailure(std::string_view path) const;
+
+    HXVideoSourceManager m_manager;
+    HXFilterRegistry* m_registry;
+    HXDocumentDialogs& m_dialogs;
+    std::vector<HXDocumentView*> m_views;
+    std::string m_title;
+    std::string m_pathName;
+    bool m_modified = false;
+    int32_t m_first = 0;
+    int32_t m_last = -1;
+    bool m_soundFlag = true;
+    bool m_videoFlag = true;
+    bool m_inRenderWarning = false;
+};

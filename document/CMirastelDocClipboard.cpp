@@ -1,0 +1,90 @@
+// Copying a segment to the clipboard as a movie file, and taking it back as a new file.
+#include <fstream>
+
+#include "CMirastelDoc.h"
+#include "HXClipboard.h"
+#include "HXClipboardMovie.h"
+#include "HXDocumentStrings.h"
+#include "HXFileNames.h"
+#include "HXFilterRegistry.h"
+#include "HXTempFile.h"
+#include "HXUserInterface.h"
+
+namespace {
+
+void Warn(std::string_view text) {
+    GetUserInterface().MessageBox(text, HXButtons::Ok, HXMessageIcon::Exclamation);
+}
+
+} // namespace
+
+bool CMirastelDoc::ClipboardHasMovie() const {
+    return GetClipboard().HasMovie();
+}
+
+bool CMirastelDoc::CopyToClipboard(uint32_t mask) {
+    int32_t first = 0;
+    int32_t last = -1;
+    if (!GetSelection(first, last)) {
+        return false;
+    }
+    std::unique_ptr<HXExportFilter> filter =
+        m_registry != nullptr ? m_registry->CreateDefaultExportFilter() : nullptr;
+    if (!filter) {
+        Warn(FormatText(HXDocumentText::kNoExportFilter, m_pathName));
+        return false;
+    }
+    HXTempFile temporary = HXTempFile::Create(ExportExtension(*filter));
+    if (!temporary.IsValid()) {
+        Warn(HXDocumentText::kNoTemporaryFile);
+        return false;
+    }
+    temporary.CloseDescriptor();
+    const std::string path = temporary.Path().string();
+    filter->SetFile(path, false);
+    bool exported = false;
+    bool cancelled = false;
+    {
+        std::unique_ptr<HXProgress> progress =
+            m_dialogs.OpenProgress(HXDocumentText::kRenderingTitle);
+        exported = Export(*filter, *progress, first, last, mask, false);
+        cancelled = progress->IsCancelled();
+    }
+    if (!exported) {
+        temporary = HXTempFile();
+        if (!cancelled) {
+            ReportSaveError(path);
+        }
+        return false;
+    }
+    // The clipboard keeps the file for as long as it holds it.
+    if (!GetClipboard().PutMovieFile(temporary.Path(), true)) {
+        Warn(HXDocumentText::kCannotCopyToClipboard);
+        return false;
+    }
+    temporary.Release();
+    return true;
+}
+
+bool CMirastelDoc::SaveClipboardToFile(std::string& name, bool& cancelled) {
+    cancelled = false;
+    const std::optional<std::filesystem::path> movie = GetClipboard().GetMovieFile();
+    if (!movie) {
+        return false;
+    }
+    HXTempFile temporary = HXTempFile::Create("avi");
+    if (!temporary.IsValid()) {
+        Warn(HXDocumentText::kNoTemporaryFile);
+        return false;
+    }
+    temporary.CloseDescriptor();
+    std::unique_ptr<HXProgress> progress = m_dialogs.OpenProgress(HXDocumentText::kSavingTitle);
+    progress->SetRange(0, 100);
+    const bool saved = SaveClipboardMovie(*movie, temporary.Path(), *progress);
+    cancelled = progress->IsCancelled();
+    if (!saved) {
+        return false; // the temporary file goes with its owner
+    }
+    name = temporary.Release().string();
+    return true;
+}

@@ -1,0 +1,426 @@
+// The editing commands: what each does with the selection and the stream flags, and when it
+// is enabled.
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "CMirastelDoc.h"
+#include "HXClipboard.h"
+#include "HXDocumentStrings.h"
+#include "HXFilterRegistry.h"
+#include "HXSettings.h"
+#include "HXStreamInfo.h"
+#include "HXUserInterface.h"
+#include "HXVideoSourceManagerFilter.h"
+
+namespace {
+
+void Warn(std::string_view text) {
+    GetUserInterface().MessageBox(text, HXButtons::Ok, HXMessageIcon::Exclamation);
+}
+
+bool AskWholeMovie() {
+    return GetUserInterface().MessageBox(HXDocumentText::kWholeMovieOnly, HXButtons::YesNo,
+                                         HXMessageIcon::Question) == HXAnswer::Yes;
+}
+
+// The manager's cut-and-splice edits take no description; the entry they just added is named
+// here so that the undo text says what the user did.
+void NameLastEntry(HXVideoSourceManager& manager, std::string_view description) {
+    const HXVideoSourceManager::ActiveEntry* entry =
+        manager.GetScriptEntryAt(manager.GetEntryCount() - 1);
+    if (entry != nullptr) {
+        const_cast<HXVideoSourceManager::ActiveEntry*>(entry)->description = description;
+    }
+}
+
+bool IsVideoFilter(const HXEditFilter& filter) {
+    return filter.GetEditFilterInfo().streamKind == MRP_FILTER_VIDEO;
+}
+
+// A filter without an options block has no dialog to show and nothing to confirm.
+bool ConfirmOptions(HXEditFilter& filter, HXWindow parent) {
+    return filter.GetEditFilterInfo().optionsSize == 0 || filter.ModifyOptions(parent);
+}
+
+} // namespace
+
+bool CMirastelDoc::IsCommandEnabled(uint32_t command) const {
+    int32_t first = 0;
+    int32_t last = -1;
+    const bool selection = GetSelection(first, last);
+    switch (command) {
+    case HXCommand::kUndo:
+        return m_manager.CanUndo();
+    case HXCommand::kRedo:
+        return m_manager.CanRedo();
+    case HXCommand::kDelete:
+    case HXCommand::kCrop:
+    case HXCommand::kCut:
+    case HXCommand::kCopy:
+    case HXCommand::kClearSelection:
+        return selection;
+    case HXCommand::kPasteAfter:
+    case HXCommand::kPasteBefore:
+    case HXCommand::kPasteReplace:
+        return ClipboardHasMovie();
+    case HXCommand::kSelectAll:
+    case HXCommand::kSelectCurrentFrame:
+    case HXCommand::kReverse:
+    case HXCommand::kPingPong:
+        return true;
+    case HXCommand::kConvertFrameRate:
+        return HasVideo();
+    case HXCommand::kResize:
+        return HasVideo() && m_videoFlag;
+    case HXCommand::kImageRobot:
+        return CanRunImageRobot();
+    default:
+        break;
+    }
+    if (command >= HXCommand::kFirstFilter && command <= HXCommand::kLastFilter) {
+        HXEditFilter* filter =
+            m_registry != nullptr ? m_registry->FindEditFilter(command) : nullptr;
+        if (filter == nullptr) {
+            return false;
+        }
+        const bool video = IsVideoFilter(*filter);
+        if (video ? !(m_videoFlag && HasVideo()) : !(m_soundFlag && m_manager.HasSound())) {
+            return false;
+        }
+        if (!filter->HasCapability(MRP_CAP_WHOLE_MOVIE_DEPTH_CHECKED)) {
+            return true;
+        }
+        return CanApplyFilterSilently(m_manager, *filter, selection);
+    }
+    return false;
+}
+
+bool CMirastelDoc::GetCommandText(uint32_t command, std::string& text) const {
+    std::string description;
+    if (command == HXCommand::kUndo) {
+        text = m_manager.GetUndoDescription(description)
+                   ? FormatText(HXDocumentText::kUndoText, description)
+                   : std::string(HXDocumentText::kUndoPlain);
+        return true;
+    }
+    if (command == HXCommand::kRedo) {
+        text = m_manager.GetRedoDescription(description)
+                   ? FormatText(HXDocumentText::kRedoText, description)
+                   : std::string(HXDocumentText::kRedoPlain);
+        return true;
+    }
+    return false;
+}
+
+bool CMirastelDoc::RunCommand(uint32_t command) {
+    if (!IsCommandEnabled(command)) {
+        return false;
+    }
+    switch (command) {
+    case HXCommand::kSave:
+        return OnFileSave();
+    case HXCommand::kSaveAs:
+        return SaveAs();
+    case HXCommand::kRender:
+        return Render(nullptr, true);
+    case HXCommand::kRevert:
+        return OnRevert();
+    case HXCommand::kUndo:
+        return OnUndo();
+    case HXCommand::kRedo:
+        return OnRedo();
+    case HXCommand::kDelete:
+        return OnDelete();
+    case HXCommand::kCrop:
+        return OnCrop();
+    case HXCommand::kCut:
+        return OnCut();
+    case HXCommand::kCopy:
+        return OnCopy();
+    case HXCommand::kPasteAfter:
+        return OnPaste(HXPasteMode::After);
+    case HXCommand::kPasteBefore:
+        return OnPaste(HXPasteMode::Before);
+    case HXCommand::kPasteReplace:
+        return OnPaste(HXPasteMode::Replace);
+    case HXCommand::kSelectAll:
+        OnSelectAll();
+        return true;
+    case HXCommand::kSelectCurrentFrame:
+        OnSelectCurrentFrame();
+        return true;
+    case HXCommand::kClearSelection:
+        OnClearSelection();
+        return true;
+    case HXCommand::kReverse:
+        return OnReverse();
+    case HXCommand::kPingPong:
+        return OnPingPong();
+    case HXCommand::kConvertFrameRate:
+        return OnConvertFrameRate();
+    case HXCommand::kResize:
+        return OnResize();
+    case HXCommand::kInsertFile:
+        return OnInsertFile();
+    case HXCommand::kImageRobot:
+        return OnImageRobotConversion();
+    default:
+        return OnApplyFilter(command);
+    }
+}
+
+bool CMirastelDoc::OnUndo() {
+    SuspendPlayback();
+    const bool undone = m_manager.Undo();
+    if (undone) {
+        UpdateViews(nullptr, 0, nullptr);
+    }
+    ResumePlayback();
+    return undone;
+}
+
+bool CMirastelDoc::OnRedo() {
+    SuspendPlayback();
+    const bool redone = m_manager.Redo();
+    if (redone) {
+        UpdateViews(nullptr, 0, nullptr);
+    }
+    ResumePlayback();
+    return redone;
+}
+
+bool CMirastelDoc::OnDelete() {
+    int32_t first = 0;
+    int32_t last = -1;
+    if (!GetSelection(first, last)) {
+        return false;
+    }
+    SuspendPlayback();
+    const bool deleted = m_manager.Delete(first, last, GetStreamMask());
+    if (deleted) {
+        NameLastEntry(m_manager, "Delete");
+        SetSelection(0, -1);
+        SetModifiedFlag(true);
+        HXUpdateHint hint{0, first, last, m_videoFlag ? 1 : 0, m_soundFlag ? 1 : 0};
+        UpdateViews(nullptr, 0, &hint);
+    }
+    ResumePlayback();
+    return deleted;
+}
+
+bool CMirastelDoc::OnCrop() {
+    int32_t first = 0;
+    int32_t last = -1;
+    if (!GetSelection(first, last)) {
+        return false;
+    }
+    if (!m_manager.Crop(first, last, GetStreamMask())) {
+        return false;
+    }
+    NameLastEntry(m_manager, "Crop");
+    SetSelection(0, -1);
+    SetModifiedFlag(true);
+    UpdateViews(nullptr, 0, nullptr);
+    return true;
+}
+
+bool CMirastelDoc::OnCut() {
+    int32_t first = 0;
+    int32_t last = -1;
+    if (!GetSelection(first, last)) {
+        return false;
+    }
+    StopPlayback();
+    const uint32_t mask = GetStreamMask();
+    if (!CopyToClipboard(mask) || !m_manager.Delete(first, last, mask)) {
+        return false;
+    }
+    NameLastEntry(m_manager, "Cut");
+    SetSelection(0, -1);
+    SetModifiedFlag(true);
+    HXUpdateHint hint{0, first, last, m_videoFlag ? 1 : 0, m_soundFlag ? 1 : 0};
+    UpdateViews(nullptr, 0, &hint);
+    return true;
+}
+
+bool CMirastelDoc::OnCopy() {
+    int32_t first = 0;
+    int32_t last = -1;
+    if (!GetSelection(first, last)) {
+        return false;
+    }
+    StopPlayback();
+    return CopyToClipboard(GetStreamMask());
+}
+
+bool CMirastelDoc::OnPaste(HXPasteMode mode) {
+    StopPlayback();
+    std::string name;
+    bool cancelled = false;
+    if (!SaveClipboardToFile(name, cancelled)) {
+        if (!cancelled) {
+            Warn(HXDocumentText::kClipboardSaveError);
+        }
+        return false;
+    }
+    bool pasted = false;
+    switch (mode) {
+    case HXPasteMode::After:
+    case HXPasteMode::Before:
+        pasted = InsertFile(name, HXDocumentText::kPasteInsert, true, mode == HXPasteMode::After);
+        break;
+    case HXPasteMode::Replace:
+        pasted = ReplaceSelectionWithFile(name, HXDocumentText::kPasteReplace, true);
+        break;
+    }
+    if (!pasted) {
+        // No import filter took the file over; it is ours to remove.
+        std::error_code ignored;
+        std::filesystem::remove(name, ignored);
+    }
+    return pasted;
+}
+
+void CMirastelDoc::OnSelectAll() {
+    SetSelection(0, GetFrameCount() - 1);
+}
+
+void CMirastelDoc::OnSelectCurrentFrame() {
+    const int32_t frame = GetCurrentFrame();
+    SetSelection(frame, frame);
+}
+
+void CMirastelDoc::OnClearSelection() {
+    SetSelection(0, -1);
+    UpdateViews(nullptr, 0, nullptr);
+}
+
+bool CMirastelDoc::ApplyReverse(bool pingPong) {
+    int32_t first = 0;
+    int32_t last = -1;
+    GetSelection(first, last);
+    SuspendPlayback();
+    const uint32_t mask = GetStreamMask();
+    const bool done =
+        pingPong ? m_manager.PingPong(first, last, mask) : m_manager.Reverse(first, last, mask);
+    if (done) {
+        NameLastEntry(m_manager, pingPong ? "PingPong" : "Reverse");
+        SetModifiedFlag(true);
+        UpdateViews(nullptr, 0, nullptr);
+    }
+    ResumePlayback();
+    return done;
+}
+
+bool CMirastelDoc::OnReverse() {
+    return ApplyReverse(false);
+}
+
+bool CMirastelDoc::OnPingPong() {
+    return ApplyReverse(true);
+}
+
+bool CMirastelDoc::OnConvertFrameRate() {
+    SuspendPlayback();
+    bool converted = false;
+    const MRPMOVIEINFO* movie = m_manager.GetCurrentMovieInfo();
+    if (movie != nullptr && (m_first >= m_last || AskWholeMovie())) {
+        uint32_t duration = 0;
+        bool drop = false;
+        if (m_dialogs.AskConvertFrameRate(movie->frameDuration, duration, drop) && duration > 0) {
+            SetSelection(0, -1);
+            converted = m_manager.ConvertFrameRate(duration, drop, {});
+            if (!converted) {
+                Warn(HXDocumentText::kOperationFailed);
+            } else {
+                SetModifiedFlag(true);
+                UpdateViews(nullptr, 0, nullptr);
+            }
+        }
+    }
+    ResumePlayback();
+    return converted;
+}
+
+bool CMirastelDoc::OnResize() {
+    const int32_t frames = GetFrameCount();
+    if (m_first < m_last && !(m_first == 0 && m_last == frames - 1) && !AskWholeMovie()) {
+        return false;
+    }
+    std::unique_ptr<HXEditFilter> filter =
+        m_registry != nullptr ? m_registry->CreateResizeFilter() : nullptr;
+    MRPBITMAPINFOHEADER header{};
+    if (!filter || !m_manager.GetVideoHeader(header)) {
+        return false;
+    }
+    filter->SetSize(header.biWidth, header.biHeight);
+    if (!ConfirmOptions(*filter, m_dialogs.MainWindow())) {
+        return false;
+    }
+    HXWaitCursor wait;
+    SuspendPlayback();
+    bool cancelled = false;
+    const bool applied = m_manager.ApplyFilter(std::move(filter), 0, -1, cancelled);
+    if (applied) {
+        SetModifiedFlag(true);
+        UpdateViews(nullptr, 0, nullptr);
+    }
+    ResumePlayback();
+    return applied;
+}
+
+bool CMirastelDoc::OnApplyFilter(uint32_t command) {
+    std::unique_ptr<HXEditFilter> filter =
+        m_registry != nullptr ? m_registry->CreateEditFilter(command) : nullptr;
+    if (!filter) {
+        return false;
+    }
+    const bool video = IsVideoFilter(*filter);
+    int32_t first = 0;
+    int32_t last = -1;
+    const int32_t frames = GetFrameCount();
+    if (GetSelection(first, last) && (first != 0 || last != frames - 1)) {
+        const bool whole = filter->HasCapability(MRP_CAP_WHOLE_MOVIE) ||
+                           filter->HasCapability(MRP_CAP_WHOLE_MOVIE_DEPTH_CHECKED) ||
+                           (filter->HasCapability(MRP_CAP_CHANGES_FORMAT) && !video);
+        if (whole) {
+            if (!AskWholeMovie()) {
+                return false;
+            }
+            first = 0;
+            last = -1;
+        }
+    } else {
+        first = 0;
+        last = -1;
+    }
+    if (!ConfirmOptions(*filter, m_dialogs.MainWindow())) {
+        return false;
+    }
+    bool is8Bit = false;
+    if (filter->HasCapability(MRP_CAP_TO_24_BIT) && m_manager.GetVideoDepth(is8Bit) && is8Bit &&
+        GetSettings().ReadInt("Preferences", "DisableDiscardPaletteWarn", 0) == 0) {
+        bool doNotAsk = false;
+        const HXAnswer answer = m_dialogs.AskSavePalette(doNotAsk);
+        if (doNotAsk) {
+            GetSettings().WriteInt("Preferences", "DisableDiscardPaletteWarn", 1);
+        }
+        if (answer == HXAnswer::Cancel) {
+            return false;
+        }
+        if (answer == HXAnswer::Yes && !m_dialogs.SavePalette(*this)) {
+            return false;
+        }
+    }
+    HXWaitCursor wait;
+    SuspendPlayback();
+    bool cancelled = false;
+    const bool applied = m_manager.ApplyFilter(std::move(filter), first, last, cancelled);
+    if (applied) {
+        SetModifiedFlag(true);
+        UpdateViews(nullptr, 0, nullptr);
+    }
+    ResumePlayback();
+    return applied;
+}

@@ -1,0 +1,183 @@
+// The export engine: every save, render and clipboard copy writes the movie through here.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "CMirastelDoc.h"
+#include "HXExportFilter.h"
+#include "HXPackedBitmap.h"
+#include "HXStreamInfo.h"
+
+namespace {
+
+// The streams opened on a source, closed again however the export ends.
+class OpenedStreams {
+public:
+    OpenedStreams(HXVideoSourceManager& manager, int source)
+        : m_manager(manager), m_source(source) {}
+    ~OpenedStreams() {
+        for (int s = 0; s < kStreamSlots; ++s) {
+            if (m_wanted[s] != nullptr) {
+                m_manager.CloseStream(m_source, s, m_wanted[s]);
+            }
+        }
+    }
+    OpenedStreams(const OpenedStreams&) = delete;
+    OpenedStreams& operator=(const OpenedStreams&) = delete;
+
+    bool Open(int stream, const MRPSTREAMINFO* info) {
+        if (!m_manager.OpenStream(m_source, stream, info)) {
+            return false;
+        }
+        m_wanted[stream] = info;
+        return true;
+    }
+
+private:
+    HXVideoSourceManager& m_manager;
+    int m_source;
+    HXWantedStreams m_wanted{};
+};
+
+} // namespace
+
+bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t first, int32_t last,
+                          uint32_t mask, bool /*rendering*/) {
+    StopPlayback();
+    int source = m_manager.GetCurrentIndex();
+    HXVideoSource* current = m_manager.GetCurrentSource();
+    const MRPEXPORTINFO* exportInfo = filter.GetExportInfo();
+    if (current == nullptr || exportInfo == nullptr) {
+        return false;
+    }
+    MRPMOVIEINFO movie = *current->GetMovieInfo();
+    if (mask == 0xFFFFFFFFu) {
+        mask = kMaskBoth;
+    }
+    const int streams = std::min(current->GetStreamCount(), kStreamSlots);
+    std::array<HXStreamInfoPtr, kStreamSlots> kept;
+    std::array<MRPSTREAMINFO*, kStreamSlots> described{};
+    int video = -1;
+    for (int s = 0; s < streams; ++s) {
+        HXStreamInfoPtr info = current->CopyStreamInfo(s);
+        if (info && (info->kind & mask) != 0 && (info->kind & exportInfo->streamTypes) != 0) {
+            if (info->kind == MRP_STREAM_VIDEO && video < 0) {
+                video = s;
+            }
+            kept[s] = std::move(info);
+            described[s] = kept[s].get();
+        }
+    }
+    if (!filter.GetPreferredFormat(
+            std::span(described.data(), static_cast<std::size_t>(streams)))) {
+        return false;
+    }
+    if (video >= 0) {
+        int newIndex = -1;
+        int newStream = video;
+        int existingStream = video;
+        bool cancelled = false;
+        const MRPSTREAMINFO* existing = m_manager.GetStreamInfo(source, video);
+        if (!m_manager.ReconcileVideo(existing, kept[video].get(), newIndex, newStream, source,
+                                      existingStream, {}, cancelled)) {
+            // A refusal ends the save like a cancel: no error message.
+            progress.Cancel();
+            return false;
+        }
+        current = m_manager.GetSource(source);
+        if (current == nullptr) {
+            return false;
+        }
+    }
+
+    if (movie.frames <= 0) {
+        return false;
+    }
+    if (last < first) {
+        first = 0;
+        last = movie.frames - 1;
+    }
+    if (first < 0 || last >= movie.frames) {
+        return false;
+    }
+    movie.frames = last - first + 1;
+
+    OpenedStreams opened(m_manager, source);
+    HXWantedStreams wanted{};
+    for (int s = 0; s < streams; ++s) {
+        if (kept[s]) {
+            if (!opened.Open(s, kept[s].get())) {
+                return false;
+            }
+            wanted[s] = kept[s].get();
+        }
+    }
+
+    // The filter is given the colours the frames really have.
+    if (video >= 0) {
+        MRPBITMAPINFOHEADER* header = StreamInfoImageHeader(kept[video].get());
+        if (header != nullptr && header->biBitCount == 8) {
+            HXWantedStreams videoOnly{};
+            videoOnly[video] = kept[video].get();
+            HXStreamBuffers out{};
+            if (m_manager.ReadFrame(source, videoOnly, out, 0, 1, false) && out[video] != nullptr &&
+                out[video]->Kind() == MRP_STREAM_VIDEO) {
+                const auto* frame = static_cast<const HXPackedBitmap*>(out[video]);
+                const uint32_t room = StreamInfoColourCount(kept[video].get());
+                const uint32_t count = std::min(frame->GetColourCount(), room);
+                if (frame->GetColours() != nullptr && count > 0) {
+                    std::memcpy(const_cast<MRPRGBQUAD*>(StreamInfoColours(kept[video].get())),
+                                frame->GetColours(), count * sizeof(MRPRGBQUAD));
+                }
+            }
+        }
+    }
+
+    if (!filter.Open(movie, std::span(described.data(), static_cast<std::size_t>(streams)))) {
+        return false;
+    }
+    progress.SetRange(first, last);
+    std::array<std::unique_ptr<HXStreamBuffer>, kStreamSlots> blanks;
+    bool written = true;
+    for (int32_t f = first, n = 0; f <= last; ++f, ++n) {
+        if (!progress.SetPos(f) || progress.IsCancelled()) {
+            written = false;
+            break;
+        }
+        HXStreamBuffers out{};
+        // A frame no stream can deliver is a read failure, never a black frame in the file.
+        if (!m_manager.ReadFrame(source, wanted, out, f, f + 1, false)) {
+            written = false;
+            break;
+        }
+        std::array<std::unique_ptr<MRPSTREAMDATA>, kStreamSlots> records;
+        std::array<MRPSTREAMDATA*, kStreamSlots> data{};
+        for (int s = 0; s < streams && written; ++s) {
+            if (!kept[s]) {
+                continue;
+            }
+            HXStreamBuffer* buffer = out[s];
+            if (buffer == nullptr) {
+                if (!blanks[s]) {
+                    blanks[s] = CreateStreamBuffer(kept[s].get());
+                    if (blanks[s]) {
+                        blanks[s]->Clear();
+                    }
+                }
+                buffer = blanks[s].get();
+            }
+            if (buffer == nullptr || !(records[s] = buffer->CreateStreamData())) {
+                written = false;
+                break;
+            }
+            data[s] = records[s].get();
+        }
+        if (!written ||
+            !filter.WriteData(std::span(data.data(), static_cast<std::size_t>(streams)), n)) {
+            written = false;
+            break;
+        }
+    }
+    const bool closed = filter.Close();
+    return written && closed;
+}

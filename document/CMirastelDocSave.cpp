@@ -1,0 +1,305 @@
+// Opening, saving, rendering, reverting and explaining why a save failed.
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CMirastelDoc.h"
+#include "HXDiskSpace.h"
+#include "HXDocumentStrings.h"
+#include "HXFileNames.h"
+#include "HXFilterRegistry.h"
+#include "HXTempFile.h"
+#include "HXUserInterface.h"
+
+namespace {
+
+void Warn(std::string_view text) {
+    GetUserInterface().MessageBox(text, HXButtons::Ok, HXMessageIcon::Exclamation);
+}
+
+// The new file keeps the permissions of the one it replaces, not the private mode of a
+// temporary file.
+void CopyPermissions(const std::filesystem::path& from, const HXTempFile& to) {
+    struct stat info {};
+    if (::stat(from.c_str(), &info) == 0 && to.Descriptor() >= 0) {
+        (void)::fchmod(to.Descriptor(), info.st_mode & 07777);
+    }
+}
+
+} // namespace
+
+void CMirastelDoc::ReportOpenFailure(std::string_view path) const {
+    Warn(FormatText(FileExists(path) ? HXDocumentText::kCannotOpen : HXDocumentText::kFileMissing,
+                    path));
+}
+
+bool CMirastelDoc::OnOpenDocument(std::string_view path) {
+    if (!OpenMovieFile(path, false, 0)) {
+        return false;
+    }
+    SetPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CMirastelDoc::OpenMovieFile(std::string_view path, bool deleteWhenClosed, int preferred) {
+    if (!FileExists(path)) {
+        Warn(FormatText(HXDocumentText::kFileMissing, path));
+        return false;
+    }
+    std::unique_ptr<HXImportFilter> filter =
+        m_registry != nullptr
+            ? m_registry->CreateImportFilter(path, preferred, HXFilterRegistry::kAllStreams)
+            : nullptr;
+    HXImportFilter* opened = filter.get();
+    // A filter that takes the file but cannot read it is reported like no filter at all.
+    if (filter == nullptr ||
+        !m_manager.OpenFile(std::move(filter), FormatText(HXDocumentText::kLoadEntry, path),
+                            false)) {
+        Warn(FormatText(HXDocumentText::kCannotOpen, path));
+        return false;
+    }
+    if (deleteWhenClosed) {
+        opened->SetFile(opened->GetFile(), true);
+    }
+    return true;
+}
+
+bool CMirastelDoc::ReopenSaved(std::string_view path) {
+    std::unique_ptr<HXImportFilter> filter =
+        m_registry != nullptr
+            ? m_registry->CreateImportFilter(path, 0, HXFilterRegistry::kAllStreams)
+            : nullptr;
+    if (filter == nullptr ||
+        !m_manager.OpenFile(std::move(filter), FormatText(HXDocumentText::kSavedEntry, path),
+                            false)) {
+        ReportOpenFailure(path);
+        return false;
+    }
+    SetModifiedFlag(false);
+    SetPathName(path);
+    UpdateViews(nullptr, 0, nullptr);
+    return true;
+}
+
+bool CMirastelDoc::OnFileSave() {
+    StopPlayback();
+    if (m_title == HXDocumentText::kUntitled || m_pathName.empty()) {
+        std::string name;
+        return SaveAs(&name) && ReopenSaved(name);
+    }
+    const std::string path = m_pathName;
+    std::unique_ptr<HXExportFilter> filter =
+        m_registry != nullptr ? m_registry->CreateExportFilterForFile(path, 0) : nullptr;
+    if (!filter) {
+        Warn(FormatText(HXDocumentText::kNoExportFilter, path));
+        return false;
+    }
+    if (FileExists(path) && ::access(path.c_str(), W_OK) != 0) {
+        Warn(HXDocumentText::kReadOnly);
+        return false;
+    }
+    // A filter without options has nothing to confirm.
+    if (filter->HasOptions() && !filter->ModifyOptions(m_dialogs.MainWindow())) {
+        return false;
+    }
+    // Only a complete save may become the new base and clear the modified flag.
+    return SaveToExistingFile(path, *filter, 0, -1, HXFilterRegistry::kAllStreams) &&
+           ReopenSaved(path);
+}
+
+bool CMirastelDoc::SaveAs(std::string* name) {
+    StopPlayback();
+    uint32_t mask = 0;
+    if (HXVideoSource* current = m_manager.GetCurrentSource()) {
+        for (int s = 0; s < current->GetStreamCount(); ++s) {
+            const MRPSTREAMINFO* info = current->GetStreamInfo(s);
+            mask |= info != nullptr ? (info->kind & kMaskBoth) : 0u;
+        }
+    }
+    if (!m_soundFlag) {
+        mask &= ~kMaskSound;
+    }
+    if (!m_videoFlag) {
+        mask &= ~kMaskVideo;
+    }
+    if (mask == 0) {
+        Warn(HXDocumentText::kStreamsEmpty);
+        return false;
+    }
+    HXSaveAsAnswer answer;
+    if (!m_dialogs.RequestSaveAs(*this, answer) || !answer.filter || answer.path.empty()) {
+        return false;
+    }
+    int32_t first = 0;
+    int32_t last = GetFrameCount() - 1;
+    if (answer.range == 1) {
+        first = m_first;
+        last = m_last;
+    } else if (answer.range == 2) {
+        first = last = GetCurrentFrame();
+    }
+    bool saved = false;
+    // A file that already exists, the document's own or another, is replaced only by a
+    // complete new one, so a failed save never costs the user a file.
+    if (FileExists(answer.path)) {
+        saved = SaveToExistingFile(answer.path, *answer.filter, first, last, mask);
+    } else {
+        answer.filter->SetFile(answer.path, false);
+        std::unique_ptr<HXProgress> progress = m_dialogs.OpenProgress(HXDocumentText::kSavingTitle);
+        progress->SetText(FormatText(HXDocumentText::kSavingText,
+                                     std::filesystem::path(answer.path).filename().string()));
+        progress->SetRange(0, 100);
+        saved = Export(*answer.filter, *progress, first, last, mask, false);
+        if (!saved) {
+            std::error_code ignored;
+            std::filesystem::remove(answer.path, ignored);
+            if (!progress->IsCancelled()) {
+                ReportSaveError(answer.path);
+            }
+        }
+    }
+    if (saved && name != nullptr) {
+        *name = answer.path;
+    }
+    return saved;
+}
+
+bool CMirastelDoc::SaveToExistingFile(std::string_view name, HXExportFilter& filter, int32_t first,
+                                      int32_t last, uint32_t mask) {
+    const std::filesystem::path target(name);
+    HXTempFile temporary = HXTempFile::CreateBeside(target, ExportExtension(filter));
+    if (!temporary.IsValid()) {
+        ReportSaveError(name);
+        return false;
+    }
+    CopyPermissions(target, temporary);
+    temporary.CloseDescriptor();
+    const std::string temporaryName = temporary.Path().string();
+    filter.SetFile(temporaryName, false);
+    bool saved = false;
+    bool cancelled = false;
+    {
+        std::unique_ptr<HXProgress> progress = m_dialogs.OpenProgress(HXDocumentText::kSavingTitle);
+        progress->SetText(FormatText(HXDocumentText::kSavingText, name));
+        saved = Export(filter, *progress, first, last, mask, false);
+        cancelled = progress->IsCancelled();
+    }
+    if (!saved) {
+        // The target was never touched; only the incomplete temporary file goes.
+        temporary = HXTempFile();
+        if (!cancelled) {
+            ReportSaveError(temporaryName);
+        }
+        return false;
+    }
+    // rename replaces the target in one step: at every moment a complete file has its name.
+    std::error_code error;
+    std::filesystem::rename(temporary.Path(), target, error);
+    if (error) {
+        temporary = HXTempFile();
+        Warn(FormatText(HXDocumentText::kCannotRename, temporaryName, name));
+        return false;
+    }
+    temporary.Release();
+    return true;
+}
+
+bool CMirastelDoc::Render(std::string* name, bool deleteWhenClosed) {
+    StopPlayback();
+    std::unique_ptr<HXExportFilter> filter =
+        m_registry != nullptr ? m_registry->CreateDefaultExportFilter() : nullptr;
+    if (!filter) {
+        Warn(HXDocumentText::kNoDefaultExport);
+        return false;
+    }
+    const std::filesystem::path folder = TempDirectory();
+    HXTempFile temporary = HXTempFile::Create(ExportExtension(*filter), folder);
+    if (!temporary.IsValid()) {
+        ReportSaveError((folder / "*.tmp").string());
+        return false;
+    }
+    temporary.CloseDescriptor();
+    const std::string path = temporary.Path().string();
+    filter->SetFile(path, false);
+    bool rendered = false;
+    bool cancelled = false;
+    {
+        std::unique_ptr<HXProgress> progress =
+            m_dialogs.OpenProgress(HXDocumentText::kRenderingTitle);
+        progress->SetText(HXDocumentText::kSavingTemporary);
+        rendered = Export(*filter, *progress, 0, -1, HXFilterRegistry::kAllStreams, true);
+        cancelled = progress->IsCancelled();
+    }
+    filter.reset();
+    if (!rendered) {
+        temporary = HXTempFile();
+        if (!cancelled) {
+            ReportSaveError(path);
+        }
+        return false;
+    }
+    std::unique_ptr<HXImportFilter> reader =
+        m_registry->CreateImportFilter(path, 0, HXFilterRegistry::kAllStreams);
+    if (!reader) {
+        ReportOpenFailure(path);
+        return false; // the temporary file goes with its owner
+    }
+    temporary.Release();
+    // From here the import filter owns the file's lifetime.
+    reader->SetFile(path, deleteWhenClosed);
+    if (!m_manager.OpenFile(std::move(reader), HXDocumentText::kRenderEntry, true)) {
+        ReportOpenFailure(path);
+        // The caller never learns the name, so nobody else could remove the file.
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return false;
+    }
+    SetModifiedFlag(true);
+    UpdateViews(nullptr, 0, nullptr);
+    if (name != nullptr) {
+        *name = path;
+    }
+    return true;
+}
+
+bool CMirastelDoc::OnRevert() {
+    SuspendPlayback();
+    const bool reverted = m_manager.Revert(FormatText(HXDocumentText::kRevertEntry, m_title));
+    if (!reverted) {
+        Warn(HXDocumentText::kRevertFailed);
+    } else {
+        UpdateViews(nullptr, 0, nullptr);
+    }
+    ResumePlayback();
+    return reverted;
+}
+
+void CMirastelDoc::ReportSaveError(std::string_view path) {
+    const std::filesystem::path folder = FolderOf(path);
+    errno = 0;
+    HXTempFile probe = HXTempFile::Create("tmp", folder);
+    const int error = errno;
+    if (!probe.IsValid()) {
+        const std::string reason = (error == EACCES || error == EPERM)
+                                       ? std::string(HXDocumentText::kAccessDenied)
+                                       : std::string(std::strerror(error));
+        Warn(FormatText(HXDocumentText::kCannotSave, path, reason));
+        return;
+    }
+    probe = HXTempFile();
+    const std::optional<uint64_t> space = FreeDiskSpace(folder);
+    const uint64_t kilobytes = space ? *space / 1024 : 4294967295u;
+    const std::string drive = folder.string();
+    if (kilobytes == 0) {
+        Warn(FormatText(HXDocumentText::kDriveFull, path, drive));
+        return;
+    }
+    std::string text = FormatText(HXDocumentText::kNotEnoughSpace, path, drive);
+    const std::size_t number = text.find("%ld");
+    if (number != std::string::npos) {
+        text.replace(number, 3, std::to_string(kilobytes));
+    }
+    Warn(text);
+}

@@ -1,0 +1,160 @@
+// The export engine: the filter's preferred format reconciled with the movie, the real
+// palette of 8-bit movies, and silence where a movie's sound is shorter than its video.
+#include <algorithm>
+#include <cstring>
+
+#include "DocumentFixture.h"
+#include "HXDocumentStrings.h"
+#include "HXFileNames.h"
+#include "HXStreamInfo.h"
+
+namespace {
+
+namespace T = HXDocumentText;
+
+const std::string kGradient24 = "images/im_bmp3-24_64x48_grad.bmp";
+const std::string kColours256 = "images/im_bmp3-8_64x48_256c.bmp";
+const std::string kMono22050 = "sound/ff_pcm-s16_mono_22050_bitexact.wav";
+
+// A bitmap writer that wants its video in another depth or size.
+class PreferringExportFilter : public HXExportFilter {
+public:
+    PreferringExportFilter(std::unique_ptr<HXExportFilter> inner, uint16_t bits, int32_t width,
+                           int32_t height)
+        : m_inner(std::move(inner)), m_bits(bits), m_width(width), m_height(height) {
+        m_exportInfo = *m_inner->GetExportInfo();
+    }
+    void SetFile(std::string_view path, bool deleteWhenDestroyed) override {
+        HXExportFilter::SetFile(path, deleteWhenDestroyed);
+        m_inner->SetFile(path, deleteWhenDestroyed);
+    }
+    bool Open(const MRPMOVIEINFO& movie, std::span<MRPSTREAMINFO* const> streams) override {
+        return m_inner->Open(movie, streams);
+    }
+    bool Close() override { return m_inner->Close(); }
+    bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) override {
+        return m_inner->WriteData(data, frame);
+    }
+    std::unique_ptr<HXExportFilter> Clone(std::string_view path) override {
+        return std::make_unique<PreferringExportFilter>(m_inner->Clone(path), m_bits, m_width,
+                                                        m_height);
+    }
+    bool GetPreferredFormat(std::span<MRPSTREAMINFO* const> streams) override {
+        for (MRPSTREAMINFO* info : streams) {
+            if (MRPBITMAPINFOHEADER* header = StreamInfoImageHeader(info)) {
+                header->biBitCount = m_bits;
+                header->biWidth = m_width;
+                header->biHeight = m_height;
+                header->biSizeImage = ImageRowStride(m_width, m_bits) * uint32_t(m_height);
+                header->biClrUsed = 0;
+            }
+        }
+        return m_inner->GetPreferredFormat(streams);
+    }
+
+private:
+    std::unique_ptr<HXExportFilter> m_inner;
+    uint16_t m_bits;
+    int32_t m_width;
+    int32_t m_height;
+};
+
+std::vector<uint8_t> WaveData(const std::vector<uint8_t>& file) {
+    std::size_t at = 12;
+    while (at + 8 <= file.size()) {
+        uint32_t size = 0;
+        std::memcpy(&size, file.data() + at + 4, 4);
+        if (std::memcmp(file.data() + at, "data", 4) == 0) {
+            const std::size_t end = std::min<std::size_t>(file.size(), at + 8 + size);
+            return {file.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                    file.begin() + static_cast<std::ptrdiff_t>(end)};
+        }
+        at += 8 + size + (size & 1u);
+    }
+    return {};
+}
+
+class ExportTest : public DocumentFixture {
+protected:
+    HXScriptedDocumentDialogs::SaveAsScript Preferring(const std::string& path, uint16_t bits,
+                                                       int32_t width, int32_t height) {
+        return {path,
+                [this, bits, width, height] {
+                    return std::make_unique<PreferringExportFilter>(
+                        registry->CreateExportFilterForFile("x.bmp", 0), bits, width, height);
+                },
+                2};
+    }
+};
+
+TEST_F(ExportTest, AnotherDepthIsOfferedAndRefusingEndsTheSaveQuietly) {
+    auto document = Open(Corpus(kColours256));
+    ASSERT_TRUE(document);
+    const std::string out = InFolder("true.bmp");
+    dialogs.saveAs.push_back(Preferring(out, 24, 64, 48));
+    ui.answers = {HXAnswer::No};
+    EXPECT_FALSE(document->SaveAs());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, T::kConvertToTrueColour);
+    EXPECT_FALSE(FileExists(out));
+
+    dialogs.saveAs.push_back(Preferring(out, 24, 64, 48));
+    ui.answers = {HXAnswer::Yes};
+    ASSERT_TRUE(document->SaveAs());
+    const std::vector<uint8_t> written = ReadAll(out);
+    ASSERT_GT(written.size(), 30u);
+    EXPECT_EQ(written[28], 24); // biBitCount
+    EXPECT_EQ(ui.messages.size(), 2u);
+    // The movie itself is not converted.
+    EXPECT_EQ(StreamInfoImageHeader(document->GetManager().FindVideoInfo())->biBitCount, 8);
+}
+
+TEST_F(ExportTest, AnotherSizeIsOfferedWithTheWantedSize) {
+    auto document = Open(Corpus(kGradient24));
+    ASSERT_TRUE(document);
+    const std::string out = InFolder("small.bmp");
+    dialogs.saveAs.push_back(Preferring(out, 24, 32, 24));
+    ui.answers = {HXAnswer::Yes};
+    ASSERT_TRUE(document->SaveAs());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "This operation can only be performed on 32 x 24 movies.\nResize the movie?");
+    const std::vector<uint8_t> written = ReadAll(out);
+    ASSERT_GT(written.size(), 26u);
+    int32_t width = 0;
+    std::memcpy(&width, written.data() + 18, 4);
+    EXPECT_EQ(width, 32);
+}
+
+TEST_F(ExportTest, AnEightBitMovieIsWrittenWithThePaletteOfItsFirstFrame) {
+    auto document = Open(Corpus(kColours256));
+    ASSERT_TRUE(document);
+    const std::string out = InFolder("eight.bmp");
+    dialogs.saveAs.push_back({out, nullptr, 0});
+    ASSERT_TRUE(document->SaveAs());
+    const std::vector<uint8_t> written = ReadAll(out);
+    const std::vector<uint8_t> source = ReadAll(Corpus(kColours256));
+    ASSERT_GE(written.size(), 54u + 1024u);
+    ASSERT_GE(source.size(), 54u + 1024u);
+    EXPECT_TRUE(std::equal(written.begin() + 54, written.begin() + 54 + 1024, source.begin() + 54));
+}
+
+TEST_F(ExportTest, SoundShorterThanTheVideoIsWrittenAsSilence) {
+    auto document = Open(Corpus(kGradient24));
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(document->InsertFile(Corpus(kMono22050), "Insert", false, true));
+    ASSERT_EQ(document->GetFrameCount(), 8);
+    const std::string out = InFolder("sound.wav");
+    dialogs.saveAs.push_back({out, nullptr, 0});
+    ASSERT_TRUE(document->SaveAs());
+    const MRPSTREAMINFO* sound = document->GetManager().GetCurrentStreamInfo(1);
+    const uint32_t frameBytes = StreamInfoSamplesPerFrame(sound) * 2;
+    const std::vector<uint8_t> written = WaveData(ReadAll(out));
+    const std::vector<uint8_t> original = WaveData(ReadAll(Corpus(kMono22050)));
+    ASSERT_EQ(written.size(), 8u * frameBytes);
+    EXPECT_TRUE(std::all_of(written.begin(), written.begin() + frameBytes,
+                            [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::equal(written.begin() + frameBytes, written.end(), original.begin()));
+}
+
+} // namespace
