@@ -34,9 +34,11 @@ std::unique_ptr<HXExportFilter> HXPCXExtractExportFilter::Clone(std::string_view
 }
 
 bool HXExtractExportFilter::GetPreferredFormat(std::span<MRPSTREAMINFO* const> streams) {
+    // Every entry, not only those before the first gap: a movie whose sound is stream 0 and is
+    // left out of the save still has its video in stream 1, and that must arrive uncompressed.
     for (MRPSTREAMINFO* info : streams) {
         if (info == nullptr) {
-            break;
+            continue;
         }
         // Only a video description has a compression field; sound ones are left alone.
         if (MRPBITMAPINFOHEADER* header = StreamInfoImageHeader(info)) {

@@ -21,10 +21,20 @@ HXWaveImportFilter::HXWaveImportFilter(const HXWaveImportFilter& source, std::st
         SetValid(false);
         return;
     }
-    const uint64_t milliseconds =
-        uint64_t{m_layout->dataLength} * 1000 / m_layout->Format().nAvgBytesPerSec;
+    const MRPWAVEFORMATEX& format = m_layout->Format();
     const uint64_t duration = m_movieInfo.frameDuration;
-    const uint64_t frames = duration == 0 ? 0 : milliseconds * 1000 / duration;
+    const uint64_t samplesPerFrame = uint64_t{format.nSamplesPerSec} * duration / 1000000;
+    uint64_t frames = 0;
+    if (format.wFormatTag == MRP_WAVE_FORMAT_PCM && format.nBlockAlign != 0 &&
+        samplesPerFrame != 0) {
+        // Whole movie frames of whole sample frames. Going through truncated milliseconds
+        // instead loses one frame each time a movie of N full frames is saved and reopened.
+        frames = uint64_t{m_layout->dataLength} / format.nBlockAlign / samplesPerFrame;
+    } else if (duration != 0) {
+        const uint64_t milliseconds =
+            uint64_t{m_layout->dataLength} * 1000 / format.nAvgBytesPerSec;
+        frames = milliseconds * 1000 / duration;
+    }
     m_movieInfo.frames = static_cast<int32_t>(std::min<uint64_t>(frames, INT32_MAX));
     Close();
 }

@@ -111,7 +111,7 @@ TEST(ExtractExportTest, FrameNamesCountDigitsOfTheFramesWritten) {
     }
 }
 
-TEST(ExtractExportTest, PreferredFormatIsUncompressedVideoUpToTheFirstGap) {
+TEST(ExtractExportTest, PreferredFormatIsUncompressedVideoPastAnyGap) {
     HXTargaExtractExportFilter filter;
     auto first = MakeVideoStreamInfo(MakeImageHeader(8, 8, 8, MRP_BI_RLE8));
     auto sound = MakeSoundStreamInfo(MakePcmFormat(22050, 2, 16), 1469);
@@ -121,7 +121,8 @@ TEST(ExtractExportTest, PreferredFormatIsUncompressedVideoUpToTheFirstGap) {
     EXPECT_TRUE(filter.GetPreferredFormat(streams));
     EXPECT_EQ(StreamInfoImageHeader(first.get())->biCompression, MRP_BI_RGB);
     EXPECT_EQ(std::memcmp(sound.get(), soundBefore.get(), MRPStreamInfoLength(sound.get())), 0);
-    EXPECT_EQ(StreamInfoImageHeader(after.get())->biCompression, MRP_BI_RLE8);
+    // A left-out stream before the video must not leave the video compressed.
+    EXPECT_EQ(StreamInfoImageHeader(after.get())->biCompression, MRP_BI_RGB);
 }
 
 TEST(ExtractExportTest, WritesOneNumberedFilePerFrame) {

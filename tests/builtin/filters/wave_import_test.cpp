@@ -176,6 +176,15 @@ TEST(WaveImportTest, FrameCountAndSamplesPerFrameFollowTheMovieRate) {
     EXPECT_EQ(info->size, 26u);
 }
 
+TEST(WaveImportTest, WholeFramesWrittenAreWholeFramesRead) {
+    // What the wave export writes for 15 movie frames of 1469 sample frames: 999.3 ms, which
+    // a count through whole milliseconds would read back as 14 frames.
+    const std::string path = WaveBytes().Riff().Pcm(22050, 1, 8).Data(15 * 1469).Write("15.wav");
+    auto filter = OpenWave(path);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->GetMovieInfo()->frames, 15);
+}
+
 TEST(WaveImportTest, LastFrameReadsWhatIsLeftInWholeSampleFrames) {
     // 16-bit mono with 11 data bytes: the odd byte is not a whole sample frame.
     const std::string path = WaveBytes().Riff().Pcm(8000, 1, 16).Data(11).Write("short.wav");
