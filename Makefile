@@ -31,7 +31,7 @@ test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 run: build
-	@$(BUILD)/bin/mirastel-demo
+	@scripts/demo.sh $(BUILD)
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -69,3 +69,61 @@ void CopyColourTable(const HXPackedBitmap& source, HXPackedBitmap& destination) 
         std::memcpy(destination.GetColours(), source.GetColours(), count * sizeof(MRPRGBQUAD));
     }
 }
+
+bool GeometryPreferredFormat(void* format) {
+    if (format == nullptr) {
+        return false;
+    }
+    MRPBITMAPINFOHEADER& header = FormatHeader(format);
+    header.biCompression = MRP_BI_RGB;
+    if (header.biBitCount != 8) {
+        header.biBitCount = 24;
+    }
+    return true;
+}
+
+bool SameGeometry(const HXFilterFrames& frames) {
+    const MRPBITMAPINFOHEADER& in = *frames.source.GetHeader();
+    const MRPBITMAPINFOHEADER& out = *frames.destination.GetHeader();
+    return frames.Usable() && in.biBitCount == out.biBitCount && in.biWidth == out.biWidth &&
+           in.biHeight == out.biHeight;
+}
+
+bool SetNoOptions(std::string_view text, std::string& error) {
+    HXFilterOptionList options;
+    return options.Parse(text, error) && options.CheckAllTaken(error);
+}
+
+HXPixelOrderEditFilter::HXPixelOrderEditFilter(std::string_view item,
+                                               std::string_view description) {
+    FillEditFilterInfo(m_editInfo, MRP_FILTER_VIDEO, "Video", item, description, 0);
+}
+
+// The base copy leaves the record empty; the clone's is the same as the original's.
+HXPixelOrderEditFilter::HXPixelOrderEditFilter(const HXPixelOrderEditFilter& other)
+    : HXExclusiveObject(), HXEditFilter(other), HXBuiltInFilter(other), HXOptionsFilter(other) {
+    m_editInfo = other.GetEditFilterInfo();
+}
+
+bool HXPixelOrderEditFilter::GetCaps(int32_t code, bool& value) {
+    value = code == MRP_CAP_ACCEPTS_DEPENDENT_FRAMES;
+    return true;
+}
+
+bool HXPixelOrderEditFilter::GetOutputFormat(const void* input, void* output) {
+    return CopyFilterFormat(input, output, sizeof(MRPIMAGEDATAFORMAT));
+}
+
+bool HXPixelOrderEditFilter::Filter(void* data) {
+    const MRPFILTERDATA* record = VideoFilterData(data);
+    if (record == nullptr) {
+        return false;
+    }
+    HXFilterFrames frames(*record);
+    if (!SameGeometry(frames)) {
+        return false;
+    }
+    CopyColourTable(frames.source, frames.destination);
+    MovePixels(frames.source, frames.destination);
+    return true;
+}

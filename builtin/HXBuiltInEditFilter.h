@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "HXBuiltInFilter.h"
@@ -37,3 +38,33 @@ const MRPFILTERDATA* VideoFilterData(const void* data);
 uint32_t FrameColourCount(const HXPackedBitmap& frame);
 // Copies the source's colour table (FrameColourCount entries) into the destination.
 void CopyColourTable(const HXPackedBitmap& source, HXPackedBitmap& destination);
+
+// Video filters that keep 8-bit frames 8-bit and ask any other depth as 24 bits.
+bool GeometryPreferredFormat(void* format);
+// Same depth and size, uncompressed, whole bytes per pixel.
+bool SameGeometry(const HXFilterFrames& frames);
+// Options of a filter that has none: only the empty text is accepted.
+bool SetNoOptions(std::string_view text, std::string& error);
+
+// Flip and mirror: video only, no options, and the output frame is the input frame with its
+// pixels moved.
+class HXPixelOrderEditFilter : public HXEditFilter, public HXBuiltInFilter, public HXOptionsFilter {
+public:
+    bool GetCaps(int32_t code, bool& value) override;
+    bool Filter(void* data) override;
+    bool GetPreferredFormat(void* format) override { return GeometryPreferredFormat(format); }
+    bool ModifyOptions(HXWindow) override { return true; }
+    bool GetOutputFormat(const void* input, void* output) override;
+
+    bool SetOptionText(std::string_view text, std::string& error) override {
+        return SetNoOptions(text, error);
+    }
+    std::string GetOptionText() const override { return {}; }
+
+protected:
+    HXPixelOrderEditFilter(std::string_view item, std::string_view description);
+    HXPixelOrderEditFilter(const HXPixelOrderEditFilter& other);
+
+    // Moves the pixels of two frames of the same geometry; the colour table is already copied.
+    virtual void MovePixels(const HXPackedBitmap& source, HXPackedBitmap& destination) = 0;
+};

@@ -75,15 +75,7 @@ bool HXLeadEditFilter::GetCaps(int32_t code, bool& value) {
 }
 
 bool HXLeadEditFilter::GetPreferredFormat(void* format) {
-    if (format == nullptr) {
-        return false;
-    }
-    MRPBITMAPINFOHEADER& header = FormatHeader(format);
-    header.biCompression = MRP_BI_RGB;
-    if (header.biBitCount != 8) {
-        header.biBitCount = 24;
-    }
-    return true;
+    return GeometryPreferredFormat(format);
 }
 
 bool HXLeadEditFilter::GetOutputFormat(const void* input, void* output) {
@@ -286,8 +278,7 @@ std::unique_ptr<HXEditFilter> HXNegativeLeadEditFilter::Clone() {
 }
 
 bool HXNegativeLeadEditFilter::SetOptionText(std::string_view text, std::string& error) {
-    HXFilterOptionList options;
-    return options.Parse(text, error) && options.CheckAllTaken(error);
+    return SetNoOptions(text, error);
 }
 
 // Emboss.

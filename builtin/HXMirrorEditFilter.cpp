@@ -54,41 +54,19 @@ void MirrorRow24(const uint8_t* in, uint8_t* out, uint32_t width) {
 
 } // namespace
 
-HXMirrorEditFilter::HXMirrorEditFilter() {
-    FillEditFilterInfo(m_editInfo, MRP_FILTER_VIDEO, "Video", "&Mirror", "Mirror", 0);
-}
+HXMirrorEditFilter::HXMirrorEditFilter() : HXPixelOrderEditFilter("&Mirror", "Mirror") {}
 
 HXMirrorEditFilter::HXMirrorEditFilter(const HXMirrorEditFilter& other)
-    : HXExclusiveObject(), HXEditFilter(other), HXBuiltInFilter(other), HXOptionsFilter(other) {
-    FillEditFilterInfo(m_editInfo, MRP_FILTER_VIDEO, "Video", "&Mirror", "Mirror", 0);
-}
+    : HXExclusiveObject(), HXPixelOrderEditFilter(other) {}
 
-bool HXMirrorEditFilter::GetCaps(int32_t code, bool& value) {
-    value = code == MRP_CAP_ACCEPTS_DEPENDENT_FRAMES;
-    return true;
-}
-
-bool HXMirrorEditFilter::GetOutputFormat(const void* input, void* output) {
-    return CopyFilterFormat(input, output, sizeof(MRPIMAGEDATAFORMAT));
-}
-
-bool HXMirrorEditFilter::Filter(void* data) {
-    const MRPFILTERDATA* record = VideoFilterData(data);
-    if (record == nullptr) {
-        return false;
-    }
-    HXFilterFrames frames(*record);
-    if (!SameGeometry(frames)) {
-        return false;
-    }
-    CopyColourTable(frames.source, frames.destination);
-    const uint32_t stride = frames.source.GetRowStride();
-    const auto width = static_cast<uint32_t>(frames.source.Width());
-    const auto height = static_cast<uint32_t>(std::abs(frames.source.Height()));
-    const uint32_t bytes = frames.source.BitCount() / 8u;
+void HXMirrorEditFilter::MovePixels(const HXPackedBitmap& source, HXPackedBitmap& destination) {
+    const uint32_t stride = source.GetRowStride();
+    const auto width = static_cast<uint32_t>(source.Width());
+    const auto height = static_cast<uint32_t>(std::abs(source.Height()));
+    const uint32_t bytes = source.BitCount() / 8u;
     for (uint32_t r = 0; r < height; ++r) {
-        const uint8_t* in = frames.source.GetBits() + std::size_t{r} * stride;
-        uint8_t* out = frames.destination.GetBits() + std::size_t{r} * stride;
+        const uint8_t* in = source.GetBits() + std::size_t{r} * stride;
+        uint8_t* out = destination.GetBits() + std::size_t{r} * stride;
         switch (bytes) {
         case 1:
             MirrorRow<1>(in, out, width);
@@ -101,7 +79,6 @@ bool HXMirrorEditFilter::Filter(void* data) {
             break;
         }
     }
-    return true;
 }
 
 std::unique_ptr<HXEditFilter> HXMirrorEditFilter::Clone() {

@@ -1,6 +1,7 @@
 #include "HXTransparentFilter.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,6 +47,29 @@ HXTransparentSettings HXTransparentFilter::GetSettings() const {
 void HXTransparentFilter::SetSettings(const HXTransparentSettings& settings) {
     HXExclusiveLock lock(*this);
     m_settings = settings;
+    // The format belongs to whoever showed the dialog; keeping the pointer would outlive it.
+    m_settings.input = nullptr;
+}
+
+void HXTransparentFilter::SetInputFormat(const MRPIMAGEDATAFORMAT& format) {
+    RememberInput(&format);
+}
+
+std::optional<MRPIMAGEDATAFORMAT> HXTransparentFilter::GetInputFormat() const {
+    HXExclusiveLock lock(*this);
+    return m_input;
+}
+
+// A copy, since the caller's record does not live as long as the filter; one too short to
+// hold the image header is not kept, and bytes past its size word stay zero.
+void HXTransparentFilter::RememberInput(const void* format) {
+    MRPIMAGEDATAFORMAT copy{};
+    if (!CopyFilterFormat(format, &copy, sizeof(copy)) ||
+        copy.size < offsetof(MRPIMAGEDATAFORMAT, colours)) {
+        return;
+    }
+    HXExclusiveLock lock(*this);
+    m_input = copy;
 }
 
 bool HXTransparentFilter::GetCaps(int32_t code, bool& value) {
@@ -58,6 +82,7 @@ bool HXTransparentFilter::GetPreferredFormat(void* format) {
     if (format == nullptr) {
         return false;
     }
+    RememberInput(format);
     MRPBITMAPINFOHEADER& header = FormatHeader(format);
     header.biCompression = MRP_BI_RGB;
     // Underlay compares palette indices of the frames, which must then be 8-bit.
@@ -80,6 +105,8 @@ bool HXTransparentFilter::GetOutputFormat(const void* input, void* output) {
 
 bool HXTransparentFilter::ModifyOptions(HXWindow parent) {
     HXTransparentSettings working = GetSettings();
+    const std::optional<MRPIMAGEDATAFORMAT> input = GetInputFormat();
+    working.input = input ? &*input : nullptr;
     const std::string_view dialog = m_stillOnTop ? kDialog : HXUnderlayEditFilter::kDialog;
     if (!GetFilterDialogs().RunFilterOptions(dialog, parent, &working)) {
         return false;
@@ -90,6 +117,7 @@ bool HXTransparentFilter::ModifyOptions(HXWindow parent) {
 
 bool HXTransparentFilter::OpenStream(void* input, void*) {
     HXExclusiveLock lock(*this);
+    RememberInput(input);
     if (m_still || input == nullptr || m_settings.path.empty()) {
         return false;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "HXBuiltInEditFilter.h"
@@ -13,6 +14,10 @@ struct HXTransparentSettings {
     uint32_t colour = 0;      // red in the low byte, then green, then blue
     int32_t tolerance = 0;    // percent, 0 to 100
     std::string path;         // the still image
+    // Set only in the block the options dialog is given: the movie's frame format, which
+    // underlay needs to know whether its frames have a palette; null when not known. Never
+    // kept with the settings.
+    const MRPIMAGEDATAFORMAT* input = nullptr;
 };
 
 class HXTransparentFilter : public HXEditFilter, public HXBuiltInFilter, public HXOptionsFilter {
@@ -31,8 +36,13 @@ public:
     bool SetOptionText(std::string_view text, std::string& error) override;
     std::string GetOptionText() const override;
 
+    // `input` is always null in what is kept and returned.
     HXTransparentSettings GetSettings() const;
     void SetSettings(const HXTransparentSettings& settings);
+    // The frame format the next options dialog is shown for. GetPreferredFormat and OpenStream
+    // remember theirs as well, so reopening the options of an applied filter needs no call.
+    void SetInputFormat(const MRPIMAGEDATAFORMAT& format);
+    std::optional<MRPIMAGEDATAFORMAT> GetInputFormat() const;
     bool StillOnTop() const { return m_stillOnTop; }
 
 protected:
@@ -40,8 +50,10 @@ protected:
 
 private:
     bool Combine(const HXPackedBitmap& frame, HXPackedBitmap& destination) const;
+    void RememberInput(const void* format);
 
     HXTransparentSettings m_settings;
+    std::optional<MRPIMAGEDATAFORMAT> m_input;
     std::unique_ptr<HXPackedBitmap> m_still;
     bool m_stillOnTop;
     bool m_ready = false;

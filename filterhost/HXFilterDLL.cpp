@@ -77,16 +77,19 @@ bool HXFilterDLL::Load(HXLoadFailure* reason) {
         ++m_count;
         return true;
     }
+    const auto refuse = [reason](HXLoadFailure why) {
+        if (reason != nullptr) {
+            *reason = why;
+        }
+        return false;
+    };
     // Resolve everything now: a library with an unresolved symbol is refused here rather than
     // failing in the middle of a call later.
     dlerror();
     void* module = dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         TraceLoadFailure(m_path, dlerror());
-        if (reason != nullptr) {
-            *reason = HXLoadFailure::CannotLoad;
-        }
-        return false;
+        return refuse(HXLoadFailure::CannotLoad);
     }
     m_module = module;
     for (std::size_t i = 0; i < kPluginExportCount; ++i) {
@@ -96,19 +99,13 @@ bool HXFilterDLL::Load(HXLoadFailure* reason) {
     auto getInfo = Entry<MRPGetPluginInfoFn>(HXPluginExport::GetPluginInfo);
     if (getInfo == nullptr) {
         FreeLibrary();
-        if (reason != nullptr) {
-            *reason = HXLoadFailure::NotAPlugin;
-        }
-        return false;
+        return refuse(HXLoadFailure::NotAPlugin);
     }
     MRPPLUGININFO info{};
     info.size = sizeof(MRPPLUGININFO);
     if (!MRP_BOOL16_OK(getInfo(&info))) {
         FreeLibrary();
-        if (reason != nullptr) {
-            *reason = HXLoadFailure::NotValid;
-        }
-        return false;
+        return refuse(HXLoadFailure::NotValid);
     }
     // The texts are shown as they are; make sure each one ends inside its field.
     for (char* text : {info.name, info.text1, info.text2, info.legal}) {

@@ -62,13 +62,6 @@ HXFilterFormat::HXFilterFormat(const MRPSTREAMINFO* info, int32_t filterIndex) {
     format->format.cbSize = static_cast<uint16_t>(extra);
 }
 
-HXFilterFormat HXFilterFormat::SameSize(const HXFilterFormat& like) {
-    HXFilterFormat format;
-    format.m_kind = like.m_kind;
-    format.m_block.assign(like.m_block.size(), 0);
-    return format;
-}
-
 HXStreamInfoPtr HXFilterFormat::ToStreamInfo() const {
     if (m_block.size() < sizeof(uint32_t)) {
         return nullptr;
@@ -163,7 +156,9 @@ HXStreamInfoPtr HXFilterProcess::GetOutputFormat(int kind, const MRPSTREAMINFO* 
             }
         }
         HXFilterFormat filterInput(info.preferred.get(), filter.GetFilterIndex());
-        HXFilterFormat filterOutput = HXFilterFormat::SameSize(filterInput);
+        // The output starts as a copy of the input: filters check its size word and change
+        // only what they change (hxbmp24 sets the bit count and colour table).
+        HXFilterFormat filterOutput = filterInput;
         HXStreamInfoPtr output;
         if (filter.GetOutputFormat(filterInput.Data(), filterOutput.Data())) {
             output = filterOutput.ToStreamInfo();

@@ -18,8 +18,6 @@ class HXFilterFormat {
 public:
     // Empty (Data() null) when the description is not a video or sound description.
     HXFilterFormat(const MRPSTREAMINFO* info, int32_t filterIndex);
-    // Room for a filter's answer of the same kind as `like`.
-    static HXFilterFormat SameSize(const HXFilterFormat& like);
 
     void* Data() { return m_block.empty() ? nullptr : m_block.data(); }
     const void* Data() const { return m_block.empty() ? nullptr : m_block.data(); }

@@ -1,5 +1,7 @@
 #include "HXPluginEditFilter.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr HXPluginExport kRequiredEditExports[] = {
@@ -19,10 +21,7 @@ HXPluginEditFilter::HXPluginEditFilter(std::shared_ptr<HXFilterDLL> library, int
     }
     HXFilterDLL& dll = GetLibrary();
     HXLibraryLoad load(dll);
-    bool valid = load.Loaded();
-    for (HXPluginExport which : kRequiredEditExports) {
-        valid = valid && dll.HasExport(which);
-    }
+    bool valid = load.Loaded() && HasExports(kRequiredEditExports);
     m_editInfo = MRPEDITFILTERINFO{};
     m_editInfo.size = sizeof(MRPEDITFILTERINFO);
     valid = valid && MRP_BOOL16_OK(dll.GetEditFilterInformation(&m_editInfo, GetIndex()));
@@ -72,21 +71,16 @@ bool HXPluginEditFilter::Filter(void* data) {
 
 bool HXPluginEditFilter::GetPreferredFormat(void* format) {
     HXExclusiveLock lock(*this);
-    if (!IsValid()) {
-        return false;
-    }
-    HXLibraryLoad load(GetLibrary());
-    return load.Loaded() && MRP_BOOL16_OK(GetLibrary().GetPreferredFormat(format, GetIndex()));
+    return IsValid() &&
+           CallLoaded([&](HXFilterDLL& dll) { return dll.GetPreferredFormat(format, GetIndex()); });
 }
 
 bool HXPluginEditFilter::GetOutputFormat(const void* input, void* output) {
     HXExclusiveLock lock(*this);
-    if (!IsValid()) {
-        return false;
-    }
-    HXLibraryLoad load(GetLibrary());
-    return load.Loaded() && MRP_BOOL16_OK(GetLibrary().GetOutputFormat(
-                                m_options.Get(), const_cast<void*>(input), output, GetIndex()));
+    return IsValid() && CallLoaded([&](HXFilterDLL& dll) {
+               return dll.GetOutputFormat(m_options.Get(), const_cast<void*>(input), output,
+                                          GetIndex());
+           });
 }
 
 bool HXPluginEditFilter::OpenStream(void* input, void* output) {
@@ -133,37 +127,25 @@ bool HXPluginEditFilter::CloseStream() {
 
 bool HXPluginEditFilter::SetSize(int32_t width, int32_t height) {
     HXExclusiveLock lock(*this);
-    if (!IsValid()) {
-        return false;
-    }
-    HXLibraryLoad load(GetLibrary());
-    return load.Loaded() &&
-           MRP_BOOL16_OK(GetLibrary().SetSize(width, height, m_options.Get(), GetIndex()));
+    return IsValid() && CallLoaded([&](HXFilterDLL& dll) {
+               return dll.SetSize(width, height, m_options.Get(), GetIndex());
+           });
 }
 
 bool HXPluginEditFilter::SetPalette(const MRPRGBQUAD* colours, int32_t count) {
     HXExclusiveLock lock(*this);
-    if (!IsValid()) {
-        return false;
-    }
-    HXLibraryLoad load(GetLibrary());
-    return load.Loaded() &&
-           MRP_BOOL16_OK(GetLibrary().SetPalette(colours, count, m_options.Get(), GetIndex()));
+    return IsValid() && CallLoaded([&](HXFilterDLL& dll) {
+               return dll.SetPalette(colours, count, m_options.Get(), GetIndex());
+           });
 }
 
 bool HXPluginEditFilter::ModifyOptions(HXWindow parent) {
     HXExclusiveLock lock(*this);
-    if (!IsValid() || m_options.Empty()) {
-        return false;
-    }
-    HXFilterDLL& dll = GetLibrary();
-    HXLibraryLoad load(dll);
-    if (!load.Loaded() || !dll.HasExport(HXPluginExport::ModifyFilterOptions)) {
-        return false;
-    }
-    return ModifyWorkingCopy(m_options, [&](MRPFILTEROPTIONS* copy) {
-        return dll.ModifyFilterOptions(copy, parent, GetIndex());
-    });
+    return IsValid() &&
+           ModifyOptionsThrough(
+               m_options, HXPluginExport::ModifyFilterOptions, [&](MRPFILTEROPTIONS* copy) {
+                   return GetLibrary().ModifyFilterOptions(copy, parent, GetIndex());
+               });
 }
 
 std::string HXPluginEditFilter::GetModuleName() const {

@@ -26,10 +26,7 @@ HXPluginExportFilter::HXPluginExportFilter(std::shared_ptr<HXFilterDLL> library,
     }
     HXFilterDLL& dll = GetLibrary();
     HXLibraryLoad load(dll);
-    bool valid = load.Loaded();
-    for (HXPluginExport which : kRequiredExportExports) {
-        valid = valid && dll.HasExport(which);
-    }
+    bool valid = load.Loaded() && HasExports(kRequiredExportExports);
     m_exportInfo = MRPEXPORTINFO{};
     m_exportInfo.size = sizeof(MRPEXPORTINFO);
     valid = valid && MRP_BOOL16_OK(dll.GetExportInformation(&m_exportInfo, GetIndex()));
@@ -103,37 +100,23 @@ bool HXPluginExportFilter::WriteData(std::span<MRPSTREAMDATA* const> data, int32
 
 bool HXPluginExportFilter::GetPreferredFormat(std::span<MRPSTREAMINFO* const> streams) {
     HXExclusiveLock lock(*this);
-    if (!IsValid()) {
-        return false;
-    }
-    HXFilterDLL& dll = GetLibrary();
-    HXLibraryLoad load(dll);
-    return load.Loaded() && dll.HasExport(HXPluginExport::GetPreferredExportFormat) &&
-           MRP_BOOL16_OK(dll.GetPreferredExportFormat(StreamArray(streams), GetIndex()));
+    return IsValid() && CallLoaded([&](HXFilterDLL& dll) {
+               return dll.GetPreferredExportFormat(StreamArray(streams), GetIndex());
+           });
 }
 
 bool HXPluginExportFilter::HasOptions() {
     HXExclusiveLock lock(*this);
-    if (!IsValid()) {
-        return false;
-    }
-    HXLibraryLoad load(GetLibrary());
-    return load.Loaded() && GetLibrary().HasExport(HXPluginExport::ModifyExportOptions);
+    return IsValid() && PluginHasExport(HXPluginExport::ModifyExportOptions);
 }
 
 bool HXPluginExportFilter::ModifyOptions(HXWindow parent) {
     HXExclusiveLock lock(*this);
-    if (!IsValid() || m_options.Empty()) {
-        return false;
-    }
-    HXFilterDLL& dll = GetLibrary();
-    HXLibraryLoad load(dll);
-    if (!load.Loaded() || !dll.HasExport(HXPluginExport::ModifyExportOptions)) {
-        return false;
-    }
-    return ModifyWorkingCopy(m_options, [&](MRPFILTEROPTIONS* copy) {
-        return dll.ModifyExportOptions(copy, parent, GetIndex());
-    });
+    return IsValid() &&
+           ModifyOptionsThrough(
+               m_options, HXPluginExport::ModifyExportOptions, [&](MRPFILTEROPTIONS* copy) {
+                   return GetLibrary().ModifyExportOptions(copy, parent, GetIndex());
+               });
 }
 
 std::unique_ptr<HXExportFilter> HXPluginExportFilter::Clone(std::string_view path) {

@@ -13,19 +13,27 @@ bool HXPluginFilter::Release() {
     return m_library != nullptr && m_library->Unload();
 }
 
-bool HXPluginFilter::PluginHasAboutBox() {
+bool HXPluginFilter::HasExports(std::span<const HXPluginExport> required) const {
+    for (HXPluginExport which : required) {
+        if (!m_library->HasExport(which)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HXPluginFilter::PluginHasExport(HXPluginExport which) {
     if (m_library == nullptr) {
         return false;
     }
     HXLibraryLoad load(*m_library);
-    return load.Loaded() && m_library->HasExport(HXPluginExport::DisplayAboutBox);
+    return load.Loaded() && m_library->HasExport(which);
+}
+
+bool HXPluginFilter::PluginHasAboutBox() {
+    return PluginHasExport(HXPluginExport::DisplayAboutBox);
 }
 
 bool HXPluginFilter::PluginDisplayAboutBox(HXWindow parent) {
-    if (m_library == nullptr) {
-        return false;
-    }
-    HXLibraryLoad load(*m_library);
-    return load.Loaded() && m_library->HasExport(HXPluginExport::DisplayAboutBox) &&
-           MRP_BOOL16_OK(m_library->DisplayAboutBox(parent));
+    return CallLoaded([&](HXFilterDLL& dll) { return dll.DisplayAboutBox(parent); });
 }

@@ -4,12 +4,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "HXExclusiveObject.h"
 #include "HXFilterDLL.h"
 #include "HXPluginOptionsBlock.h"
 
 using HXWindow = void*; // the parent widget of a dialog, possibly null
+
+// Holds one load of a library for a scope; Loaded() tells whether the load succeeded.
+class HXLibraryLoad {
+public:
+    explicit HXLibraryLoad(HXFilterDLL& library) : m_library(library), m_loaded(library.Load()) {}
+    ~HXLibraryLoad() {
+        if (m_loaded) {
+            m_library.Unload();
+        }
+    }
+    HXLibraryLoad(const HXLibraryLoad&) = delete;
+    HXLibraryLoad& operator=(const HXLibraryLoad&) = delete;
+
+    bool Loaded() const { return m_loaded; }
+
+private:
+    HXFilterDLL& m_library;
+    bool m_loaded;
+};
 
 class HXPluginFilter : public virtual HXExclusiveObject {
 public:
@@ -31,6 +51,25 @@ protected:
     HXPluginFilter& operator=(const HXPluginFilter&) = delete;
 
     bool PluginValid() const { return m_valid != 0 && m_library != nullptr; }
+    // With the library loaded: whether it has every one of `required`.
+    bool HasExports(std::span<const HXPluginExport> required) const;
+    // Loads the library for the question only.
+    bool PluginHasExport(HXPluginExport which);
+
+    // Loads the library for one call of `call(library)`, which answers an MRPBOOL16; false
+    // when the library does not load. A missing entry point answers false inside HXFilterDLL.
+    template <class Call> bool CallLoaded(Call call) {
+        if (m_library == nullptr) {
+            return false;
+        }
+        HXLibraryLoad load(*m_library);
+        return load.Loaded() && MRP_BOOL16_OK(call(*m_library));
+    }
+
+    // An options dialog of the plug-in through export `dialog`, run by `modify` on a working
+    // copy of `block` (see ModifyWorkingCopy); false without options or without the export.
+    template <class Modify>
+    bool ModifyOptionsThrough(HXPluginOptionsBlock& block, HXPluginExport dialog, Modify modify);
 
     // Calls `modify` on a copy of `block` and keeps the copy only when it answers true, so a
     // cancelled dialog leaves the options as they were whatever it wrote.
@@ -55,21 +94,12 @@ template <std::size_t N> void TerminateRecordText(char (&field)[N]) {
     field[N - 1] = '\0';
 }
 
-// Holds one load of a library for a scope; Loaded() tells whether the load succeeded.
-class HXLibraryLoad {
-public:
-    explicit HXLibraryLoad(HXFilterDLL& library) : m_library(library), m_loaded(library.Load()) {}
-    ~HXLibraryLoad() {
-        if (m_loaded) {
-            m_library.Unload();
-        }
+template <class Modify>
+bool HXPluginFilter::ModifyOptionsThrough(HXPluginOptionsBlock& block, HXPluginExport dialog,
+                                          Modify modify) {
+    if (block.Empty() || m_library == nullptr) {
+        return false;
     }
-    HXLibraryLoad(const HXLibraryLoad&) = delete;
-    HXLibraryLoad& operator=(const HXLibraryLoad&) = delete;
-
-    bool Loaded() const { return m_loaded; }
-
-private:
-    HXFilterDLL& m_library;
-    bool m_loaded;
-};
+    HXLibraryLoad load(*m_library);
+    return load.Loaded() && m_library->HasExport(dialog) && ModifyWorkingCopy(block, modify);
+}

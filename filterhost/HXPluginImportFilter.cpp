@@ -20,10 +20,7 @@ HXPluginImportFilter::HXPluginImportFilter(std::shared_ptr<HXFilterDLL> library,
     }
     HXFilterDLL& dll = GetLibrary();
     HXLibraryLoad load(dll);
-    bool valid = load.Loaded();
-    for (HXPluginExport which : kRequiredImportExports) {
-        valid = valid && dll.HasExport(which);
-    }
+    bool valid = load.Loaded() && HasExports(kRequiredImportExports);
     m_importInfo = MRPIMPORTINFO{};
     m_importInfo.size = sizeof(MRPIMPORTINFO);
     valid = valid && MRP_BOOL16_OK(dll.GetImportInformation(&m_importInfo, GetIndex()));
@@ -128,38 +125,24 @@ bool HXPluginImportFilter::GetNearestKeyFrame(int stream, int32_t frame, int32_t
 
 bool HXPluginImportFilter::CanOpenFile(std::string_view path) {
     HXExclusiveLock lock(*this);
-    if (!IsValid()) {
-        return false;
-    }
-    HXFilterDLL& dll = GetLibrary();
-    HXLibraryLoad load(dll);
     const std::string text(path);
-    return load.Loaded() && dll.HasExport(HXPluginExport::CanOpenFile) &&
-           MRP_BOOL16_OK(dll.CanOpenFile(text.c_str(), GetIndex()));
+    return IsValid() &&
+           CallLoaded([&](HXFilterDLL& dll) { return dll.CanOpenFile(text.c_str(), GetIndex()); });
 }
 
 bool HXPluginImportFilter::HasOptions() {
     HXExclusiveLock lock(*this);
-    if (!IsValid() || m_options.Empty()) {
-        return false;
-    }
-    HXLibraryLoad load(GetLibrary());
-    return load.Loaded() && GetLibrary().HasExport(HXPluginExport::ModifyDetaultImportOptions);
+    return IsValid() && !m_options.Empty() &&
+           PluginHasExport(HXPluginExport::ModifyDetaultImportOptions);
 }
 
 bool HXPluginImportFilter::ModifyOptions(HXWindow parent) {
     HXExclusiveLock lock(*this);
-    if (!IsValid() || m_options.Empty()) {
-        return false;
-    }
-    HXFilterDLL& dll = GetLibrary();
-    HXLibraryLoad load(dll);
-    if (!load.Loaded() || !dll.HasExport(HXPluginExport::ModifyDetaultImportOptions)) {
-        return false;
-    }
-    return ModifyWorkingCopy(m_options, [&](MRPFILTEROPTIONS* copy) {
-        return dll.ModifyDetaultImportOptions(copy, parent, GetIndex());
-    });
+    return IsValid() &&
+           ModifyOptionsThrough(
+               m_options, HXPluginExport::ModifyDetaultImportOptions, [&](MRPFILTEROPTIONS* copy) {
+                   return GetLibrary().ModifyDetaultImportOptions(copy, parent, GetIndex());
+               });
 }
 
 std::unique_ptr<HXImportFilter> HXPluginImportFilter::Clone(std::string_view path) {

@@ -22,13 +22,34 @@ bool GetRange(const HXVideoSourceManager& manager, int source, int stream, Strea
            manager.GetLastFrame(source, stream, range.last);
 }
 
+// The source an edit starts from, once the chain may change; null when there is none.
+HXVideoSource* SourceToEdit(HXVideoSourceManager& manager) {
+    return manager.PrepareForChange() ? manager.GetCurrentSource() : nullptr;
+}
+
+// Adds the edit's source to the chain and makes it current, with its undo entry.
+bool MakeCurrent(HXVideoSourceManager& manager, std::unique_ptr<HXVideoSource> edit, int32_t first,
+                 int32_t last, uint32_t mask) {
+    const int index = manager.AddSource(std::move(edit));
+    return manager.AddActiveEntry(index, {}, false, first, last, mask);
+}
+
+// Adds the reverse of frames first .. first + count - 1 of source `from` to the chain, under
+// the id the edit over it will take next; its index, or -1 when it cannot be made.
+int AddReversed(HXVideoSourceManager& manager, int from, uint32_t mask, int32_t first,
+                int32_t count) {
+    auto reverse = std::make_unique<HXReverseVideoSource>(&manager, manager.PeekId(), from, mask,
+                                                          first, count);
+    if (!reverse->IsValid()) {
+        return -1;
+    }
+    return manager.AddSource(std::move(reverse));
+}
+
 } // namespace
 
 bool HXVideoSourceManager::Delete(int32_t first, int32_t last, uint32_t mask) {
-    if (!PrepareForChange()) {
-        return false;
-    }
-    HXVideoSource* current = GetCurrentSource();
+    HXVideoSource* current = SourceToEdit(*this);
     if (current == nullptr || last < first) {
         return false;
     }
@@ -78,15 +99,11 @@ bool HXVideoSourceManager::Delete(int32_t first, int32_t last, uint32_t mask) {
         // Nothing would be left of the movie.
         return false;
     }
-    const int index = AddSource(std::move(edit));
-    return AddActiveEntry(index, {}, false, first, last, mask);
+    return MakeCurrent(*this, std::move(edit), first, last, mask);
 }
 
 bool HXVideoSourceManager::Crop(int32_t first, int32_t last, uint32_t mask) {
-    if (!PrepareForChange()) {
-        return false;
-    }
-    HXVideoSource* current = GetCurrentSource();
+    HXVideoSource* current = SourceToEdit(*this);
     if (current == nullptr || last < first) {
         return false;
     }
@@ -112,15 +129,11 @@ bool HXVideoSourceManager::Crop(int32_t first, int32_t last, uint32_t mask) {
             return false;
         }
     }
-    const int index = AddSource(std::move(edit));
-    return AddActiveEntry(index, {}, false, first, last, mask);
+    return MakeCurrent(*this, std::move(edit), first, last, mask);
 }
 
 bool HXVideoSourceManager::Reverse(int32_t first, int32_t last, uint32_t mask) {
-    if (!PrepareForChange()) {
-        return false;
-    }
-    HXVideoSource* current = GetCurrentSource();
+    HXVideoSource* current = SourceToEdit(*this);
     if (current == nullptr) {
         return false;
     }
@@ -130,19 +143,16 @@ bool HXVideoSourceManager::Reverse(int32_t first, int32_t last, uint32_t mask) {
         if (!reverse->IsValid()) {
             return false;
         }
-        const int index = AddSource(std::move(reverse));
-        return AddActiveEntry(index, {}, false, 0, -1, mask);
+        return MakeCurrent(*this, std::move(reverse), 0, -1, mask);
     }
     const int32_t frames = current->GetMovieInfo()->frames;
     if (first < 0 || last >= frames) {
         return false;
     }
-    auto reverse =
-        std::make_unique<HXReverseVideoSource>(this, PeekId(), cur, mask, first, last - first + 1);
-    if (!reverse->IsValid()) {
+    const int reversed = AddReversed(*this, cur, mask, first, last - first + 1);
+    if (reversed < 0) {
         return false;
     }
-    const int reversed = AddSource(std::move(reverse));
     auto edit = std::make_unique<HXEditVideoSource>(this, NextId());
     for (int s = 0; s < current->GetStreamCount(); ++s) {
         if ((first > 0 && !edit->AddSegment(s, s, 0, first - 1, 0, cur)) ||
@@ -151,15 +161,11 @@ bool HXVideoSourceManager::Reverse(int32_t first, int32_t last, uint32_t mask) {
             return false;
         }
     }
-    const int index = AddSource(std::move(edit));
-    return AddActiveEntry(index, {}, false, first, last, mask);
+    return MakeCurrent(*this, std::move(edit), first, last, mask);
 }
 
 bool HXVideoSourceManager::PingPong(int32_t first, int32_t last, uint32_t mask) {
-    if (!PrepareForChange()) {
-        return false;
-    }
-    HXVideoSource* current = GetCurrentSource();
+    HXVideoSource* current = SourceToEdit(*this);
     if (current == nullptr) {
         return false;
     }
@@ -172,11 +178,10 @@ bool HXVideoSourceManager::PingPong(int32_t first, int32_t last, uint32_t mask) 
     if (first < 0 || count < 1 || last >= frames) {
         return false;
     }
-    auto reverse = std::make_unique<HXReverseVideoSource>(this, PeekId(), cur, mask, first, count);
-    if (!reverse->IsValid()) {
+    const int reversed = AddReversed(*this, cur, mask, first, count);
+    if (reversed < 0) {
         return false;
     }
-    const int reversed = AddSource(std::move(reverse));
     auto edit = std::make_unique<HXEditVideoSource>(this, NextId());
     for (int s = 0; s < current->GetStreamCount(); ++s) {
         if ((first > 0 && !edit->AddSegment(s, s, 0, first - 1, 0, cur)) ||
@@ -187,6 +192,5 @@ bool HXVideoSourceManager::PingPong(int32_t first, int32_t last, uint32_t mask) 
             return false;
         }
     }
-    const int index = AddSource(std::move(edit));
-    return AddActiveEntry(index, {}, false, first, last, mask);
+    return MakeCurrent(*this, std::move(edit), first, last, mask);
 }

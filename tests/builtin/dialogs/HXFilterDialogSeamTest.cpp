@@ -9,6 +9,7 @@
 #include "HXVolumeSoundFilter.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -89,5 +90,32 @@ TEST_F(FilterDialogSeam, OverlayTakesTheColourAndKeepsThePath) {
     EXPECT_TRUE(overlay.ModifyOptions(nullptr));
     EXPECT_EQ(overlay.GetSettings().colour, 200u << 16);
     EXPECT_EQ(overlay.GetSettings().path, settings.path);
+}
+// The glue picks the movie's format out of the block the filter hands over: an underlay of
+// true-colour frames then offers colour mode only.
+TEST_F(FilterDialogSeam, UnderlayDialogSeesTheFramesTheFilterWasGiven) {
+    HXUnderlayEditFilter underlay;
+    HXTransparentSettings settings;
+    settings.path = CorpusImage("pil_bmp-8_5x3_exact15.bmp");
+    settings.mode = 0;
+    underlay.SetSettings(settings);
+    MRPIMAGEDATAFORMAT format{};
+    format.size = sizeof(format);
+    format.header.biSize = sizeof(MRPBITMAPINFOHEADER);
+    format.header.biWidth = 5;
+    format.header.biHeight = 3;
+    format.header.biPlanes = 1;
+    format.header.biBitCount = 24;
+    ASSERT_TRUE(underlay.GetPreferredFormat(&format));
+
+    bool paletteOffered = true;
+    WhenModalShows([&](QDialog& d) {
+        paletteOffered = FindControl<QRadioButton>(d, kPaletteMode)->isEnabled();
+        d.accept();
+    });
+    EXPECT_TRUE(underlay.ModifyOptions(nullptr));
+    EXPECT_FALSE(paletteOffered);
+    EXPECT_EQ(underlay.GetSettings().mode, 1);
+    EXPECT_EQ(underlay.GetSettings().input, nullptr);
 }
 } // namespace

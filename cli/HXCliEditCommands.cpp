@@ -1,0 +1,154 @@
+// convert, frame, build and palette: open or build a movie in the document, run the
+// operations, and save through the document's Save As with the output file as the answer.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <strings.h>
+
+#include "HXCliCommands.h"
+#include "HXCliOperations.h"
+#include "HXCliSession.h"
+#include "HXSavePalette.h"
+
+namespace {
+
+int Usage(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return kExitUsage;
+}
+
+// Where --answer savepalette=yes writes the palette: beside OUT, named after it.
+std::string PaletteBeside(const std::string& out) {
+    return std::filesystem::path(out).replace_extension(".pal").string();
+}
+
+int Save(HXCliSession& session, const std::string& out, int range) {
+    CMirastelDoc& document = session.Document();
+    if (session.Arguments().script) {
+        PrintScript(document.GetManager());
+    }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(out, ignored)) {
+        std::fprintf(stderr, "%s is a folder\n", out.c_str());
+        return kExitFailed;
+    }
+    session.BeginStep();
+    session.Dialogs().saveTarget =
+        HXCliDocumentDialogs::SaveTarget{out, range, session.Arguments().exportOptions};
+    session.Dialogs().saveRefused = false;
+    std::string written;
+    if (!document.SaveAs(&written)) {
+        return session.Dialogs().saveRefused ? kExitFailed
+                                             : session.Failure("Could not save " + out);
+    }
+    return kExitOk;
+}
+
+// The export range of --range as the document's selection; 0 (all) without it.
+int ExportRange(HXCliSession& session, int& range) {
+    range = 0;
+    const auto& wanted = session.Arguments().range;
+    if (!wanted) {
+        return kExitOk;
+    }
+    CMirastelDoc& document = session.Document();
+    if (wanted->second >= document.GetFrameCount()) {
+        return Usage("--range " + std::to_string(wanted->first) + "-" +
+                     std::to_string(wanted->second) + ": the movie has " +
+                     std::to_string(document.GetFrameCount()) + " frames");
+    }
+    document.SetSelection(wanted->first, wanted->second);
+    range = 1;
+    return kExitOk;
+}
+
+int EditAndSave(HXCliSession& session, const std::string& out) {
+    session.Dialogs().savePalettePath = PaletteBeside(out);
+    int status = RunOperations(session);
+    int range = 0;
+    if (status == kExitOk) {
+        status = ExportRange(session, range);
+    }
+    return status == kExitOk ? Save(session, out, range) : status;
+}
+
+} // namespace
+
+int RunConvert(HXCliArguments& arguments) {
+    HXCliSession session(arguments);
+    if (!session.OpenInput(arguments.positional[0])) {
+        return session.Failure({});
+    }
+    return EditAndSave(session, arguments.positional[1]);
+}
+
+int RunFrame(HXCliArguments& arguments) {
+    int32_t frame = 0;
+    if (!ParseFrameNumber(arguments.positional[1], frame)) {
+        return Usage("frame: N must be a frame number, not '" + arguments.positional[1] + "'");
+    }
+    HXCliSession session(arguments);
+    const std::string& out = arguments.positional[2];
+    if (!session.OpenInput(arguments.positional[0])) {
+        return session.Failure({});
+    }
+    session.Dialogs().savePalettePath = PaletteBeside(out);
+    const int status = RunOperations(session);
+    if (status != kExitOk) {
+        return status;
+    }
+    CMirastelDoc& document = session.Document();
+    if (!document.HasVideo()) {
+        std::fprintf(stderr, "The movie has no video\n");
+        return kExitFailed;
+    }
+    if (frame >= document.GetFrameCount()) {
+        return Usage("frame " + std::to_string(frame) + ": the movie has " +
+                     std::to_string(document.GetFrameCount()) + " frames");
+    }
+    // One frame saved through an image type's export filter is the file itself.
+    document.SetSelection(frame, frame);
+    document.SetSoundFlag(false);
+    return Save(session, out, 1);
+}
+
+int RunBuild(HXCliArguments& arguments) {
+    std::vector<std::string> files(arguments.positional.begin() + 1, arguments.positional.end());
+    if (arguments.sort) {
+        std::stable_sort(files.begin(), files.end(),
+                         [](const std::string& a, const std::string& b) {
+                             return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+                         });
+    }
+    HXCliSession session(arguments);
+    for (const std::string& file : files) {
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(file, ignored)) {
+            std::fprintf(stderr, "%s does not exist.\n", file.c_str());
+            return kExitFailed;
+        }
+    }
+    session.BeginStep();
+    if (!session.Document().Build(files, arguments.buildRate.value_or(15))) {
+        return session.Failure("Cannot build a movie from these files");
+    }
+    return EditAndSave(session, arguments.positional[0]);
+}
+
+int RunPalette(HXCliArguments& arguments) {
+    HXCliSession session(arguments);
+    const std::string& in = arguments.positional[0];
+    if (!session.OpenInput(in)) {
+        return session.Failure({});
+    }
+    const HXVideoSourceManager& manager = session.Document().GetManager();
+    bool is8Bit = false;
+    if (!manager.GetVideoDepth(is8Bit) || !is8Bit) {
+        std::fprintf(stderr, "%s has no 256-colour video\n", in.c_str());
+        return kExitFailed;
+    }
+    HXCliFileDialogs files;
+    files.choice = HXSaveFileChoice{arguments.positional[1], arguments.riff ? 2 : 1};
+    session.BeginStep();
+    return SavePalette(manager, files) ? kExitOk : session.Failure("Error saving palette");
+}

@@ -1,0 +1,139 @@
+#include "HXCliHelp.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::string_view kOverview = R"(Usage: mirastel-cli COMMAND [ARGUMENTS] [OPTIONS]
+
+Edits movies with the editor's own document, filters and plug-ins, without a window.
+
+Commands:
+  info FILE [--json]                    the movie's properties and the filter that opens it
+  filters [--json]                      every registered import, export and edit filter
+  convert IN OUT [OPERATION...]         open IN, apply the operations, save as OUT
+  frame IN N OUT [OPERATION...]         frame N of the edited movie as one still image
+  build OUT FILE... [--fps N] [--sort]  a movie from still images, then as convert
+  palette IN OUT.pal [--riff]           save the palette of a 256-colour movie
+
+Run 'mirastel-cli COMMAND --help' for a command's options.
+Exit status: 0 done, 1 failed, 2 bad usage, 130 cancelled (Ctrl-C).
+Settings: $XDG_CONFIG_HOME/Halvex/Mirastel.conf, shared with the editor.
+)";
+
+constexpr std::string_view kInfo = R"(Usage: mirastel-cli info FILE [--json] [--import EXT]
+
+Shows the movie as its Properties dialog does: file, length, frames, width, height, colours,
+frames per second and audio format, and the import filter that opened it.
+
+  --json        print one JSON object instead of text
+  --import EXT  open FILE with the import filter of that file type, as if chosen in the
+                open dialog, instead of the first filter that recognises it
+)";
+
+constexpr std::string_view kFilters = R"(Usage: mirastel-cli filters [--json]
+
+Lists every registered filter in registry order: import and export filters with extension,
+name and stream kinds; edit filters with menu path, stream kind and capabilities 0..8; and
+for plug-in filters the library they come from.
+
+  --json  print one JSON object instead of text
+)";
+
+constexpr std::string_view kOperations = R"(
+Operations, applied in order; each becomes one entry of the processing script:
+  --select FIRST-LAST    the selection for the operations after it (--select none clears it)
+  --delete               delete the selection
+  --crop                 keep only the selection
+  --reverse              reverse the selection (the whole movie without one)
+  --pingpong             the selection forwards then backwards
+  --fps RATE[:drop]      convert the frame rate (":drop" drops or duplicates frames)
+  --resize WxH[:nearest] resize the video (":nearest" without resampling)
+  --filter NAME[:KEY=VALUE,...]
+                         apply the edit filter whose menu text (without "&", any case) is
+                         NAME, on the selection when there is one, e.g.
+                         "Sharpen / Blur:amount=-50"; a filter that reduces to 256 colours
+                         takes palette=FILE (JASC-PAL or RIFF .pal)
+  --at N                 the current frame, before which --insert inserts (default 0)
+  --insert FILE          insert FILE before the current frame
+  --replace FILE         replace the selection with FILE
+  --undo, --redo         undo or redo the last operation
+  --revert               go back to the movie as opened
+
+Questions the operations and the save ask are answered with --answer KEY=CHOICE:
+  depth=existing|new  palette=existing|new|both  size=existing|new  audio=existing|new
+  rate=existing|new  drop=yes|no  whole=yes|no  convert=yes|no  savepalette=yes|no
+A question without an answer ends the command and names the --answer it needs.
+savepalette=yes saves the palette beside OUT, with the extension .pal.
+)";
+
+constexpr std::string_view kConvert = R"(Usage: mirastel-cli convert IN OUT [OPERATION...] [OPTIONS]
+
+Opens IN, applies the operations and saves the result to OUT through the export filter for
+OUT's extension. An existing OUT (IN itself included) is replaced only by a complete new file.
+
+Options:
+  --range FIRST-LAST     save only these frames
+  --streams video|sound|both
+                         the streams edits apply to and the save writes (default both)
+  --answer KEY=CHOICE    answer a question (below)
+  --export-option KEY=VALUE
+                         an option of the export filter
+  --import EXT           open IN with the import filter of that file type
+  --script               print the processing script as the Processing Script dialog lists
+                         it (start, end, video, audio, description), then go on
+  --progress, --quiet    force or silence the progress line on stderr (shown by default
+                         when stderr is a terminal); Ctrl-C cancels and leaves no file
+)";
+
+constexpr std::string_view kFrame = R"(Usage: mirastel-cli frame IN N OUT [OPERATION...] [OPTIONS]
+
+Writes frame N of the edited movie as one still image; OUT's extension (bmp, tga, pcx)
+chooses its type. Options: --streams, --answer, --import, --script, --quiet as for convert.
+)";
+
+constexpr std::string_view kBuild =
+    R"(Usage: mirastel-cli build OUT FILE... [--fps N] [--sort] [OPERATION...] [OPTIONS]
+
+Builds a movie from still images (bmp, tga, pcx) as the Build command does, applies the
+operations and saves it as convert does.
+
+  --fps N   whole frames per second of the stills (default 15); only before the first
+            operation, after one --fps is the frame-rate operation
+  --sort    take the files in name order, ignoring case
+Other options as for convert.
+)";
+
+constexpr std::string_view kPalette =
+    R"(Usage: mirastel-cli palette IN OUT.pal [--riff] [--import EXT]
+
+Saves the colour table of IN's 256-colour video as a JASC-PAL palette file, or with --riff
+as a RIFF (Microsoft) palette file. OUT is replaced only by a complete file.
+)";
+
+} // namespace
+
+std::string_view HelpText(std::string_view command) {
+    static const std::string convert = std::string(kConvert) + std::string(kOperations);
+    static const std::string frame = std::string(kFrame) + std::string(kOperations);
+    static const std::string build = std::string(kBuild) + std::string(kOperations);
+    if (command == "info") {
+        return kInfo;
+    }
+    if (command == "filters") {
+        return kFilters;
+    }
+    if (command == "convert") {
+        return convert;
+    }
+    if (command == "frame") {
+        return frame;
+    }
+    if (command == "build") {
+        return build;
+    }
+    if (command == "palette") {
+        return kPalette;
+    }
+    return kOverview;
+}

@@ -1,0 +1,31 @@
+#include "HXCliProgress.h"
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    g_interrupted = 1;
+}
+
+} // namespace
+
+void InstallInterruptHandler() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    // Once: a second Ctrl-C while a slow step ignores the first still stops the program.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool WasInterrupted() {
+    return g_interrupted != 0;
+}
+
+bool HXCliProgress::IsCancelled() const {
+    return HXProgress::IsCancelled() || WasInterrupted();
+}

@@ -1,0 +1,16 @@
+// Progress of the command-line tool: a line on stderr when wanted, and Ctrl-C as the
+// progress dialog's Cancel button.
+#pragma once
+
+#include "HXProgress.h"
+
+// Makes the first SIGINT (and SIGTERM) a request to cancel; a second one ends the program the
+// usual way.
+void InstallInterruptHandler();
+bool WasInterrupted();
+
+class HXCliProgress : public HXConsoleProgress {
+public:
+    explicit HXCliProgress(bool visible) : HXConsoleProgress(visible) {}
+    bool IsCancelled() const override;
+};

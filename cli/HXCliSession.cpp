@@ -1,0 +1,120 @@
+#include "HXCliSession.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+#include "HXBuiltInFilters.h"
+#include "HXCliProgress.h"
+#include "HXDocumentStrings.h"
+#include "HXPluginLoader.h"
+
+namespace {
+
+// The editor numbers its filter commands when it builds the menus; without menus every edit
+// filter gets the next number in registry order.
+void NumberFilterCommands(HXFilterRegistry& registry) {
+    uint32_t id = HXCommand::kFirstFilter;
+    for (const std::unique_ptr<HXEditFilter>& filter : registry.EditFilters()) {
+        if (id > HXCommand::kLastFilter) {
+            break;
+        }
+        filter->SetCommandId(id++);
+    }
+}
+
+} // namespace
+
+bool ProgressVisible(const HXCliArguments& arguments) {
+    switch (arguments.progress) {
+    case HXProgressMode::Always:
+        return true;
+    case HXProgressMode::Never:
+        return false;
+    case HXProgressMode::Auto:
+        break;
+    }
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+HXCliSession::HXCliSession(HXCliArguments& arguments)
+    : m_arguments(arguments), m_settings(HXIniSettings::DefaultPath()),
+      m_previousSettings(SetSettings(&m_settings)), m_ui(arguments.answers),
+      m_previousUi(SetUserInterface(&m_ui)),
+      m_previousFilterDialogs(SetFilterDialogs(&m_filterDialogs)),
+      m_dialogs(arguments.answers, ProgressVisible(arguments)) {
+    m_registry = CreateFilterRegistry();
+    const std::string folder = GetPluginFolder();
+    if (!folder.empty()) {
+        m_registry->LoadPlugins(folder, nullptr);
+    }
+    NumberFilterCommands(*m_registry);
+    m_document = std::make_unique<CMirastelDoc>(m_registry.get(), m_dialogs);
+    m_document->AddView(&m_view);
+    m_document->SetVideoFlag(arguments.video);
+    m_document->SetSoundFlag(arguments.sound);
+    m_messagesBefore = m_ui.MessageCount();
+}
+
+HXCliSession::~HXCliSession() {
+    if (m_document) {
+        m_document->RemoveView(&m_view);
+    }
+    m_document.reset();
+    m_registry.reset();
+    SetFilterDialogs(m_previousFilterDialogs);
+    SetUserInterface(m_previousUi);
+    SetSettings(m_previousSettings);
+}
+
+int HXCliSession::ImportChoice() const {
+    const std::string& extension = m_arguments.importExtension;
+    if (extension.empty()) {
+        return 0;
+    }
+    // The open dialog lists the import filters that have a record, from 1.
+    int listed = 0;
+    for (const std::unique_ptr<HXImportFilter>& filter : m_registry->ImportFilters()) {
+        const MRPIMPORTINFO* info = filter->GetImportInfo();
+        if (info == nullptr) {
+            continue;
+        }
+        ++listed;
+        if (::strncasecmp(info->extension, extension.c_str(), 3) == 0 &&
+            ::strnlen(info->extension, sizeof info->extension) == extension.size()) {
+            return listed;
+        }
+    }
+    return -1;
+}
+
+bool HXCliSession::OpenInput(const std::string& path) {
+    const int choice = ImportChoice();
+    if (choice < 0) {
+        std::fprintf(stderr, "No import filter reads files of type '%s'\n",
+                     m_arguments.importExtension.c_str());
+        return false;
+    }
+    if (!m_document->OpenMovieFile(path, false, choice)) {
+        return false;
+    }
+    m_document->SetPathName(path);
+    m_document->SetModifiedFlag(false);
+    return true;
+}
+
+int HXCliSession::Failure(const std::string& what) {
+    if (WasInterrupted()) {
+        std::fprintf(stderr, "Cancelled.\n");
+        return kExitCancelled;
+    }
+    if (m_arguments.answers.HasMissing()) {
+        std::fprintf(stderr, "%s\n", m_arguments.answers.MissingMessage().c_str());
+        return kExitFailed;
+    }
+    if (m_ui.MessageCount() == m_messagesBefore && !what.empty()) {
+        std::fprintf(stderr, "%s\n", what.c_str());
+    }
+    return kExitFailed;
+}

@@ -1,0 +1,37 @@
+#include "HXCliUserInterface.h"
+
+#include <cstdio>
+
+#include "HXDocumentStrings.h"
+
+std::string HXCliUserInterface::QuestionKey(std::string_view text) {
+    if (text == HXDocumentText::kWholeMovieOnly) {
+        return "whole";
+    }
+    // The export's offers to convert depth or size: strings 135, 136 and 137.
+    if (text == HXDocumentText::kConvertTo256 || text == HXDocumentText::kConvertToTrueColour ||
+        text.starts_with("This operation can only be performed on ")) {
+        return "convert";
+    }
+    return {};
+}
+
+HXAnswer HXCliUserInterface::MessageBox(std::string_view text, HXButtons buttons, HXMessageIcon) {
+    if (buttons == HXButtons::Ok) {
+        ++m_messages;
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        return HXAnswer::Ok;
+    }
+    const std::string key = QuestionKey(text);
+    if (key.empty()) {
+        // A question nobody can answer from the command line is declined, and said so.
+        ++m_messages;
+        std::fprintf(stderr, "%.*s\n(answered No)\n", static_cast<int>(text.size()), text.data());
+        return buttons == HXButtons::OkCancel ? HXAnswer::Cancel : HXAnswer::No;
+    }
+    const std::optional<std::string> choice = m_answers.Take(key, text);
+    if (!choice) {
+        return buttons == HXButtons::YesNoCancel ? HXAnswer::Cancel : HXAnswer::No;
+    }
+    return *choice == "yes" ? HXAnswer::Yes : HXAnswer::No;
+}

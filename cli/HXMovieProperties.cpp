@@ -1,0 +1,69 @@
+#include "HXMovieProperties.h"
+
+#include <cstdio>
+
+#include "HXReconcileConversions.h"
+#include "HXStreamInfo.h"
+#include "HXVideoSourceManager.h"
+
+std::string ColourCountName(int bits) {
+    switch (bits) {
+    case 8:
+        return "256";
+    case 15:
+        return "32K";
+    case 16:
+        return "64K";
+    case 24:
+        return "16.8M";
+    case 32:
+        return "4096M";
+    default:
+        break;
+    }
+    if (bits < 0 || bits > 62) {
+        return std::to_string(bits);
+    }
+    return std::to_string(int64_t{1} << bits);
+}
+
+std::string LengthText(int64_t milliseconds) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%lld.%03lld seconds",
+                  static_cast<long long>(milliseconds / 1000),
+                  static_cast<long long>(milliseconds % 1000));
+    return buffer;
+}
+
+HXMovieProperties DescribeMovie(const HXVideoSourceManager& manager, const std::string& file) {
+    HXMovieProperties properties;
+    properties.file = file;
+    const MRPMOVIEINFO* movie = manager.GetCurrentMovieInfo();
+    if (movie == nullptr) {
+        return properties;
+    }
+    // A still without a rate has no length.
+    const bool timed = movie->frameDuration != MRP_NO_FRAME_RATE && movie->frameDuration != 0;
+    properties.milliseconds =
+        timed && movie->frames > 0 ? int64_t{movie->frames} * movie->frameDuration / 1000 : 0;
+    properties.length = LengthText(properties.milliseconds);
+    for (int s = 0; s < movie->streams; ++s) {
+        const MRPSTREAMINFO* info = manager.GetCurrentStreamInfo(s);
+        if (info == nullptr) {
+            continue;
+        }
+        if (info->kind == MRP_STREAM_VIDEO) {
+            const auto* video = reinterpret_cast<const MRPVIDEOSTREAMINFO*>(info);
+            properties.hasVideo = true;
+            properties.frames = movie->frames;
+            properties.width = video->header.biWidth;
+            properties.height = video->header.biHeight;
+            properties.colours = ColourCountName(video->header.biBitCount);
+            properties.framesPerSecond = timed ? FramesPerSecondText(movie->frameDuration) : "0.0";
+        } else if (info->kind == MRP_STREAM_SOUND) {
+            properties.hasSound = true;
+            properties.audioFormat = HXReconcile::SoundFormatName(info);
+        }
+    }
+    return properties;
+}

@@ -1,0 +1,53 @@
+// mirastel-cli: the editor's document, filters and plug-ins from the command line.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "HXCliArguments.h"
+#include "HXCliCommands.h"
+#include "HXCliHelp.h"
+#include "HXCliProgress.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    HXCliArguments arguments;
+    std::string error;
+    if (!ParseArguments(words, arguments, error)) {
+        std::fprintf(stderr, "mirastel-cli: %s\nRun 'mirastel-cli --help' for usage.\n",
+                     error.c_str());
+        return kExitUsage;
+    }
+    if (arguments.help) {
+        const std::string_view text = HelpText(arguments.command);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return kExitOk;
+    }
+    InstallInterruptHandler();
+    // The decoders' own warnings about damaged data would bury the program's messages; the
+    // debug trace brings them back.
+    if (std::getenv("MIRASTEL_DEBUG") == nullptr) {
+        av_log_set_level(AV_LOG_FATAL);
+    }
+    const std::string& command = arguments.command;
+    if (command == "info") {
+        return RunInfo(arguments);
+    }
+    if (command == "filters") {
+        return RunFilters(arguments);
+    }
+    if (command == "convert") {
+        return RunConvert(arguments);
+    }
+    if (command == "frame") {
+        return RunFrame(arguments);
+    }
+    if (command == "build") {
+        return RunBuild(arguments);
+    }
+    return RunPalette(arguments);
+}
