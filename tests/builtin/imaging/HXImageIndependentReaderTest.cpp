@@ -1,4 +1,5 @@
-// Files from our writers as another program reads them: FFmpeg's decoders, when installed.
+// Files from our writers as other programs read them: FFmpeg, Pillow and ImageMagick, each
+// when installed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,13 +13,13 @@
 
 namespace {
 
-std::string FindFfmpeg() {
+std::string FindProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::string folders = path != nullptr ? path : "/usr/bin:/bin";
     std::size_t start = 0;
     while (start <= folders.size()) {
         const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string candidate = folders.substr(start, end - start) + "/ffmpeg";
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
         if (::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
@@ -27,11 +28,8 @@ std::string FindFfmpeg() {
     return {};
 }
 
-// The picture as FFmpeg decodes it to R G B bytes; the paths come from the test's own folder.
-bool DecodeWithFfmpeg(const std::string& ffmpeg, const std::string& file,
-                      std::vector<uint8_t>& rgb) {
-    const std::string command = "'" + ffmpeg + "' -v error -nostdin -i '" + file +
-                                "' -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+// The picture as R G B bytes from a decoder command; the paths come from the test's own folder.
+bool DecodeWith(const std::string& command, std::vector<uint8_t>& rgb) {
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return false;
@@ -45,14 +43,25 @@ bool DecodeWithFfmpeg(const std::string& ffmpeg, const std::string& file,
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-} // namespace
+bool HasPillow(const std::string& python) {
+    return !python.empty() &&
+           std::system(("'" + python + "' -c 'import PIL' >/dev/null 2>&1").c_str()) == 0;
+}
 
-TEST(ImageIndependentReader, FfmpegReadsWhatWeWrite) {
-    const std::string ffmpeg = FindFfmpeg();
-    if (ffmpeg.empty()) {
-        GTEST_SKIP() << "ffmpeg is not installed";
+// Debian may ship a `convert` that only says ImageMagick is missing.
+bool IsImageMagick(const std::string& convert) {
+    if (convert.empty()) {
+        return false;
     }
-    ScratchFolder folder("imaging-ffmpeg");
+    std::vector<uint8_t> text;
+    DecodeWith("'" + convert + "' -version 2>/dev/null", text);
+    const std::string banner(text.begin(), text.end());
+    return banner.rfind("Version: ImageMagick", 0) == 0;
+}
+
+// Writes 8-bit and 24-bit frames in each format and compares what `decode(path)` gives back.
+template <typename Decode> void CheckEveryWrittenForm(const char* folderName, Decode decode) {
+    ScratchFolder folder(folderName);
     const std::pair<HXImageFileType, const char*> types[] = {{HXImageFileType::Bmp, "bmp"},
                                                              {HXImageFileType::Tga, "tga"},
                                                              {HXImageFileType::Pcx, "pcx"}};
@@ -65,8 +74,48 @@ TEST(ImageIndependentReader, FfmpegReadsWhatWeWrite) {
                 (folder.Path() / ("f" + std::to_string(bits) + "." + extension)).string();
             ASSERT_TRUE(HXSaveImageFile(*frame, path, type));
             std::vector<uint8_t> rgb;
-            ASSERT_TRUE(DecodeWithFfmpeg(ffmpeg, path, rgb));
+            ASSERT_TRUE(DecodeWith(decode(path), rgb));
             EXPECT_EQ(rgb, FrameToRgb(*frame));
         }
     }
+}
+
+} // namespace
+
+TEST(ImageIndependentReader, FfmpegReadsWhatWeWrite) {
+    const std::string ffmpeg = FindProgram("ffmpeg");
+    if (ffmpeg.empty()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    CheckEveryWrittenForm("imaging-ffmpeg", [&](const std::string& file) {
+        return "'" + ffmpeg + "' -v error -nostdin -i '" + file +
+               "' -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    });
+}
+
+TEST(ImageIndependentReader, PillowReadsWhatWeWrite) {
+    // The system's Python carries Debian's Pillow even where another Python comes first.
+    std::string python = FindProgram("python3");
+    if (!HasPillow(python)) {
+        python = "/usr/bin/python3";
+    }
+    if (!HasPillow(python)) {
+        GTEST_SKIP() << "Pillow is not installed";
+    }
+    CheckEveryWrittenForm("imaging-pillow", [&](const std::string& file) {
+        return "'" + python +
+               "' -c 'import sys; from PIL import Image; "
+               "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert(\"RGB\").tobytes())' '" +
+               file + "' 2>/dev/null";
+    });
+}
+
+TEST(ImageIndependentReader, ImageMagickReadsWhatWeWrite) {
+    const std::string convert = FindProgram("convert");
+    if (!IsImageMagick(convert)) {
+        GTEST_SKIP() << "ImageMagick is not installed";
+    }
+    CheckEveryWrittenForm("imaging-imagemagick", [&](const std::string& file) {
+        return "'" + convert + "' '" + file + "' -depth 8 rgb:- 2>/dev/null";
+    });
 }
