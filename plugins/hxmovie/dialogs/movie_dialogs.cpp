@@ -1,0 +1,67 @@
+#include "movie_dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QMessageBox>
+#include <QSpinBox>
+
+namespace hxmovie {
+
+namespace {
+bool CanShow(void* parent) {
+    return parent != nullptr &&
+           qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+} // namespace
+
+bool RunAviOptionsDialog(AviExportOptions& options, void* parent) {
+    if (!CanShow(parent)) {
+        return false;
+    }
+    QDialog dialog(static_cast<QWidget*>(parent));
+    dialog.setWindowTitle(QStringLiteral("AVI Options"));
+    auto* layout = new QFormLayout(&dialog);
+    auto* codec = new QComboBox(&dialog);
+    codec->setObjectName(QStringLiteral("codec"));
+    codec->addItems({QStringLiteral("Uncompressed"), QStringLiteral("Lossless (HuffYUV)"),
+                     QStringLiteral("Motion JPEG"), QStringLiteral("MPEG-4 part 2"),
+                     QStringLiteral("H.264")});
+    codec->setCurrentIndex(static_cast<int>(options.codec));
+    auto* quality = new QSpinBox(&dialog);
+    quality->setObjectName(QStringLiteral("quality"));
+    quality->setRange(1, 100);
+    quality->setValue(static_cast<int>(options.quality));
+    const auto updateQuality = [codec, quality] {
+        quality->setEnabled(codec->currentIndex() >= static_cast<int>(AviVideoCodec::Mjpeg));
+    };
+    updateQuality();
+    QObject::connect(codec, &QComboBox::currentIndexChanged, &dialog, updateQuality);
+    layout->addRow(QStringLiteral("&Video codec:"), codec);
+    layout->addRow(QStringLiteral("&Quality:"), quality);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    options.codec = static_cast<uint32_t>(codec->currentIndex());
+    options.quality = static_cast<uint32_t>(quality->value());
+    return true;
+}
+
+bool ShowAboutBox(void* parent) {
+    if (!CanShow(parent)) {
+        return false;
+    }
+    QMessageBox::about(static_cast<QWidget*>(parent), QStringLiteral("About"),
+                       QStringLiteral("Movie Filters for Mirastel 1.00\n"
+                                      "AVI, MPEG-4, QuickTime, Matroska, MPEG, GIF and MP3 "
+                                      "through FFmpeg."));
+    return true;
+}
+
+} // namespace hxmovie

@@ -1,0 +1,13 @@
+// The plug-in's Qt dialogs. They are shown only inside a running Qt application and with a
+// parent window; otherwise they answer false without showing anything.
+#pragma once
+
+#include "../export_options.h"
+
+namespace hxmovie {
+
+// Edits the options in place; true when the user accepted them.
+bool RunAviOptionsDialog(AviExportOptions& options, void* parent);
+bool ShowAboutBox(void* parent);
+
+} // namespace hxmovie

@@ -1,0 +1,71 @@
+#include "ffmpeg_owners.h"
+
+#include <cstdlib>
+
+namespace hxmovie {
+
+namespace {
+// Corrupt files can claim any size; these bounds keep one probe or frame from taking
+// the machine's memory.
+constexpr int kMaxDimension = 16384;
+constexpr int64_t kMaxPixels = 8192LL * 8192LL;
+} // namespace
+
+InputContextPtr OpenInput(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        return nullptr;
+    }
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path, nullptr, nullptr) < 0) {
+        return nullptr;
+    }
+    InputContextPtr input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0) {
+        return nullptr;
+    }
+    return input;
+}
+
+int ReadPacket(AVFormatContext& input, AVPacket& packet) {
+    constexpr int kMaxRetries = 1000;
+    int result = AVERROR(EAGAIN);
+    for (int attempt = 0; attempt < kMaxRetries && result == AVERROR(EAGAIN); ++attempt) {
+        result = av_read_frame(&input, &packet);
+    }
+    return result;
+}
+
+int DecoderThreadCount() {
+    const char* text = std::getenv("HXMOVIE_THREADS");
+    if (text == nullptr) {
+        return 0;
+    }
+    const int count = std::atoi(text);
+    return count >= 1 && count <= 16 ? count : 0;
+}
+
+CodecContextPtr OpenDecoder(const AVStream& stream) {
+    const AVCodecParameters* parameters = stream.codecpar;
+    if (parameters->codec_type == AVMEDIA_TYPE_VIDEO &&
+        (parameters->width <= 0 || parameters->height <= 0 || parameters->width > kMaxDimension ||
+         parameters->height > kMaxDimension ||
+         int64_t{parameters->width} * parameters->height > kMaxPixels)) {
+        return nullptr;
+    }
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (codec == nullptr) {
+        return nullptr;
+    }
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context || avcodec_parameters_to_context(context.get(), parameters) < 0) {
+        return nullptr;
+    }
+    context->pkt_timebase = stream.time_base;
+    context->thread_count = DecoderThreadCount();
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) {
+        return nullptr;
+    }
+    return context;
+}
+
+} // namespace hxmovie

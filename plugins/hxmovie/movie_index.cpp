@@ -1,0 +1,249 @@
+#include "movie_index.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <numeric>
+
+extern "C" {
+#include <libavutil/intreadwrite.h>
+}
+
+namespace hxmovie {
+
+namespace {
+
+// Bounds a hostile file cannot push the index beyond (a day at 60 frames per second).
+constexpr size_t kMaxPackets = 24u * 3600u * 60u;
+
+bool HasDecoder(const AVStream& stream) {
+    return avcodec_find_decoder(stream.codecpar->codec_id) != nullptr;
+}
+
+int FindStream(AVFormatContext& input, AVMediaType type) {
+    const int found = av_find_best_stream(&input, type, -1, -1, nullptr, 0);
+    if (found < 0) {
+        return -1;
+    }
+    const AVStream& stream = *input.streams[found];
+    if (!HasDecoder(stream)) {
+        return -1;
+    }
+    if (type == AVMEDIA_TYPE_VIDEO && (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) {
+        return -1; // cover art of a sound file is not a movie
+    }
+    if (type == AVMEDIA_TYPE_AUDIO &&
+        (stream.codecpar->sample_rate <= 0 || stream.codecpar->ch_layout.nb_channels <= 0 ||
+         stream.codecpar->ch_layout.nb_channels > 8)) {
+        return -1;
+    }
+    return found;
+}
+
+AVRational StreamFrameRate(const AVStream& stream) {
+    for (AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate}) {
+        if (rate.num > 0 && rate.den > 0 && av_q2d(rate) >= 0.01 && av_q2d(rate) <= 1000.0) {
+            return rate;
+        }
+    }
+    return AVRational{25, 1};
+}
+
+// Sample frames a sound packet decodes to, net of the priming and padding the container
+// asks the decoder to drop; negative when the packet does not say exactly.
+int64_t PacketSamples(const AVPacket& packet, const AVStream& stream) {
+    const int rate = stream.codecpar->sample_rate;
+    int64_t samples = av_get_audio_frame_duration2(stream.codecpar, packet.size);
+    if (samples <= 0) {
+        // A stamp coarser than one sample (Matroska counts milliseconds) cannot say.
+        if (packet.duration <= 0 || av_cmp_q(stream.time_base, AVRational{1, rate}) > 0) {
+            return -1;
+        }
+        samples = av_rescale_q(packet.duration, stream.time_base, AVRational{1, rate});
+    }
+    size_t sideSize = 0;
+    const uint8_t* side = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
+    if (side != nullptr && sideSize >= 8) {
+        samples -= static_cast<int64_t>(AV_RL32(side)) + static_cast<int64_t>(AV_RL32(side + 4));
+    }
+    return std::max<int64_t>(samples, 0);
+}
+
+// Counts what a decoder makes of one packet, for streams whose packets do not state it.
+class DecodedSampleCounter {
+public:
+    explicit DecodedSampleCounter(const AVStream& stream)
+        : m_decoder(OpenDecoder(stream)), m_frame(av_frame_alloc()) {}
+    bool IsValid() const { return m_decoder && m_frame; }
+    int64_t Count(const AVPacket* packet) {
+        if (avcodec_send_packet(m_decoder.get(), packet) < 0 && packet != nullptr) {
+            return 0; // a damaged packet decodes to nothing, here as when reading
+        }
+        int64_t samples = 0;
+        while (avcodec_receive_frame(m_decoder.get(), m_frame.get()) == 0) {
+            samples += m_frame->nb_samples;
+            av_frame_unref(m_frame.get());
+        }
+        return samples;
+    }
+
+private:
+    CodecContextPtr m_decoder;
+    FramePtr m_frame;
+};
+
+void BuildPresentationOrder(AVFormatContext& input, VideoIndex& video) {
+    const auto count = static_cast<int32_t>(video.packets.size());
+    video.display.resize(video.packets.size());
+    std::iota(video.display.begin(), video.display.end(), 0);
+    video.timestamped =
+        std::all_of(video.packets.begin(), video.packets.end(),
+                    [](const VideoPacketEntry& e) { return e.pts != AV_NOPTS_VALUE; });
+    if (video.timestamped) {
+        std::stable_sort(video.display.begin(), video.display.end(), [&](int32_t a, int32_t b) {
+            return video.packets[static_cast<size_t>(a)].pts <
+                   video.packets[static_cast<size_t>(b)].pts;
+        });
+    }
+    // A key packet makes every frame shown from it on decodable; frames shown before it but
+    // decoded after it (open groups) belong to the previous key packet.
+    for (int32_t source = 0; source < count; ++source) {
+        if (video.Entry(source).key) {
+            video.keySources.push_back(source);
+        }
+    }
+    if (video.keySources.empty() || video.keySources.front() != 0) {
+        video.keySources.insert(video.keySources.begin(), 0);
+    }
+    video.frameRate = StreamFrameRate(*input.streams[video.stream]);
+    if (!video.timestamped || count < 2) {
+        return;
+    }
+    // Variable-rate streams: each slot of the constant grid shows the last frame presented
+    // at or before the slot's time.
+    const AVRational base = input.streams[video.stream]->time_base;
+    const double period = 1.0 / (av_q2d(video.frameRate) * av_q2d(base));
+    const int64_t origin = video.Entry(0).pts;
+    bool onGrid = true;
+    for (int32_t source = 0; source < count && onGrid; ++source) {
+        const double expected = origin + period * source;
+        onGrid = std::abs(static_cast<double>(video.Entry(source).pts) - expected) <= period / 2;
+    }
+    if (onGrid || period <= 0) {
+        return;
+    }
+    const double last = static_cast<double>(video.Entry(count - 1).pts - origin);
+    const auto slotCount = std::min<int64_t>(static_cast<int64_t>(last / period) + 1,
+                                             static_cast<int64_t>(kMaxPackets));
+    video.slots.reserve(static_cast<size_t>(slotCount));
+    int32_t source = 0;
+    for (int64_t slot = 0; slot < slotCount; ++slot) {
+        const double time = origin + period * static_cast<double>(slot) + 0.5;
+        while (source + 1 < count && static_cast<double>(video.Entry(source + 1).pts) <= time) {
+            ++source;
+        }
+        video.slots.push_back(source);
+    }
+}
+
+} // namespace
+
+int32_t VideoIndex::MovieFrames() const {
+    return static_cast<int32_t>(slots.empty() ? display.size() : slots.size());
+}
+
+int32_t VideoIndex::SourceFrame(int32_t movieFrame) const {
+    return slots.empty() ? movieFrame : slots[static_cast<size_t>(movieFrame)];
+}
+
+int32_t VideoIndex::KeySourceFrame(int32_t sourceFrame) const {
+    auto it = std::upper_bound(keySources.begin(), keySources.end(), sourceFrame);
+    return it == keySources.begin() ? 0 : *(it - 1);
+}
+
+size_t SoundIndex::PacketAt(int64_t sample) const {
+    auto it = std::upper_bound(
+        packets.begin(), packets.end(), sample,
+        [](int64_t value, const SoundPacketEntry& entry) { return value < entry.firstSample; });
+    return it == packets.begin() ? 0 : static_cast<size_t>(it - packets.begin() - 1);
+}
+
+const SoundPacketEntry* SoundIndex::PacketStoredAt(int64_t filePosition) const {
+    if (!positionsAscending || filePosition < 0) {
+        return nullptr;
+    }
+    auto it = std::lower_bound(
+        packets.begin(), packets.end(), filePosition,
+        [](const SoundPacketEntry& entry, int64_t value) { return entry.filePosition < value; });
+    return it != packets.end() && it->filePosition == filePosition ? &*it : nullptr;
+}
+
+bool BuildMovieIndex(AVFormatContext& input, MovieIndex& index) {
+    index.video.stream = FindStream(input, AVMEDIA_TYPE_VIDEO);
+    index.sound.stream = FindStream(input, AVMEDIA_TYPE_AUDIO);
+    if (index.video.stream < 0 && index.sound.stream < 0) {
+        return false;
+    }
+    for (unsigned i = 0; i < input.nb_streams; ++i) {
+        const bool wanted =
+            static_cast<int>(i) == index.video.stream || static_cast<int>(i) == index.sound.stream;
+        input.streams[i]->discard = wanted ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) {
+        return false;
+    }
+    bool soundCountable = true;
+    std::unique_ptr<DecodedSampleCounter> counter;
+    for (;;) {
+        if (ReadPacket(input, *packet) < 0) {
+            break;
+        }
+        if (packet->stream_index == index.video.stream && packet->size > 0) {
+            if (index.video.packets.size() >= kMaxPackets) {
+                return false;
+            }
+            index.video.packets.push_back(
+                {packet->pts, packet->dts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        } else if (packet->stream_index == index.sound.stream && packet->size > 0) {
+            const AVStream& stream = *input.streams[index.sound.stream];
+            int64_t samples =
+                counter ? counter->Count(packet.get()) : PacketSamples(*packet, stream);
+            if (samples < 0 && !counter && index.sound.packets.empty()) {
+                // The first packet does not say: count by decoding from here on.
+                counter = std::make_unique<DecodedSampleCounter>(stream);
+                samples = counter->IsValid() ? counter->Count(packet.get()) : -1;
+            }
+            if (samples < 0 || index.sound.packets.size() >= kMaxPackets) {
+                soundCountable = false;
+            } else {
+                index.sound.packets.push_back(
+                    {packet->pts, packet->dts, index.sound.totalSamples, packet->pos});
+                index.sound.totalSamples += samples;
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    if (counter && !index.sound.packets.empty()) {
+        index.sound.totalSamples += counter->Count(nullptr); // what the decoder still holds
+    }
+    if (!soundCountable || index.sound.packets.empty()) {
+        index.sound = SoundIndex{};
+    } else {
+        const auto& packets = index.sound.packets;
+        index.sound.positionsAscending =
+            packets.front().filePosition >= 0 &&
+            std::adjacent_find(packets.begin(), packets.end(),
+                               [](const SoundPacketEntry& a, const SoundPacketEntry& b) {
+                                   return b.filePosition <= a.filePosition;
+                               }) == packets.end();
+    }
+    if (index.video.packets.empty()) {
+        index.video = VideoIndex{};
+    } else {
+        BuildPresentationOrder(input, index.video);
+    }
+    return index.video.stream >= 0 || index.sound.stream >= 0;
+}
+
+} // namespace hxmovie

@@ -1,0 +1,67 @@
+// What one demuxing pass over a movie file learns: where every video and sound packet is,
+// without decoding a picture. Reading any frame later starts from this index.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ffmpeg_owners.h"
+
+namespace hxmovie {
+
+struct VideoPacketEntry {
+    int64_t pts; // AV_NOPTS_VALUE when the container does not store it (AVI)
+    int64_t dts;
+    bool key;
+};
+
+struct SoundPacketEntry {
+    int64_t pts;
+    int64_t dts;
+    int64_t firstSample;  // position of its first decoded sample in the whole sound
+    int64_t filePosition; // byte offset of the packet, -1 when the demuxer does not say
+};
+
+struct VideoIndex {
+    int stream = -1;
+    std::vector<VideoPacketEntry> packets; // decode order
+    // Presentation order: display[n] is the decode-order packet shown as source frame n.
+    std::vector<int32_t> display;
+    // Source frame per movie frame; empty when the stream is on the constant grid already.
+    std::vector<int32_t> slots;
+    bool timestamped = false; // frames are matched by pts, otherwise by output order
+    AVRational frameRate{0, 1};
+
+    int32_t SourceFrame(int32_t movieFrame) const;
+    int32_t MovieFrames() const;
+    // Source frame of the last key packet that makes the given source frame decodable.
+    int32_t KeySourceFrame(int32_t sourceFrame) const;
+    const VideoPacketEntry& Entry(int32_t sourceFrame) const {
+        return packets[static_cast<size_t>(display[static_cast<size_t>(sourceFrame)])];
+    }
+
+    std::vector<int32_t> keySources; // source frames of key packets, ascending
+};
+
+struct SoundIndex {
+    int stream = -1;
+    std::vector<SoundPacketEntry> packets;
+    int64_t totalSamples = 0;
+
+    // The packet holding the given sample position, by binary search.
+    size_t PacketAt(int64_t sample) const;
+    // The packet stored at a byte offset, or null.
+    const SoundPacketEntry* PacketStoredAt(int64_t filePosition) const;
+    bool positionsAscending = false; // file positions known and increasing
+};
+
+struct MovieIndex {
+    VideoIndex video;
+    SoundIndex sound;
+};
+
+// Demuxes the whole file once. False when the file has no decodable stream or a stream
+// whose packets cannot be indexed.
+bool BuildMovieIndex(AVFormatContext& input, MovieIndex& index);
+
+} // namespace hxmovie

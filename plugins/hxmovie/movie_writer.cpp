@@ -1,0 +1,460 @@
+#include "movie_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include "packed_frame.h"
+
+namespace hxmovie {
+
+namespace {
+
+const char* MuxerName(ExportContainer container) {
+    switch (container) {
+    case ExportContainer::Avi:
+        return "avi";
+    case ExportContainer::Mp4:
+        return "mp4";
+    case ExportContainer::Matroska:
+        return "matroska";
+    case ExportContainer::Gif:
+        return "gif";
+    }
+    return nullptr;
+}
+
+struct VideoChoice {
+    const char* encoder;
+    AVPixelFormat format; // AV_PIX_FMT_NONE: the encoder's best match for BGR24
+    bool lossy;
+};
+
+VideoChoice ChooseVideo(const ExportRequest& request) {
+    const bool odd =
+        (request.video->header.biWidth % 2) != 0 || (request.video->header.biHeight % 2) != 0;
+    switch (request.container) {
+    case ExportContainer::Mp4:
+        return {"libx264", odd ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P, true};
+    case ExportContainer::Matroska:
+        return {"ffv1", AV_PIX_FMT_NONE, false};
+    case ExportContainer::Gif:
+        return {"gif", AV_PIX_FMT_PAL8, false};
+    case ExportContainer::Avi:
+        break;
+    }
+    switch (request.codec) {
+    case AviVideoCodec::Uncompressed:
+        return {"rawvideo", AV_PIX_FMT_BGR24, false};
+    case AviVideoCodec::Lossless:
+        return {"huffyuv", AV_PIX_FMT_RGB24, false};
+    case AviVideoCodec::Mjpeg:
+        return {"mjpeg", AV_PIX_FMT_YUVJ420P, true};
+    case AviVideoCodec::Mpeg4Part2:
+        return {"mpeg4", AV_PIX_FMT_YUV420P, true};
+    case AviVideoCodec::H264:
+        return {"libx264", odd ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P, true};
+    }
+    return {nullptr, AV_PIX_FMT_NONE, false};
+}
+
+AVCodecID SoundCodec(ExportContainer container, uint16_t bits) {
+    switch (container) {
+    case ExportContainer::Avi:
+        return bits == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE;
+    case ExportContainer::Mp4:
+        return AV_CODEC_ID_AAC;
+    case ExportContainer::Matroska:
+        // FLAC has no 8-bit form; such sound stays PCM to remain lossless.
+        return bits == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_FLAC;
+    case ExportContainer::Gif:
+        break;
+    }
+    return AV_CODEC_ID_NONE;
+}
+
+} // namespace
+
+void OutputContextDeleter::operator()(AVFormatContext* context) const {
+    if (context->pb != nullptr && (context->oformat->flags & AVFMT_NOFILE) == 0) {
+        avio_closep(&context->pb);
+    }
+    avformat_free_context(context);
+}
+
+std::unique_ptr<HXMovieWriter> HXMovieWriter::Open(const char* path, const ExportRequest& request) {
+    if (path == nullptr || *path == '\0' || request.frameDuration == 0 ||
+        request.frameDuration == MRP_NO_FRAME_RATE || (!request.video && !request.sound)) {
+        return nullptr;
+    }
+    std::unique_ptr<HXMovieWriter> writer(new HXMovieWriter());
+    AVFormatContext* raw = nullptr;
+    if (avformat_alloc_output_context2(&raw, nullptr, MuxerName(request.container), path) < 0 ||
+        raw == nullptr) {
+        return nullptr;
+    }
+    writer->m_output.reset(raw);
+    writer->m_packet.reset(av_packet_alloc());
+    if (!writer->m_packet) {
+        return nullptr;
+    }
+    if (request.video != nullptr && !writer->OpenVideo(request)) {
+        return nullptr;
+    }
+    if (request.sound != nullptr && request.container != ExportContainer::Gif &&
+        !writer->OpenSound(request)) {
+        return nullptr;
+    }
+    if (writer->m_videoStream == nullptr && writer->m_soundStream == nullptr) {
+        return nullptr;
+    }
+    AVFormatContext& output = *writer->m_output;
+    if ((output.oformat->flags & AVFMT_NOFILE) == 0 &&
+        avio_open(&output.pb, path, AVIO_FLAG_WRITE) < 0) {
+        return nullptr;
+    }
+    if (avformat_write_header(&output, nullptr) < 0) {
+        return nullptr;
+    }
+    writer->m_headerWritten = true;
+    return writer;
+}
+
+HXMovieWriter::~HXMovieWriter() = default;
+
+bool HXMovieWriter::OpenVideo(const ExportRequest& request) {
+    const MRPBITMAPINFOHEADER& header = request.video->header;
+    const bool palettized = header.biBitCount == 8;
+    if (header.biWidth <= 0 || header.biHeight <= 0 || header.biWidth > 16384 ||
+        header.biHeight > 16384 || header.biCompression != MRP_BI_RGB ||
+        (header.biBitCount != 24 && !palettized) ||
+        (request.container == ExportContainer::Gif && !palettized)) {
+        return false;
+    }
+    m_videoInfo = *request.video;
+    m_hostVideo = request.videoStream;
+    const VideoChoice choice = ChooseVideo(request);
+    const AVCodec* codec = choice.encoder ? avcodec_find_encoder_by_name(choice.encoder) : nullptr;
+    if (codec == nullptr) {
+        return false;
+    }
+    m_videoEncoder.reset(avcodec_alloc_context3(codec));
+    if (!m_videoEncoder) {
+        return false;
+    }
+    AVCodecContext& encoder = *m_videoEncoder;
+    encoder.width = header.biWidth;
+    encoder.height = header.biHeight;
+    // MPEG-4 part 2 stores the time base in 16 bits; the nearest such rate is used there.
+    const int64_t maxBase = codec->id == AV_CODEC_ID_MPEG4 ? 65535 : INT32_MAX;
+    av_reduce(&encoder.time_base.num, &encoder.time_base.den, request.frameDuration, 1000000,
+              maxBase);
+    encoder.framerate = av_inv_q(encoder.time_base);
+    encoder.pix_fmt = choice.format;
+    if (encoder.pix_fmt == AV_PIX_FMT_NONE) {
+        encoder.pix_fmt =
+            avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, AV_PIX_FMT_BGR24, 0, nullptr);
+    }
+    encoder.sample_aspect_ratio = AVRational{1, 1};
+    encoder.thread_count = DecoderThreadCount();
+    if ((m_output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+        encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    AVDictionary* settings = nullptr;
+    const uint32_t quality = std::clamp<uint32_t>(request.quality, 1, 100);
+    if (choice.lossy && codec->id == AV_CODEC_ID_H264) {
+        // quality 100 gives CRF 10, 1 gives CRF 50
+        const int crf = 10 + static_cast<int>((100 - quality) * 40 / 99);
+        av_dict_set_int(&settings, "crf", crf, 0);
+        av_dict_set(&settings, "preset", "fast", 0);
+    } else if (choice.lossy) {
+        const int scale = 2 + static_cast<int>((100 - quality) * 29 / 99);
+        encoder.flags |= AV_CODEC_FLAG_QSCALE;
+        encoder.global_quality = scale * FF_QP2LAMBDA;
+    }
+    if (codec->id == AV_CODEC_ID_FFV1) {
+        // Every picture a key frame: an edited movie is read in any order.
+        encoder.gop_size = 1;
+        av_dict_set(&settings, "level", "3", 0);
+        av_dict_set(&settings, "slicecrc", "1", 0);
+    }
+    const int opened = avcodec_open2(&encoder, codec, &settings);
+    av_dict_free(&settings);
+    if (opened < 0) {
+        return false;
+    }
+    m_videoStream = avformat_new_stream(m_output.get(), nullptr);
+    if (m_videoStream == nullptr ||
+        avcodec_parameters_from_context(m_videoStream->codecpar, &encoder) < 0) {
+        return false;
+    }
+    m_videoStream->time_base = encoder.time_base;
+    m_videoStream->avg_frame_rate = encoder.framerate;
+    m_picture.reset(av_frame_alloc());
+    if (!m_picture) {
+        return false;
+    }
+    m_picture->format = encoder.pix_fmt;
+    m_picture->width = encoder.width;
+    m_picture->height = encoder.height;
+    if (av_frame_get_buffer(m_picture.get(), 0) < 0) {
+        return false;
+    }
+    if (encoder.pix_fmt != AV_PIX_FMT_PAL8) {
+        m_scaler.reset(sws_getContext(encoder.width, encoder.height,
+                                      palettized ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24,
+                                      encoder.width, encoder.height, encoder.pix_fmt, SWS_BICUBIC,
+                                      nullptr, nullptr, nullptr));
+        if (!m_scaler) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HXMovieWriter::OpenSound(const ExportRequest& request) {
+    const MRPWAVEFORMATEX& format = request.sound->format;
+    if (format.wFormatTag != MRP_WAVE_FORMAT_PCM ||
+        (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) || format.nChannels == 0 ||
+        format.nChannels > 8 || format.nSamplesPerSec == 0 || format.nSamplesPerSec > 768000 ||
+        format.nBlockAlign != format.nChannels * format.wBitsPerSample / 8) {
+        return false;
+    }
+    m_soundFormat = format;
+    m_samplesPerFrame = request.sound->samplesPerFrame;
+    m_hostSound = request.soundStream;
+    const AVCodec* codec =
+        avcodec_find_encoder(SoundCodec(request.container, format.wBitsPerSample));
+    if (codec == nullptr) {
+        return false;
+    }
+    m_soundEncoder.reset(avcodec_alloc_context3(codec));
+    if (!m_soundEncoder) {
+        return false;
+    }
+    AVCodecContext& encoder = *m_soundEncoder;
+    const AVSampleFormat input = format.wBitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
+    encoder.sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : input;
+    for (const AVSampleFormat* f = codec->sample_fmts; f != nullptr && *f != AV_SAMPLE_FMT_NONE;
+         ++f) {
+        if (*f == input) {
+            encoder.sample_fmt = input;
+        }
+    }
+    av_channel_layout_default(&encoder.ch_layout, format.nChannels);
+    encoder.sample_rate = static_cast<int>(format.nSamplesPerSec);
+    encoder.time_base = AVRational{1, encoder.sample_rate};
+    if (codec->id == AV_CODEC_ID_AAC) {
+        encoder.bit_rate = 64000LL * format.nChannels;
+    }
+    if ((m_output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+        encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    AVDictionary* settings = nullptr;
+    if (codec->id == AV_CODEC_ID_AAC) {
+        // Noise substitution makes the decoder draw from a random state carried from frame to
+        // frame, so a file read from the middle would not give the same samples.
+        av_dict_set(&settings, "aac_pns", "0", 0);
+    }
+    const int opened = avcodec_open2(&encoder, codec, &settings);
+    av_dict_free(&settings);
+    if (opened < 0) {
+        return false;
+    }
+    m_soundStream = avformat_new_stream(m_output.get(), nullptr);
+    if (m_soundStream == nullptr ||
+        avcodec_parameters_from_context(m_soundStream->codecpar, &encoder) < 0) {
+        return false;
+    }
+    m_soundStream->time_base = encoder.time_base;
+    SwrContext* raw = nullptr;
+    if (swr_alloc_set_opts2(&raw, &encoder.ch_layout, encoder.sample_fmt, encoder.sample_rate,
+                            &encoder.ch_layout, input, encoder.sample_rate, 0, nullptr) < 0) {
+        return false;
+    }
+    m_resampler.reset(raw);
+    m_fifo.reset(av_audio_fifo_alloc(encoder.sample_fmt, format.nChannels, 4096));
+    m_samples.reset(av_frame_alloc());
+    m_silence.assign(static_cast<size_t>(m_samplesPerFrame) * format.nBlockAlign,
+                     format.wBitsPerSample == 8 ? 0x80 : 0x00);
+    return swr_init(m_resampler.get()) >= 0 && m_fifo && m_samples;
+}
+
+bool HXMovieWriter::HasFailed() const {
+    return m_failed || (m_output->pb != nullptr && m_output->pb->error < 0);
+}
+
+bool HXMovieWriter::Encode(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame) {
+    if (avcodec_send_frame(&encoder, frame) < 0) {
+        return false;
+    }
+    for (;;) {
+        const int received = avcodec_receive_packet(&encoder, m_packet.get());
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
+            return true;
+        }
+        if (received < 0) {
+            return false;
+        }
+        av_packet_rescale_ts(m_packet.get(), encoder.time_base, stream.time_base);
+        m_packet->stream_index = stream.index;
+        if (av_interleaved_write_frame(m_output.get(), m_packet.get()) < 0) {
+            return false;
+        }
+    }
+}
+
+bool HXMovieWriter::WriteVideo(const MRPSTREAMDATA& data, int32_t frame) {
+    const auto* header = static_cast<const MRPBITMAPINFOHEADER*>(data.header);
+    const MRPBITMAPINFOHEADER& wanted = m_videoInfo.header;
+    if (data.kind != MRP_STREAM_VIDEO || header == nullptr || header->biWidth != wanted.biWidth ||
+        header->biHeight != wanted.biHeight || header->biBitCount != wanted.biBitCount ||
+        header->biCompression != MRP_BI_RGB) {
+        return false;
+    }
+    const uint32_t entries = ColourTableEntries(*header);
+    const size_t stride = RowStride(header->biWidth, header->biBitCount);
+    const size_t imageBytes = stride * static_cast<size_t>(header->biHeight);
+    if (entries > kPaletteEntries || data.data != sizeof(MRPBITMAPINFOHEADER) + 4u * entries ||
+        data.length < imageBytes) {
+        return false;
+    }
+    const auto* block = reinterpret_cast<const uint8_t*>(header);
+    const uint8_t* pixels = block + data.data;
+    const auto* table = reinterpret_cast<const MRPRGBQUAD*>(block + sizeof(MRPBITMAPINFOHEADER));
+    if (av_frame_make_writable(m_picture.get()) < 0) {
+        return false;
+    }
+    const int height = header->biHeight;
+    uint32_t palette[kPaletteEntries] = {};
+    if (header->biBitCount == 8) {
+        for (uint32_t i = 0; i < entries; ++i) {
+            palette[i] = 0xFF000000u | (uint32_t{table[i].rgbRed} << 16) |
+                         (uint32_t{table[i].rgbGreen} << 8) | table[i].rgbBlue;
+        }
+    }
+    if (m_scaler) {
+        // Bottom-up rows: start at the last one and step backwards.
+        const uint8_t* source[4] = {
+            pixels + stride * static_cast<size_t>(height - 1),
+            header->biBitCount == 8 ? reinterpret_cast<const uint8_t*>(palette) : nullptr, nullptr,
+            nullptr};
+        const int sourceStride[4] = {-static_cast<int>(stride), 0, 0, 0};
+        if (sws_scale(m_scaler.get(), source, sourceStride, 0, height, m_picture->data,
+                      m_picture->linesize) != height) {
+            return false;
+        }
+    } else {
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(m_picture->data[0] + static_cast<ptrdiff_t>(row) * m_picture->linesize[0],
+                        pixels + stride * static_cast<size_t>(height - 1 - row),
+                        static_cast<size_t>(header->biWidth));
+        }
+        std::memcpy(m_picture->data[1], palette, sizeof(palette));
+    }
+    m_picture->pts = frame;
+    return Encode(*m_videoEncoder, *m_videoStream, m_picture.get());
+}
+
+bool HXMovieWriter::SendSound(bool flush) {
+    AVCodecContext& encoder = *m_soundEncoder;
+    const bool fixedSize = encoder.frame_size > 0 &&
+                           (encoder.codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) == 0;
+    const int chunk = fixedSize ? encoder.frame_size : 4096;
+    while (av_audio_fifo_size(m_fifo.get()) >= chunk ||
+           (flush && av_audio_fifo_size(m_fifo.get()) > 0)) {
+        const int count = std::min(chunk, av_audio_fifo_size(m_fifo.get()));
+        av_frame_unref(m_samples.get());
+        m_samples->nb_samples = count;
+        m_samples->format = encoder.sample_fmt;
+        m_samples->sample_rate = encoder.sample_rate;
+        if (av_channel_layout_copy(&m_samples->ch_layout, &encoder.ch_layout) < 0 ||
+            av_frame_get_buffer(m_samples.get(), 0) < 0 ||
+            av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(m_samples->data), count) !=
+                count) {
+            return false;
+        }
+        m_samples->pts = m_soundPts;
+        m_soundPts += count;
+        if (!Encode(encoder, *m_soundStream, m_samples.get())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HXMovieWriter::WriteSound(const uint8_t* samples, size_t bytes) {
+    const int count = static_cast<int>(bytes / m_soundFormat.nBlockAlign);
+    if (count == 0) {
+        return true;
+    }
+    // Same rate in and out: the converter only changes the sample layout, never the count.
+    uint8_t** converted = nullptr;
+    int lineSize = 0;
+    if (av_samples_alloc_array_and_samples(&converted, &lineSize, m_soundFormat.nChannels, count,
+                                           m_soundEncoder->sample_fmt, 0) < 0) {
+        return false;
+    }
+    const uint8_t* input[1] = {samples};
+    const int done = swr_convert(m_resampler.get(), converted, count, input, count);
+    const bool queued =
+        done >= 0 &&
+        av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(converted), done) == done;
+    av_freep(&converted[0]);
+    av_freep(&converted);
+    return queued && SendSound(false);
+}
+
+bool HXMovieWriter::Write(MRPSTREAMDATA* const* data, int32_t frame) {
+    if (m_closed || m_failed || data == nullptr || frame < 0) {
+        return false;
+    }
+    bool ok = true;
+    if (m_videoStream != nullptr) {
+        const MRPSTREAMDATA* video = data[m_hostVideo];
+        ok = video != nullptr && WriteVideo(*video, frame);
+    }
+    if (ok && m_soundStream != nullptr) {
+        const MRPSTREAMDATA* sound = data[m_hostSound];
+        if (sound == nullptr) {
+            ok = WriteSound(m_silence.data(), m_silence.size());
+        } else {
+            ok = sound->kind == MRP_STREAM_SOUND && (sound->data != 0 || sound->length == 0) &&
+                 WriteSound(reinterpret_cast<const uint8_t*>(sound->data), sound->length);
+        }
+    }
+    if (!ok || HasFailed()) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool HXMovieWriter::Close() {
+    if (m_closed) {
+        return false;
+    }
+    m_closed = true;
+    bool ok = !m_failed;
+    if (ok && m_soundEncoder) {
+        ok = SendSound(true) && Encode(*m_soundEncoder, *m_soundStream, nullptr);
+    }
+    if (ok && m_videoEncoder) {
+        ok = Encode(*m_videoEncoder, *m_videoStream, nullptr);
+    }
+    if (m_headerWritten) {
+        ok = av_write_trailer(m_output.get()) >= 0 && ok;
+    }
+    if (m_output->pb != nullptr && (m_output->oformat->flags & AVFMT_NOFILE) == 0) {
+        avio_flush(m_output->pb);
+        ok = ok && m_output->pb->error >= 0;
+        ok = avio_closep(&m_output->pb) >= 0 && ok;
+    }
+    return ok;
+}
+
+} // namespace hxmovie

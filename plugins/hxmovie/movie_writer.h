@@ -1,0 +1,82 @@
+// Encodes frames handed over by the host into one movie file: picture conversion from the
+// host's packed frames, sound buffering to the encoder's frame size, and interleaving.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "export_options.h"
+#include "ffmpeg_owners.h"
+#include "mrpmedia.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+}
+
+namespace hxmovie {
+
+enum class ExportContainer { Avi, Mp4, Matroska, Gif };
+
+struct OutputContextDeleter {
+    void operator()(AVFormatContext* context) const;
+};
+struct AudioFifoDeleter {
+    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
+};
+
+struct ExportRequest {
+    ExportContainer container = ExportContainer::Avi;
+    AviVideoCodec codec = AviVideoCodec::Lossless;
+    uint32_t quality = kDefaultQuality;
+    uint32_t frameDuration = 0; // microseconds
+    const MRPVIDEOSTREAMINFO* video = nullptr;
+    const MRPSOUNDSTREAMINFO* sound = nullptr;
+    int videoStream = -1; // the host's stream numbers of the two
+    int soundStream = -1;
+};
+
+class HXMovieWriter {
+public:
+    static std::unique_ptr<HXMovieWriter> Open(const char* path, const ExportRequest& request);
+    ~HXMovieWriter();
+    HXMovieWriter(const HXMovieWriter&) = delete;
+    HXMovieWriter& operator=(const HXMovieWriter&) = delete;
+
+    bool Write(MRPSTREAMDATA* const* data, int32_t frame);
+    bool Close(); // flushes the encoders and finishes the file
+
+private:
+    HXMovieWriter() = default;
+    bool OpenVideo(const ExportRequest& request);
+    bool OpenSound(const ExportRequest& request);
+    bool WriteVideo(const MRPSTREAMDATA& data, int32_t frame);
+    bool WriteSound(const uint8_t* samples, size_t bytes);
+    bool SendSound(bool flush);
+    bool Encode(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame);
+    bool HasFailed() const;
+
+    std::unique_ptr<AVFormatContext, OutputContextDeleter> m_output;
+    CodecContextPtr m_videoEncoder;
+    CodecContextPtr m_soundEncoder;
+    AVStream* m_videoStream = nullptr;
+    AVStream* m_soundStream = nullptr;
+    ScaleContextPtr m_scaler;
+    ResampleContextPtr m_resampler;
+    std::unique_ptr<AVAudioFifo, AudioFifoDeleter> m_fifo;
+    FramePtr m_picture;
+    FramePtr m_samples;
+    PacketPtr m_packet;
+    MRPVIDEOSTREAMINFO m_videoInfo{};
+    MRPWAVEFORMATEX m_soundFormat{};
+    uint32_t m_samplesPerFrame = 0;
+    int m_hostVideo = -1;
+    int m_hostSound = -1;
+    int64_t m_soundPts = 0;
+    std::vector<uint8_t> m_silence;
+    bool m_headerWritten = false;
+    bool m_closed = false;
+    bool m_failed = false;
+};
+
+} // namespace hxmovie

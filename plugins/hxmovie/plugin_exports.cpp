@@ -1,0 +1,281 @@
+// The plain entry points the host resolves by name. Each checks the records it is given
+// and forwards to the movie import and export objects behind the handles.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "dialogs/movie_dialogs.h"
+#include "filter_catalogue.h"
+#include "handle_registry.h"
+#include "movie_import.h"
+#include "movie_writer.h"
+#include "mrpplugin.h"
+
+using namespace hxmovie;
+
+namespace {
+
+// A movie has at most one video and one sound stream; the host's per-stream arrays have room
+// for both.
+constexpr int32_t kMaxStreams = 2;
+
+HandleRegistry<HXMovieImport>& Imports() {
+    static HandleRegistry<HXMovieImport> registry;
+    return registry;
+}
+
+HandleRegistry<HXMovieWriter>& Exports() {
+    static HandleRegistry<HXMovieWriter> registry;
+    return registry;
+}
+
+void CopyText(char* target, size_t size, const char* text) {
+    std::snprintf(target, size, "%s", text);
+}
+
+bool IsImportIndex(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < ImportFilters().size();
+}
+
+bool IsExportIndex(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < ExportFilters().size();
+}
+
+bool HasDecodableStream(const char* path) {
+    InputContextPtr input = OpenInput(path);
+    if (!input) {
+        return false;
+    }
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream& stream = *input->streams[i];
+        const AVMediaType type = stream.codecpar->codec_type;
+        const bool picture =
+            type == AVMEDIA_TYPE_VIDEO && (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
+        if ((picture || type == AVMEDIA_TYPE_AUDIO) &&
+            avcodec_find_decoder(stream.codecpar->codec_id) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A stream description is usable only when the room it states holds the fields read.
+bool DescriptionHolds(const MRPSTREAMINFO& info, size_t bytes) {
+    return MRPStreamInfoLength(&info) >= bytes;
+}
+
+} // namespace
+
+extern "C" {
+
+MRP_EXPORT MRPBOOL16 GetPluginInfo(MRPPLUGININFO* info) {
+    if (info == nullptr || info->size != sizeof(MRPPLUGININFO)) {
+        return 0;
+    }
+    info->version = MRP_PLUGIN_VERSION;
+    CopyText(info->name, sizeof(info->name), "Movie Filters");
+    CopyText(info->text1, sizeof(info->text1), "Halvex");
+    CopyText(info->text2, sizeof(info->text2),
+             "AVI, MPEG-4, QuickTime, Matroska, MPEG, GIF and MP3 through FFmpeg");
+    CopyText(info->legal, sizeof(info->legal), "Uses the FFmpeg libraries under the LGPL/GPL");
+    info->importFilters = static_cast<int32_t>(ImportFilters().size());
+    info->exportFilters = static_cast<int32_t>(ExportFilters().size());
+    info->editFilters = 0;
+    return 1;
+}
+
+MRP_EXPORT MRPBOOL16 DisplayAboutBox(MRPWINDOW parent) {
+    return ShowAboutBox(parent) ? 1 : 0;
+}
+
+MRP_EXPORT MRPBOOL16 GetImportInformation(MRPIMPORTINFO* info, int32_t index) {
+    if (info == nullptr || info->size != sizeof(MRPIMPORTINFO) || !IsImportIndex(index)) {
+        return 0;
+    }
+    const ImportFilterEntry& entry = ImportFilters()[static_cast<size_t>(index)];
+    CopyText(info->extension, sizeof(info->extension), entry.extension);
+    CopyText(info->name, sizeof(info->name), entry.name);
+    info->streamTypes = entry.streamTypes;
+    info->optionsSize = 0;
+    return 1;
+}
+
+MRP_EXPORT MRPBOOL16 CanOpenFile(const char* path, int32_t index) {
+    return IsImportIndex(index) && HasDecodableStream(path) ? 1 : 0;
+}
+
+MRP_EXPORT MRPHANDLE OpenImport(const char* path, MRPFILTEROPTIONS*, int32_t index) {
+    if (!IsImportIndex(index)) {
+        return MRP_INVALID_HANDLE;
+    }
+    return Imports().Add(HXMovieImport::Open(path));
+}
+
+MRP_EXPORT MRPBOOL16 GetMovieInformation(MRPHANDLE handle, MRPMOVIEINFO* info, int32_t index) {
+    HXMovieImport* movie = IsImportIndex(index) ? Imports().Find(handle) : nullptr;
+    if (movie == nullptr || info == nullptr || info->size != sizeof(MRPMOVIEINFO)) {
+        return 0;
+    }
+    *info = movie->MovieInfo();
+    return 1;
+}
+
+MRP_EXPORT int32_t GetStreamInfoSize(MRPHANDLE handle, int32_t stream, int32_t index) {
+    HXMovieImport* movie = IsImportIndex(index) ? Imports().Find(handle) : nullptr;
+    return movie == nullptr ? 0 : movie->StreamInfoSize(stream);
+}
+
+MRP_EXPORT MRPBOOL16 GetStreamInformation(MRPHANDLE handle, MRPSTREAMINFO* info, int32_t stream,
+                                          int32_t index) {
+    HXMovieImport* movie = IsImportIndex(index) ? Imports().Find(handle) : nullptr;
+    return movie != nullptr && info != nullptr && movie->StreamInfo(*info, stream) ? 1 : 0;
+}
+
+MRP_EXPORT MRPBOOL16 ReadData(MRPHANDLE handle, MRPSTREAMDATA** data, int32_t frame,
+                              int32_t index) {
+    HXMovieImport* movie = IsImportIndex(index) ? Imports().Find(handle) : nullptr;
+    return movie != nullptr && movie->Read(data, frame) ? 1 : 0;
+}
+
+MRP_EXPORT int32_t GetNearestKeyFrame(MRPHANDLE handle, int32_t stream, int32_t frame,
+                                      int32_t index) {
+    // Every delivered frame is complete in itself.
+    HXMovieImport* movie = IsImportIndex(index) ? Imports().Find(handle) : nullptr;
+    if (movie == nullptr || stream < 0 || stream >= movie->StreamCount() || frame < 0 ||
+        frame >= movie->MovieInfo().frames) {
+        return -1;
+    }
+    return frame;
+}
+
+MRP_EXPORT MRPBOOL16 CloseImport(MRPHANDLE handle, int32_t index) {
+    return IsImportIndex(index) && Imports().Remove(handle) != nullptr ? 1 : 0;
+}
+
+MRP_EXPORT MRPBOOL16 GetExportInformation(MRPEXPORTINFO* info, int32_t index) {
+    if (info == nullptr || info->size != sizeof(MRPEXPORTINFO) || !IsExportIndex(index)) {
+        return 0;
+    }
+    const ExportFilterEntry& entry = ExportFilters()[static_cast<size_t>(index)];
+    CopyText(info->extension, sizeof(info->extension), entry.extension);
+    CopyText(info->name, sizeof(info->name), entry.name);
+    info->streamTypes = entry.streamTypes;
+    info->optionsSize = entry.hasOptions ? sizeof(AviExportOptions) : 0;
+    return 1;
+}
+
+MRP_EXPORT MRPBOOL16 GetDefaultExportOptions(MRPFILTEROPTIONS* options, int32_t index) {
+    if (!IsExportIndex(index)) {
+        return 0;
+    }
+    if (!ExportFilters()[static_cast<size_t>(index)].hasOptions) {
+        return 1;
+    }
+    if (options == nullptr || options->size != sizeof(AviExportOptions)) {
+        return 0;
+    }
+    auto* avi = reinterpret_cast<AviExportOptions*>(options);
+    avi->codec = static_cast<uint32_t>(AviVideoCodec::Lossless);
+    avi->quality = kDefaultQuality;
+    return 1;
+}
+
+MRP_EXPORT MRPBOOL16 ModifyExportOptions(MRPFILTEROPTIONS* options, MRPWINDOW parent,
+                                         int32_t index) {
+    if (!IsExportIndex(index) || !ExportFilters()[static_cast<size_t>(index)].hasOptions ||
+        options == nullptr || options->size != sizeof(AviExportOptions)) {
+        return 0;
+    }
+    auto* avi = reinterpret_cast<AviExportOptions*>(options);
+    AviExportOptions working = *avi;
+    if (!IsValidOptions(working)) {
+        working.codec = static_cast<uint32_t>(AviVideoCodec::Lossless);
+        working.quality = kDefaultQuality;
+    }
+    if (!RunAviOptionsDialog(working, parent)) {
+        return 0;
+    }
+    *avi = working;
+    return 1;
+}
+
+MRP_EXPORT MRPBOOL16 GetPreferredExportFormat(MRPSTREAMINFO** streams, int32_t index) {
+    if (streams == nullptr || !IsExportIndex(index)) {
+        return 0;
+    }
+    const bool gif = ExportFilters()[static_cast<size_t>(index)].container == ExportContainer::Gif;
+    for (int32_t i = 0; i < kMaxStreams; ++i) {
+        MRPSTREAMINFO* info = streams[i];
+        if (info == nullptr || info->kind != MRP_STREAM_VIDEO ||
+            !DescriptionHolds(*info, MRP_STREAMINFO_COLOURS_OFFSET)) {
+            continue;
+        }
+        auto* header = reinterpret_cast<MRPBITMAPINFOHEADER*>(reinterpret_cast<uint8_t*>(info) +
+                                                              MRP_STREAMINFO_HEADER_OFFSET);
+        const uint16_t bits = gif ? 8 : (header->biBitCount == 8 ? 8 : 24);
+        header->biBitCount = bits;
+        header->biCompression = MRP_BI_RGB;
+        header->biSizeImage =
+            static_cast<uint32_t>(((static_cast<size_t>(header->biWidth) * bits + 31u) / 32u) * 4u *
+                                  static_cast<size_t>(header->biHeight > 0 ? header->biHeight : 0));
+    }
+    return 1;
+}
+
+MRP_EXPORT MRPHANDLE OpenExport(const char* path, MRPMOVIEINFO* movie, MRPSTREAMINFO** streams,
+                                MRPFILTEROPTIONS* options, int32_t index) {
+    if (!IsExportIndex(index) || movie == nullptr || movie->size != sizeof(MRPMOVIEINFO) ||
+        streams == nullptr || movie->streams < 1 || movie->frames < 0) {
+        return MRP_INVALID_HANDLE;
+    }
+    const ExportFilterEntry& entry = ExportFilters()[static_cast<size_t>(index)];
+    ExportRequest request;
+    request.container = entry.container;
+    request.frameDuration = movie->frameDuration;
+    if (entry.hasOptions) {
+        const auto* avi = reinterpret_cast<const AviExportOptions*>(options);
+        if (avi == nullptr || !IsValidOptions(*avi)) {
+            return MRP_INVALID_HANDLE;
+        }
+        request.codec = static_cast<AviVideoCodec>(avi->codec);
+        request.quality = avi->quality;
+    }
+    MRPVIDEOSTREAMINFO video{};
+    MRPSOUNDSTREAMINFO sound{};
+    const int32_t count = movie->streams < kMaxStreams ? movie->streams : kMaxStreams;
+    for (int32_t i = 0; i < count; ++i) {
+        const MRPSTREAMINFO* info = streams[i];
+        if (info == nullptr) {
+            continue;
+        }
+        if (info->kind == MRP_STREAM_VIDEO && request.video == nullptr &&
+            (entry.streamTypes & MRP_STREAM_VIDEO) != 0 &&
+            DescriptionHolds(*info, MRP_STREAMINFO_COLOURS_OFFSET)) {
+            const size_t length = std::min(MRPStreamInfoLength(info), sizeof(video));
+            std::memcpy(&video, info, length);
+            request.video = &video;
+            request.videoStream = i;
+        } else if (info->kind == MRP_STREAM_SOUND && request.sound == nullptr &&
+                   (entry.streamTypes & MRP_STREAM_SOUND) != 0 &&
+                   DescriptionHolds(*info, MRP_STREAMINFO_FORMAT_OFFSET + 16u)) {
+            std::memcpy(&sound, info, MRP_STREAMINFO_FORMAT_OFFSET + 16u);
+            request.sound = &sound;
+            request.soundStream = i;
+        }
+    }
+    return Exports().Add(HXMovieWriter::Open(path, request));
+}
+
+MRP_EXPORT MRPBOOL16 WriteData(MRPHANDLE handle, MRPSTREAMDATA** data, int32_t frame,
+                               int32_t index) {
+    HXMovieWriter* writer = IsExportIndex(index) ? Exports().Find(handle) : nullptr;
+    return writer != nullptr && writer->Write(data, frame) ? 1 : 0;
+}
+
+MRP_EXPORT MRPBOOL16 CloseExport(MRPHANDLE handle, int32_t index) {
+    std::unique_ptr<HXMovieWriter> writer =
+        IsExportIndex(index) ? Exports().Remove(handle) : nullptr;
+    return writer != nullptr && writer->Close() ? 1 : 0;
+}
+
+} // extern "C"

@@ -1,0 +1,357 @@
+#include "video_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include "demuxer_seek.h"
+#include "packed_frame.h"
+
+namespace hxmovie {
+
+namespace {
+// Seeks tried for one frame, each one key frame further back, the last from the start.
+constexpr int kSeekAttempts = 4;
+
+bool IsFullRange(const AVFrame& frame) {
+    switch (frame.format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+        return true;
+    default:
+        return frame.color_range == AVCOL_RANGE_JPEG;
+    }
+}
+} // namespace
+
+HXVideoReader::HXVideoReader(const VideoIndex& index, std::string path, InputContextPtr input,
+                             CodecContextPtr decoder)
+    : m_index(index), m_path(std::move(path)), m_input(std::move(input)),
+      m_decoder(std::move(decoder)), m_packet(av_packet_alloc()), m_current(av_frame_alloc()) {
+    m_palettized = m_input->streams[m_index.stream]->codecpar->format == AV_PIX_FMT_PAL8;
+    DiscardOtherStreams();
+    m_positioned = true; // a freshly opened file starts at its first packet
+}
+
+int32_t HXVideoReader::SourceOfPts(int64_t pts) const {
+    const auto& display = m_index.display;
+    auto it =
+        std::lower_bound(display.begin(), display.end(), pts, [&](int32_t packet, int64_t value) {
+            return m_index.packets[static_cast<size_t>(packet)].pts < value;
+        });
+    if (it == display.end() || m_index.packets[static_cast<size_t>(*it)].pts != pts) {
+        return -1;
+    }
+    return static_cast<int32_t>(it - display.begin());
+}
+
+bool HXVideoReader::Seek(int32_t keySource) {
+    const VideoPacketEntry& key = m_index.Entry(keySource);
+    avcodec_flush_buffers(m_decoder.get());
+    av_frame_unref(m_current.get());
+    m_currentSource = -1;
+    m_flushing = false;
+    m_seekedFromStart = false;
+    m_counting = false;
+    if (SeeksAreUnreliable(*m_input)) {
+        return Reopen();
+    }
+    m_positioned = SeekDemuxer(*m_input, m_index.stream, key.dts, key.pts);
+    // Untimed streams learn where the demuxer landed from the first packet it returns.
+    m_seekPending = m_positioned && !m_index.timestamped;
+    m_awaitKeyPicture = m_seekPending;
+    return m_positioned;
+}
+
+bool HXVideoReader::Reopen() {
+    // A fresh demuxer returns the packets exactly as the index saw them.
+    InputContextPtr input = OpenInput(m_path.c_str());
+    if (!input || static_cast<unsigned>(m_index.stream) >= input->nb_streams) {
+        m_positioned = false;
+        return false;
+    }
+    m_input = std::move(input);
+    DiscardOtherStreams();
+    m_nextOrdinal = 0;
+    m_seekPending = false;
+    m_awaitKeyPicture = false;
+    m_counting = false;
+    m_seekedFromStart = true;
+    m_positioned = true;
+    return true;
+}
+
+void HXVideoReader::DiscardOtherStreams() {
+    for (unsigned i = 0; i < m_input->nb_streams; ++i) {
+        m_input->streams[i]->discard =
+            static_cast<int>(i) == m_index.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+}
+
+bool HXVideoReader::ReceiveNext() {
+    for (;;) {
+        const int received = avcodec_receive_frame(m_decoder.get(), m_current.get());
+        if (received == 0) {
+            if (m_index.timestamped) {
+                int64_t pts = m_current->best_effort_timestamp;
+                if (pts == AV_NOPTS_VALUE) {
+                    pts = m_current->pts;
+                }
+                m_currentSource = SourceOfPts(pts);
+                if (m_currentSource < 0) {
+                    av_frame_unref(m_current.get());
+                    continue; // a picture the index does not know is never delivered
+                }
+            } else {
+                m_currentSource = UntimedSource();
+                // After a seek, pictures shown before the key picture may need the group
+                // before it (open GOP): only the key picture and what follows are trusted.
+                const bool key =
+                    m_current->key_frame != 0 || m_current->pict_type == AV_PICTURE_TYPE_I;
+                if (m_awaitKeyPicture && !key) {
+                    av_frame_unref(m_current.get());
+                    m_counting = false; // place the key picture by its own stamp
+                    continue;
+                }
+                m_awaitKeyPicture = false;
+                m_counting = true;
+            }
+            return true;
+        }
+        if (received != AVERROR(EAGAIN) || m_flushing) {
+            m_currentSource = -1;
+            m_positioned = false;
+            return false;
+        }
+        // The decoder wants input.
+        int readResult = 0;
+        for (;;) {
+            readResult = ReadPacket(*m_input, *m_packet);
+            if (readResult < 0) {
+                break;
+            }
+            if (m_packet->stream_index == m_index.stream && m_packet->size > 0) {
+                break;
+            }
+            av_packet_unref(m_packet.get());
+        }
+        if (readResult < 0) {
+            m_flushing = true;
+            avcodec_send_packet(m_decoder.get(), nullptr);
+            continue;
+        }
+        if (m_seekPending) {
+            // Untimed streams count frames from the packet the seek landed on.
+            const int64_t dts = m_packet->dts;
+            auto it = std::find_if(m_index.packets.begin(), m_index.packets.end(),
+                                   [dts](const VideoPacketEntry& e) { return e.dts == dts; });
+            if (dts == AV_NOPTS_VALUE || it == m_index.packets.end()) {
+                av_packet_unref(m_packet.get());
+                m_positioned = false;
+                return false;
+            }
+            m_nextOrdinal = static_cast<int32_t>(it - m_index.packets.begin());
+            m_seekedFromStart = m_nextOrdinal == 0;
+            m_seekPending = false;
+        }
+        if (m_index.timestamped) {
+            // On the way to a frame, pictures no other picture refers to need no decoding;
+            // the wanted one and everything after it are decoded in full.
+            const bool before = m_targetPts != AV_NOPTS_VALUE && m_packet->pts != AV_NOPTS_VALUE &&
+                                m_packet->pts < m_targetPts;
+            m_decoder->skip_frame = before ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        }
+        const int sent = avcodec_send_packet(m_decoder.get(), m_packet.get());
+        av_packet_unref(m_packet.get());
+        if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
+            m_positioned = false;
+            return false;
+        }
+        if (sent == AVERROR_INVALIDDATA && !m_index.timestamped) {
+            ++m_nextOrdinal; // a damaged packet still takes its place in the sequence
+        }
+    }
+}
+
+int32_t HXVideoReader::UntimedSource() {
+    // Decoders stamp their output from the packets' decoding times, the same way after a seek
+    // as from the start, so the first picture after a seek is placed by its stamp less that
+    // of the file's first picture. The pictures after it are counted: at the end of the file
+    // the decoder drains without packets and only guesses its stamps.
+    if (m_counting) {
+        return m_nextOrdinal++;
+    }
+    const int64_t stamp = m_current->best_effort_timestamp;
+    int32_t source = m_nextOrdinal;
+    if (m_seekedFromStart && m_stampOrigin == AV_NOPTS_VALUE) {
+        m_stampOrigin = stamp;
+    }
+    if (stamp != AV_NOPTS_VALUE && m_stampOrigin != AV_NOPTS_VALUE && stamp >= m_stampOrigin) {
+        // Stamps count in the stream's time base: one frame is 1 / rate of it (1 in AVI).
+        const double step =
+            1.0 / (av_q2d(m_index.frameRate) * av_q2d(m_input->streams[m_index.stream]->time_base));
+        const double frames = static_cast<double>(stamp - m_stampOrigin) / step;
+        if (step > 0 && frames < static_cast<double>(INT32_MAX)) {
+            source = static_cast<int32_t>(std::llround(frames));
+        }
+    }
+    m_seekedFromStart = false;
+    m_nextOrdinal = source + 1;
+    return source;
+}
+
+bool HXVideoReader::DecodeSource(int32_t source) {
+    if (m_currentSource == source) {
+        return true;
+    }
+    if (!m_index.timestamped && m_stampOrigin == AV_NOPTS_VALUE && source > 0) {
+        // Learn the stamp of the first picture before the first seek into the file.
+        const bool atStart = m_positioned && m_currentSource < 0 && m_seekedFromStart;
+        if ((!atStart && !Seek(0)) || !ReceiveNext()) {
+            m_positioned = false;
+            return false;
+        }
+        if (m_currentSource == source) {
+            return true;
+        }
+    }
+    m_targetPts = m_index.timestamped ? m_index.Entry(source).pts : AV_NOPTS_VALUE;
+    int32_t key = m_index.KeySourceFrame(source);
+    if (!m_index.timestamped) {
+        // Untimed streams number key packets in decoding order; with reordered pictures the
+        // frames just after a key packet may be shown before its picture (open groups), so
+        // the key used lies at least the reorder depth before the frame.
+        const int depth = std::max(
+            {m_decoder->has_b_frames, m_input->streams[m_index.stream]->codecpar->video_delay, 1});
+        key = m_index.KeySourceFrame(std::max(0, source - depth - 1));
+    }
+    // Forward also while the decoder drains at the end of the file: it still holds pictures.
+    const bool forward = m_positioned && source > m_currentSource &&
+                         (key <= m_currentSource + 1 || SeeksAreUnreliable(*m_input));
+    if (!forward && !Seek(key)) {
+        return false;
+    }
+    for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
+        while (ReceiveNext()) {
+            if (m_currentSource == source) {
+                return true;
+            }
+            if (m_currentSource > source) {
+                break;
+            }
+        }
+        // Landed after the frame: it depends on an earlier group; start one key frame back.
+        key = attempt + 2 < kSeekAttempts && key > 0 ? m_index.KeySourceFrame(key - 1) : 0;
+        if (!Seek(key)) {
+            return false;
+        }
+    }
+    m_positioned = false;
+    return false;
+}
+
+void HXVideoReader::SetColourDetails(const AVFrame& frame) {
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcRange = 0;
+    int dstRange = 0;
+    int brightness = 0;
+    int contrast = 0;
+    int saturation = 0;
+    if (sws_getColorspaceDetails(m_scaler.get(), &inverse, &srcRange, &table, &dstRange,
+                                 &brightness, &contrast, &saturation) >= 0) {
+        sws_setColorspaceDetails(m_scaler.get(), sws_getCoefficients(frame.colorspace),
+                                 IsFullRange(frame) ? 1 : 0, table, dstRange, brightness, contrast,
+                                 saturation);
+    }
+}
+
+bool HXVideoReader::Convert(std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
+    const AVFrame& frame = *m_current;
+    const int width = Width();
+    const int height = Height();
+    if (frame.width != width || frame.height != height) {
+        return false;
+    }
+    const size_t stride = RowStride(width, m_palettized ? 8 : 24);
+    if (pixels.size() < stride * static_cast<size_t>(height)) {
+        return false;
+    }
+    if (m_palettized) {
+        if (frame.format != AV_PIX_FMT_PAL8 || colours == nullptr || frame.data[1] == nullptr) {
+            return false;
+        }
+        for (int row = 0; row < height; ++row) {
+            uint8_t* target = pixels.data() + stride * static_cast<size_t>(height - 1 - row);
+            std::memcpy(target, frame.data[0] + static_cast<ptrdiff_t>(row) * frame.linesize[0],
+                        static_cast<size_t>(width));
+            std::memset(target + width, 0, stride - static_cast<size_t>(width));
+        }
+        const auto* argb = reinterpret_cast<const uint32_t*>(frame.data[1]);
+        for (uint32_t i = 0; i < kPaletteEntries; ++i) {
+            colours[i].rgbBlue = static_cast<uint8_t>(argb[i]);
+            colours[i].rgbGreen = static_cast<uint8_t>(argb[i] >> 8);
+            colours[i].rgbRed = static_cast<uint8_t>(argb[i] >> 16);
+            colours[i].rgbReserved = 0;
+        }
+        return true;
+    }
+    const auto format = static_cast<AVPixelFormat>(frame.format);
+    // A converter is made once per picture format (the cached-context call of swscale would
+    // rebuild it for every full-range frame).
+    if (!m_scaler || format != m_scalerFormat || frame.colorspace != m_scalerColourSpace ||
+        IsFullRange(frame) != m_scalerFullRange) {
+        m_scaler.reset(sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGR24,
+                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
+        if (!m_scaler) {
+            return false;
+        }
+        m_scalerFormat = format;
+        m_scalerColourSpace = frame.colorspace;
+        m_scalerFullRange = IsFullRange(frame);
+        SetColourDetails(frame);
+    }
+
+    // Rows go bottom-up: start at the last row and step backwards.
+    for (size_t row = 0; row < static_cast<size_t>(height); ++row) {
+        std::memset(pixels.data() + row * stride + static_cast<size_t>(width) * 3, 0,
+                    stride - static_cast<size_t>(width) * 3);
+    }
+    uint8_t* target[4] = {pixels.data() + stride * static_cast<size_t>(height - 1), nullptr,
+                          nullptr, nullptr};
+    const int targetStride[4] = {-static_cast<int>(stride), 0, 0, 0};
+    return sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, height, target, targetStride) ==
+           height;
+}
+
+bool HXVideoReader::ReadFrame(int32_t movieFrame, std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
+    if (movieFrame < 0 || movieFrame >= m_index.MovieFrames() || !m_packet || !m_current) {
+        return false;
+    }
+    if (!DecodeSource(m_index.SourceFrame(movieFrame))) {
+        return false;
+    }
+    return Convert(pixels, colours);
+}
+
+bool HXVideoReader::FirstPalette(std::span<MRPRGBQUAD, 256> colours) {
+    if (!m_palettized || !DecodeSource(m_index.SourceFrame(0)) ||
+        m_current->format != AV_PIX_FMT_PAL8 || m_current->data[1] == nullptr) {
+        return false;
+    }
+    const auto* argb = reinterpret_cast<const uint32_t*>(m_current->data[1]);
+    for (uint32_t i = 0; i < kPaletteEntries; ++i) {
+        colours[i] = MRPRGBQUAD{static_cast<uint8_t>(argb[i]), static_cast<uint8_t>(argb[i] >> 8),
+                                static_cast<uint8_t>(argb[i] >> 16), 0};
+    }
+    return true;
+}
+
+} // namespace hxmovie

@@ -1,0 +1,65 @@
+// Decodes the video stream of one movie frame-exactly: any frame in any order, by seeking
+// to the key frame at or before it and decoding forward; sequential reads decode one frame.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "ffmpeg_owners.h"
+#include "movie_index.h"
+#include "mrpmedia.h"
+
+namespace hxmovie {
+
+class HXVideoReader {
+public:
+    // The index must outlive the reader.
+    HXVideoReader(const VideoIndex& index, std::string path, InputContextPtr input,
+                  CodecContextPtr decoder);
+
+    int32_t Width() const { return m_decoder->width; }
+    int32_t Height() const { return m_decoder->height; }
+    bool IsPalettized() const { return m_palettized; }
+    // The colour table of the first frame, for the stream description of 8-bit sources.
+    bool FirstPalette(std::span<MRPRGBQUAD, 256> colours);
+
+    // Writes movie frame n into a packed frame of this stream's layout: the pixels at
+    // `pixels` (rows bottom-up), and for 8-bit sources the colour table at `colours`.
+    bool ReadFrame(int32_t movieFrame, std::span<uint8_t> pixels, MRPRGBQUAD* colours);
+
+private:
+    bool DecodeSource(int32_t source);
+    bool Seek(int32_t keySource);
+    bool Reopen(); // back to the file's first packet with a fresh demuxer
+    void DiscardOtherStreams();
+    bool ReceiveNext(); // decodes until a new frame lies in m_current
+    int32_t SourceOfPts(int64_t pts) const;
+    int32_t UntimedSource();
+    bool Convert(std::span<uint8_t> pixels, MRPRGBQUAD* colours);
+    void SetColourDetails(const AVFrame& frame);
+
+    const VideoIndex& m_index;
+    std::string m_path;
+    InputContextPtr m_input;
+    CodecContextPtr m_decoder;
+    PacketPtr m_packet;
+    FramePtr m_current;
+    ScaleContextPtr m_scaler;
+    AVPixelFormat m_scalerFormat = AV_PIX_FMT_NONE;
+    AVColorSpace m_scalerColourSpace = AVCOL_SPC_UNSPECIFIED;
+    bool m_scalerFullRange = false;
+    bool m_palettized = false;
+    int32_t m_currentSource = -1;  // source frame held in m_current, -1 for none
+    int32_t m_nextOrdinal = 0;     // untimed streams: source frame of the next output
+    bool m_flushing = false;       // end of file reached, decoder draining
+    bool m_positioned = false;     // the decoder continues from a seek or the start
+    bool m_seekPending = false;    // untimed streams: first packet after a seek not read yet
+    bool m_seekedFromStart = true; // the next picture is the file's first
+    int64_t m_stampOrigin = AV_NOPTS_VALUE; // untimed streams: stamp of the first picture
+    bool m_counting = false;                // untimed streams: placed, now counting pictures
+    bool m_awaitKeyPicture = false;         // untimed streams: seeked, key picture not seen
+    int64_t m_targetPts = AV_NOPTS_VALUE;   // timed streams: the picture being decoded to
+};
+
+} // namespace hxmovie

@@ -1,0 +1,315 @@
+// Movies written by each export filter are read back by FFmpeg without errors, with the
+// right frame count, rate and sound length; the lossless ones read back bit-exact.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "movie_plugin_host.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+using namespace hxmovie_test;
+
+namespace {
+
+enum ExportIndex { kAvi = 0, kMp4 = 1, kMkv = 2, kGif = 3 };
+
+struct AviOptions {
+    uint32_t size;
+    uint32_t codec;
+    uint32_t quality;
+};
+
+struct Probe {
+    bool opened = false;
+    int decodeErrors = 0;
+    int videoFrames = 0;
+    double frameRate = 0;
+    int64_t soundSamples = 0;
+};
+
+// What an independent reader sees: libavformat and libavcodec straight, every packet decoded.
+Probe ProbeFile(const std::string& path) {
+    Probe probe;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) {
+        return probe;
+    }
+    if (avformat_find_stream_info(input, nullptr) < 0) {
+        avformat_close_input(&input);
+        return probe;
+    }
+    probe.opened = true;
+    std::vector<AVCodecContext*> decoders(input->nb_streams, nullptr);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVCodec* codec = avcodec_find_decoder(input->streams[i]->codecpar->codec_id);
+        decoders[i] = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoders[i], input->streams[i]->codecpar);
+        if (avcodec_open2(decoders[i], codec, nullptr) < 0) {
+            ++probe.decodeErrors;
+        }
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            probe.frameRate = av_q2d(input->streams[i]->avg_frame_rate);
+        }
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto drain = [&](AVCodecContext* decoder) {
+        while (avcodec_receive_frame(decoder, frame) == 0) {
+            if (decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+                ++probe.videoFrames;
+            } else {
+                probe.soundSamples += frame->nb_samples;
+            }
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(input, packet) >= 0) {
+        AVCodecContext* decoder = decoders[static_cast<size_t>(packet->stream_index)];
+        if (avcodec_send_packet(decoder, packet) < 0) {
+            ++probe.decodeErrors;
+        }
+        drain(decoder);
+        av_packet_unref(packet);
+    }
+    for (AVCodecContext* decoder : decoders) {
+        avcodec_send_packet(decoder, nullptr);
+        drain(decoder);
+        avcodec_free_context(&decoder);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    return probe;
+}
+
+// The host's save: preferred formats, open, one write per frame, close.
+bool ExportMovie(MoviePlugin& plugin, int32_t filter, MRPFILTEROPTIONS* options, HostMovie& source,
+                 const std::string& path) {
+    std::vector<HostStreamInfo> wanted = source.streams;
+    MRPSTREAMINFO* descriptions[2] = {nullptr, nullptr};
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        descriptions[i] = wanted[i].Get();
+    }
+    if (!MRP_BOOL16_OK(plugin.GetPreferredExportFormat(descriptions, filter))) {
+        return false;
+    }
+    MRPMOVIEINFO movie = source.movie;
+    const MRPHANDLE handle = plugin.OpenExport(path.c_str(), &movie, descriptions, options, filter);
+    if (handle == MRP_INVALID_HANDLE) {
+        return false;
+    }
+    bool ok = true;
+    for (int32_t frame = 0; frame < source.movie.frames && ok; ++frame) {
+        ok = source.Read(frame);
+        std::vector<MRPSTREAMDATA*> records;
+        for (HostBuffer& buffer : source.buffers) {
+            records.push_back(&buffer.record);
+        }
+        ok = ok && MRP_BOOL16_OK(plugin.WriteData(handle, records.data(), frame, filter));
+    }
+    return MRP_BOOL16_OK(plugin.CloseExport(handle, filter)) && ok;
+}
+
+// Reads both movies frame by frame through the plug-in and compares pictures and sound.
+void ExpectSameMovie(MoviePlugin& plugin, HostMovie& original, const std::string& copyPath) {
+    HostMovie copy(plugin, copyPath);
+    ASSERT_TRUE(copy.IsOpen());
+    ASSERT_EQ(copy.movie.frames, original.movie.frames);
+    EXPECT_EQ(copy.movie.frameDuration, original.movie.frameDuration);
+    ASSERT_EQ(copy.movie.streams, original.movie.streams);
+    for (int32_t frame = 0; frame < original.movie.frames; ++frame) {
+        ASSERT_TRUE(original.Read(frame));
+        ASSERT_TRUE(copy.Read(frame));
+        EXPECT_EQ(copy.TopDownBgr(), original.TopDownBgr()) << "frame " << frame;
+        if (original.SoundStream() >= 0) {
+            EXPECT_EQ(copy.SoundAsS16(), original.SoundAsS16()) << "frame " << frame;
+        }
+    }
+}
+
+// Lossy files have no reference but themselves: any order of reads gives the same frames
+// and the same sound as reading in order (key-frame seeks, reordered pictures, sound decoder
+// state rebuilt after a seek).
+void ExpectShuffledEqualsInOrder(HostMovie& movie) {
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<std::vector<uint8_t>> sounds;
+    for (int32_t frame = 0; frame < movie.movie.frames; ++frame) {
+        ASSERT_TRUE(movie.Read(frame));
+        pictures.push_back(movie.TopDownBgr());
+        sounds.push_back(movie.SoundStream() >= 0 ? movie.SoundAsS16() : std::vector<uint8_t>());
+    }
+    std::vector<int32_t> order;
+    for (int32_t frame = movie.movie.frames - 1; frame >= 0; frame -= 3) {
+        order.push_back(frame);
+    }
+    for (int32_t frame = 1; frame < movie.movie.frames; frame += 4) {
+        order.push_back(frame);
+    }
+    for (int32_t frame : order) {
+        ASSERT_TRUE(movie.Read(frame));
+        EXPECT_EQ(movie.TopDownBgr(), pictures[static_cast<size_t>(frame)]) << "frame " << frame;
+        if (movie.SoundStream() >= 0) {
+            EXPECT_EQ(movie.SoundAsS16(), sounds[static_cast<size_t>(frame)]) << "frame " << frame;
+        }
+    }
+}
+
+struct RoundTripCase {
+    const char* label;
+    int32_t filter;
+    int32_t aviCodec; // -1: the filter's defaults
+    bool lossless;
+    const char* source;
+    const char* extension;
+};
+
+const RoundTripCase kCases[] = {
+    {"avi_default", kAvi, -1, true, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "avi"},
+    {"avi_uncompressed", kAvi, 0, true, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "avi"},
+    {"avi_mjpeg", kAvi, 2, false, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "avi"},
+    {"avi_mpeg4", kAvi, 3, false, "ff_mjpeg_640x480_15fps_pcm-u8-mono", "avi"},
+    {"avi_h264", kAvi, 4, false, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "avi"},
+    {"mp4", kMp4, -1, false, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "mp4"},
+    {"mkv", kMkv, -1, true, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "mkv"},
+    {"mkv_8bit_sound", kMkv, -1, true, "ff_mjpeg_640x480_15fps_pcm-u8-mono", "mkv"},
+    {"gif", kGif, -1, true, "ff_rawvideo-pal8_160x120_10fps", "gif"},
+};
+
+// Stable test names: the parameter by its name, not its bytes.
+void PrintTo(const RoundTripCase& test, std::ostream* out) {
+    *out << test.label;
+}
+
+class ExportRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(ExportRoundTrip, FfmpegReadsItBackWithTheRightCountsAndLosslessIsExact) {
+    const RoundTripCase& test = GetParam();
+    MoviePlugin plugin;
+    ASSERT_NE(plugin.library, nullptr);
+    HostMovie source(plugin, CorpusMovie(std::string(test.source) + ".avi"));
+    ASSERT_TRUE(source.IsOpen());
+    MRPEXPORTINFO info{};
+    info.size = sizeof(info);
+    ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetExportInformation(&info, test.filter)));
+    EXPECT_STREQ(info.extension, test.extension);
+    AviOptions options{sizeof(AviOptions), 0, 0};
+    MRPFILTEROPTIONS* block = nullptr;
+    if (info.optionsSize != 0) {
+        ASSERT_EQ(info.optionsSize, sizeof(AviOptions));
+        ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetDefaultExportOptions(
+            reinterpret_cast<MRPFILTEROPTIONS*>(&options), test.filter)));
+        if (test.aviCodec >= 0) {
+            options.codec = static_cast<uint32_t>(test.aviCodec);
+        }
+        block = reinterpret_cast<MRPFILTEROPTIONS*>(&options);
+    }
+    const std::string path = TempPath(std::string(test.label) + "." + test.extension);
+    ASSERT_TRUE(ExportMovie(plugin, test.filter, block, source, path));
+
+    const Probe probe = ProbeFile(path);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.decodeErrors, 0);
+    EXPECT_EQ(probe.videoFrames, source.movie.frames);
+    const double rate = 1e6 / source.movie.frameDuration;
+    EXPECT_NEAR(probe.frameRate, rate, test.filter == kGif ? 0.5 : 0.01);
+    if (source.SoundStream() >= 0 && test.filter != kGif) {
+        const MRPSOUNDSTREAMINFO& sound = source.SoundInfo();
+        const int64_t expected = int64_t{sound.samplesPerFrame} * source.movie.frames;
+        // AAC codes whole frames of 1024 samples; the container trims the priming.
+        EXPECT_NEAR(static_cast<double>(probe.soundSamples), static_cast<double>(expected),
+                    test.filter == kMp4 ? 1024.0 : 0.0);
+    }
+    if (test.lossless) {
+        ExpectSameMovie(plugin, source, path);
+    } else {
+        HostMovie copy(plugin, path);
+        ASSERT_TRUE(copy.IsOpen());
+        EXPECT_EQ(copy.movie.frames, source.movie.frames);
+        EXPECT_EQ(copy.movie.frameDuration, source.movie.frameDuration);
+        ExpectShuffledEqualsInOrder(copy);
+    }
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, ExportRoundTrip, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ExportFormat, GifAsksForEightBitsAndTheOthersForTwentyFour) {
+    MoviePlugin plugin;
+    HostMovie source(plugin, CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi"));
+    ASSERT_TRUE(source.IsOpen());
+    for (int32_t filter : {kAvi, kMp4, kMkv, kGif}) {
+        std::vector<HostStreamInfo> wanted = source.streams;
+        MRPSTREAMINFO* descriptions[2] = {wanted[0].Get(), wanted[1].Get()};
+        ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetPreferredExportFormat(descriptions, filter)));
+        const auto* video = reinterpret_cast<const MRPVIDEOSTREAMINFO*>(descriptions[0]);
+        EXPECT_EQ(video->header.biBitCount, filter == kGif ? 8 : 24) << filter;
+        EXPECT_EQ(video->header.biWidth, 160);
+    }
+}
+
+TEST(ExportFailure, AnUnwritablePathFailsTheOpen) {
+    MoviePlugin plugin;
+    HostMovie source(plugin, CorpusMovie("ff_huffyuv_160x120_10fps.avi"));
+    ASSERT_TRUE(source.IsOpen());
+    AviOptions options{sizeof(AviOptions), 1, 75};
+    MRPMOVIEINFO movie = source.movie;
+    MRPSTREAMINFO* descriptions[2] = {source.streams[0].Get(), nullptr};
+    EXPECT_EQ(plugin.OpenExport("/nonexistent-dir/x.avi", &movie, descriptions,
+                                reinterpret_cast<MRPFILTEROPTIONS*>(&options), kAvi),
+              MRP_INVALID_HANDLE);
+}
+
+TEST(ExportFailure, AFullDiskFailsTheWriteOrTheClose) {
+    FILE* full = std::fopen("/dev/full", "wb");
+    if (full == nullptr) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    std::fclose(full);
+    MoviePlugin plugin;
+    HostMovie source(plugin, CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi"));
+    ASSERT_TRUE(source.IsOpen());
+    AviOptions options{sizeof(AviOptions), 0, 75};
+    // /dev/full takes the header into its buffer and fails on the first real write.
+    EXPECT_FALSE(ExportMovie(plugin, kAvi, reinterpret_cast<MRPFILTEROPTIONS*>(&options), source,
+                             "/dev/full"));
+}
+
+TEST(ExportFailure, BadOptionsAndMismatchedFramesAreRefused) {
+    MoviePlugin plugin;
+    HostMovie source(plugin, CorpusMovie("ff_huffyuv_160x120_10fps.avi"));
+    ASSERT_TRUE(source.IsOpen());
+    MRPMOVIEINFO movie = source.movie;
+    MRPSTREAMINFO* descriptions[2] = {source.streams[0].Get(), nullptr};
+    AviOptions bad{sizeof(AviOptions), 99, 75};
+    EXPECT_EQ(plugin.OpenExport(TempPath("bad.avi").c_str(), &movie, descriptions,
+                                reinterpret_cast<MRPFILTEROPTIONS*>(&bad), kAvi),
+              MRP_INVALID_HANDLE);
+    AviOptions good{sizeof(AviOptions), 1, 75};
+    const std::string path = TempPath("mismatch.avi");
+    const MRPHANDLE handle = plugin.OpenExport(path.c_str(), &movie, descriptions,
+                                               reinterpret_cast<MRPFILTEROPTIONS*>(&good), kAvi);
+    ASSERT_NE(handle, MRP_INVALID_HANDLE);
+    ASSERT_TRUE(source.Read(0));
+    HostBuffer& frame = source.buffers[0];
+    MRPSTREAMDATA* records[1] = {&frame.record};
+    auto* header = reinterpret_cast<MRPBITMAPINFOHEADER*>(frame.block.data());
+    header->biWidth = 8000; // a frame that does not fit the description
+    EXPECT_FALSE(MRP_BOOL16_OK(plugin.WriteData(handle, records, 0, kAvi)));
+    header->biWidth = 160;
+    frame.record.length = 10; // too short for the picture
+    EXPECT_FALSE(MRP_BOOL16_OK(plugin.WriteData(handle, records, 1, kAvi)));
+    EXPECT_FALSE(MRP_BOOL16_OK(plugin.CloseExport(handle, kAvi)));
+    EXPECT_FALSE(MRP_BOOL16_OK(plugin.CloseExport(handle, kAvi))); // already closed
+    std::remove(path.c_str());
+}
+
+} // namespace
