@@ -136,6 +136,11 @@ std::string HXIniSettings::EscapeValue(std::string_view value) {
             break;
         }
     }
+    // The editor's settings store marks typed values with a leading '@' and doubles a '@' that
+    // is text; doing the same keeps the one file readable by both.
+    if (!value.empty() && value.front() == '@') {
+        body.insert(0, 1, '@');
+    }
     return quote ? "\"" + body + "\"" : body;
 }
 
@@ -168,6 +173,9 @@ std::string HXIniSettings::UnescapeValue(std::string_view value) {
             continue;
         }
         plain += c;
+    }
+    if (plain.starts_with("@@")) {
+        plain.erase(0, 1);
     }
     return plain;
 }

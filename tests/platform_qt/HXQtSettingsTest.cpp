@@ -206,8 +206,8 @@ TEST_F(QtSettingsTest, AFileEditedByHandIsReadAndKeptByTheEditor) {
 }
 
 // The editor's file layout doubles a leading '@' (a lone one introduces a typed value);
-// the command-line tool does not yet, so this waits for it.
-TEST_F(QtSettingsTest, DISABLED_AValueStartingWithAnAtSignCrossesBothWays) {
+// the command-line tool must write and read it the same way.
+TEST_F(QtSettingsTest, AValueStartingWithAnAtSignCrossesBothWays) {
     HXQtSettings editor(File());
     HXIniSettings tool(File());
     ASSERT_TRUE(editor.WriteString("Directories", "OpenFile", "@home"));
