@@ -1,8 +1,39 @@
 #include "HXBuildVideoSource.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "HXImageFile.h"
+
+namespace {
+
+// Stills usually share the movie's size and depth, and then the rows are copied as one block;
+// only the others go through the pixel-by-pixel stretch. Both take the still's colour table.
+bool CopyStill(const HXPackedBitmap& still, HXPackedBitmap& frame) {
+    const uint16_t bits = frame.BitCount();
+    const std::size_t bytes =
+        std::size_t{frame.GetRowStride()} * static_cast<std::size_t>(std::abs(frame.Height()));
+    const bool sameLayout = still.Width() == frame.Width() &&
+                            std::abs(still.Height()) == std::abs(frame.Height()) &&
+                            still.BitCount() == bits && bits % 8 == 0 &&
+                            still.GetHeader()->biCompression == MRP_BI_RGB &&
+                            frame.GetHeader()->biCompression == MRP_BI_RGB &&
+                            still.GetRowStride() == frame.GetRowStride() &&
+                            bytes <= still.GetPixelCapacity() && bytes <= frame.GetPixelCapacity();
+    if (!sameLayout) {
+        return frame.StretchCopyFrom(still);
+    }
+    const uint32_t entries = std::min(frame.GetColourCount(), still.GetColourCount());
+    if (entries != 0) {
+        std::memcpy(frame.GetColours(), still.GetColours(), entries * sizeof(MRPRGBQUAD));
+    }
+    std::memcpy(frame.GetBits(), still.GetBits(), bytes);
+    return true;
+}
+
+} // namespace
 
 HXBuildVideoSource::HXBuildVideoSource(HXVideoSourceManager* manager, int id,
                                        std::span<const std::string> files, HXStillsPace pace)
@@ -81,7 +112,7 @@ bool HXBuildVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffer
         // showing the previous frame's picture again.
         std::unique_ptr<HXPackedBitmap> still =
             HXLoadImageFile(m_files[static_cast<std::size_t>(frame)]);
-        if (!still || !still->IsValid() || !m_frame->StretchCopyFrom(*still)) {
+        if (!still || !still->IsValid() || !CopyStill(*still, *m_frame)) {
             return false;
         }
         out[0] = m_frame.get();

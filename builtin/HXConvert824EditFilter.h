@@ -1,7 +1,7 @@
 // Turns 8-bit palettized frames into 24-bit frames through their colour table.
 #pragma once
 
-#include "HXFlipEditFilter.h"
+#include "HXBuiltInEditFilter.h"
 
 class HXConvert824EditFilter : public HXEditFilter, public HXBuiltInFilter, public HXOptionsFilter {
 public:

@@ -1,7 +1,7 @@
 // Scales frames to a new width and height, by the nearest pixel or resampled.
 #pragma once
 
-#include "HXFlipEditFilter.h"
+#include "HXBuiltInEditFilter.h"
 
 // The settings the resize dialog edits.
 struct HXResizeSettings {

@@ -55,6 +55,10 @@ void HXTransparentFilter::SetInputFormat(const MRPIMAGEDATAFORMAT& format) {
     RememberInput(&format);
 }
 
+void HXTransparentFilter::SetInputFormat(const void* format) {
+    RememberInput(format);
+}
+
 std::optional<MRPIMAGEDATAFORMAT> HXTransparentFilter::GetInputFormat() const {
     HXExclusiveLock lock(*this);
     return m_input;

@@ -42,6 +42,7 @@ public:
     // The frame format the next options dialog is shown for. GetPreferredFormat and OpenStream
     // remember theirs as well, so reopening the options of an applied filter needs no call.
     void SetInputFormat(const MRPIMAGEDATAFORMAT& format);
+    void SetInputFormat(const void* format) override;
     std::optional<MRPIMAGEDATAFORMAT> GetInputFormat() const;
     bool StillOnTop() const { return m_stillOnTop; }
 

@@ -1,7 +1,7 @@
 // Scales every sample of the sound by a percentage change of its level.
 #pragma once
 
-#include "HXFlipEditFilter.h"
+#include "HXBuiltInEditFilter.h"
 
 struct HXVolumeSettings {
     int32_t level = 0; // percent change: the gain is (100 + level) / 100

@@ -1,13 +1,9 @@
 // mirastel-cli: the editor's document, filters and plug-ins from the command line.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
+#include "HXAvLog.h"
 #include "HXCliArguments.h"
 #include "HXCliCommands.h"
 #include "HXCliHelp.h"
@@ -28,11 +24,8 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     InstallInterruptHandler();
-    // The decoders' own warnings about damaged data would bury the program's messages; the
-    // debug trace brings them back.
-    if (std::getenv("MIRASTEL_DEBUG") == nullptr) {
-        av_log_set_level(AV_LOG_FATAL);
-    }
+    // The decoders' own warnings about damaged data would bury the program's messages.
+    HXQuietFfmpegLog();
     const std::string& command = arguments.command;
     if (command == "info") {
         return RunInfo(arguments);

@@ -7,6 +7,7 @@
 #include "CMirastelDoc.h"
 #include "HXClipboard.h"
 #include "HXDocumentStrings.h"
+#include "HXFilterProcess.h"
 #include "HXFilterRegistry.h"
 #include "HXSettings.h"
 #include "HXStreamInfo.h"
@@ -24,18 +25,25 @@ bool AskWholeMovie() {
                                          HXMessageIcon::Question) == HXAnswer::Yes;
 }
 
-// The manager's cut-and-splice edits take no description; the entry they just added is named
-// here so that the undo text says what the user did.
-void NameLastEntry(HXVideoSourceManager& manager, std::string_view description) {
-    const HXVideoSourceManager::ActiveEntry* entry =
-        manager.GetScriptEntryAt(manager.GetEntryCount() - 1);
-    if (entry != nullptr) {
-        const_cast<HXVideoSourceManager::ActiveEntry*>(entry)->description = description;
-    }
-}
-
 bool IsVideoFilter(const HXEditFilter& filter) {
     return filter.GetEditFilterInfo().streamKind == MRP_FILTER_VIDEO;
+}
+
+// Tells the filter the format of the first stream of its kind, as it will be handed the frames;
+// underlay, for one, offers its palette mode only for frames that have a palette.
+void GiveInputFormat(HXEditFilter& filter, const HXVideoSourceManager& manager) {
+    const uint32_t kind = IsVideoFilter(filter) ? MRP_STREAM_VIDEO : MRP_STREAM_SOUND;
+    const MRPMOVIEINFO* movie = manager.GetCurrentMovieInfo();
+    for (int32_t s = 0; movie != nullptr && s < movie->streams; ++s) {
+        const MRPSTREAMINFO* info = manager.GetCurrentStreamInfo(s);
+        if (info != nullptr && info->kind == kind) {
+            const HXFilterFormat format(info, filter.GetFilterIndex());
+            if (format.Data() != nullptr) {
+                filter.SetInputFormat(format.Data());
+            }
+            return;
+        }
+    }
 }
 
 // A filter without an options block has no dialog to show and nothing to confirm.
@@ -197,9 +205,8 @@ bool CMirastelDoc::OnDelete() {
         return false;
     }
     SuspendPlayback();
-    const bool deleted = m_manager.Delete(first, last, GetStreamMask());
+    const bool deleted = m_manager.Delete(first, last, GetStreamMask(), "Delete");
     if (deleted) {
-        NameLastEntry(m_manager, "Delete");
         SetSelection(0, -1);
         SetModifiedFlag(true);
         HXUpdateHint hint{0, first, last, m_videoFlag ? 1 : 0, m_soundFlag ? 1 : 0};
@@ -215,10 +222,9 @@ bool CMirastelDoc::OnCrop() {
     if (!GetSelection(first, last)) {
         return false;
     }
-    if (!m_manager.Crop(first, last, GetStreamMask())) {
+    if (!m_manager.Crop(first, last, GetStreamMask(), "Crop")) {
         return false;
     }
-    NameLastEntry(m_manager, "Crop");
     SetSelection(0, -1);
     SetModifiedFlag(true);
     UpdateViews(nullptr, 0, nullptr);
@@ -233,10 +239,9 @@ bool CMirastelDoc::OnCut() {
     }
     StopPlayback();
     const uint32_t mask = GetStreamMask();
-    if (!CopyToClipboard(mask) || !m_manager.Delete(first, last, mask)) {
+    if (!CopyToClipboard(mask) || !m_manager.Delete(first, last, mask, "Cut")) {
         return false;
     }
-    NameLastEntry(m_manager, "Cut");
     SetSelection(0, -1);
     SetModifiedFlag(true);
     HXUpdateHint hint{0, first, last, m_videoFlag ? 1 : 0, m_soundFlag ? 1 : 0};
@@ -302,10 +307,9 @@ bool CMirastelDoc::ApplyReverse(bool pingPong) {
     GetSelection(first, last);
     SuspendPlayback();
     const uint32_t mask = GetStreamMask();
-    const bool done =
-        pingPong ? m_manager.PingPong(first, last, mask) : m_manager.Reverse(first, last, mask);
+    const bool done = pingPong ? m_manager.PingPong(first, last, mask, "PingPong")
+                               : m_manager.Reverse(first, last, mask, "Reverse");
     if (done) {
-        NameLastEntry(m_manager, pingPong ? "PingPong" : "Reverse");
         SetModifiedFlag(true);
         UpdateViews(nullptr, 0, nullptr);
     }
@@ -395,6 +399,7 @@ bool CMirastelDoc::OnApplyFilter(uint32_t command) {
         first = 0;
         last = -1;
     }
+    GiveInputFormat(*filter, m_manager);
     if (!ConfirmOptions(*filter, m_dialogs.MainWindow())) {
         return false;
     }

@@ -24,6 +24,9 @@ public:
     virtual bool GetOutputFormat(const void* input, void* output);
     virtual bool SetSize(int32_t width, int32_t height);
     virtual bool SetPalette(const MRPRGBQUAD* colours, int32_t count);
+    // The format record (MRPIMAGEDATAFORMAT or MRPSOUNDDATAFORMAT) of the frames the filter is
+    // about to be offered, for filters whose options depend on it; the rest ignore it.
+    virtual void SetInputFormat(const void* /*format*/) {}
     // Empty for built-in filters; the plug-in library's path otherwise.
     virtual std::string GetModuleName() const;
     virtual std::unique_ptr<HXEditFilter> Clone() = 0;

@@ -74,7 +74,8 @@ int ConvertWholeMovie(HXVideoSourceManager& manager, int source, int bitCount, b
     if (!converter) {
         return -1;
     }
-    if (toEight && !converter->ModifyOptions(nullptr)) {
+    // Plug-ins refuse to show their dialogs without a parent window.
+    if (toEight && !converter->ModifyOptions(GetUserInterface().GetDialogParent())) {
         cancelled = true;
         return -1;
     }

@@ -140,10 +140,10 @@ public:
                   bool rendered);
 
     // Edits (HXVideoSourceManagerEdit.cpp).
-    bool Delete(int32_t first, int32_t last, uint32_t mask);
-    bool Crop(int32_t first, int32_t last, uint32_t mask);
-    bool Reverse(int32_t first, int32_t last, uint32_t mask);
-    bool PingPong(int32_t first, int32_t last, uint32_t mask);
+    bool Delete(int32_t first, int32_t last, uint32_t mask, std::string_view description);
+    bool Crop(int32_t first, int32_t last, uint32_t mask, std::string_view description);
+    bool Reverse(int32_t first, int32_t last, uint32_t mask, std::string_view description);
+    bool PingPong(int32_t first, int32_t last, uint32_t mask, std::string_view description);
 
     // Filters (HXVideoSourceManagerFilter.cpp).
     // Takes the filter clone; cancelled tells a refusal by the user from a failure.

@@ -29,9 +29,9 @@ HXVideoSource* SourceToEdit(HXVideoSourceManager& manager) {
 
 // Adds the edit's source to the chain and makes it current, with its undo entry.
 bool MakeCurrent(HXVideoSourceManager& manager, std::unique_ptr<HXVideoSource> edit, int32_t first,
-                 int32_t last, uint32_t mask) {
+                 int32_t last, uint32_t mask, std::string_view description) {
     const int index = manager.AddSource(std::move(edit));
-    return manager.AddActiveEntry(index, {}, false, first, last, mask);
+    return manager.AddActiveEntry(index, description, false, first, last, mask);
 }
 
 // Adds the reverse of frames first .. first + count - 1 of source `from` to the chain, under
@@ -48,7 +48,8 @@ int AddReversed(HXVideoSourceManager& manager, int from, uint32_t mask, int32_t 
 
 } // namespace
 
-bool HXVideoSourceManager::Delete(int32_t first, int32_t last, uint32_t mask) {
+bool HXVideoSourceManager::Delete(int32_t first, int32_t last, uint32_t mask,
+                                  std::string_view description) {
     HXVideoSource* current = SourceToEdit(*this);
     if (current == nullptr || last < first) {
         return false;
@@ -99,10 +100,11 @@ bool HXVideoSourceManager::Delete(int32_t first, int32_t last, uint32_t mask) {
         // Nothing would be left of the movie.
         return false;
     }
-    return MakeCurrent(*this, std::move(edit), first, last, mask);
+    return MakeCurrent(*this, std::move(edit), first, last, mask, description);
 }
 
-bool HXVideoSourceManager::Crop(int32_t first, int32_t last, uint32_t mask) {
+bool HXVideoSourceManager::Crop(int32_t first, int32_t last, uint32_t mask,
+                                std::string_view description) {
     HXVideoSource* current = SourceToEdit(*this);
     if (current == nullptr || last < first) {
         return false;
@@ -129,10 +131,11 @@ bool HXVideoSourceManager::Crop(int32_t first, int32_t last, uint32_t mask) {
             return false;
         }
     }
-    return MakeCurrent(*this, std::move(edit), first, last, mask);
+    return MakeCurrent(*this, std::move(edit), first, last, mask, description);
 }
 
-bool HXVideoSourceManager::Reverse(int32_t first, int32_t last, uint32_t mask) {
+bool HXVideoSourceManager::Reverse(int32_t first, int32_t last, uint32_t mask,
+                                   std::string_view description) {
     HXVideoSource* current = SourceToEdit(*this);
     if (current == nullptr) {
         return false;
@@ -143,7 +146,7 @@ bool HXVideoSourceManager::Reverse(int32_t first, int32_t last, uint32_t mask) {
         if (!reverse->IsValid()) {
             return false;
         }
-        return MakeCurrent(*this, std::move(reverse), 0, -1, mask);
+        return MakeCurrent(*this, std::move(reverse), 0, -1, mask, description);
     }
     const int32_t frames = current->GetMovieInfo()->frames;
     if (first < 0 || last >= frames) {
@@ -161,10 +164,11 @@ bool HXVideoSourceManager::Reverse(int32_t first, int32_t last, uint32_t mask) {
             return false;
         }
     }
-    return MakeCurrent(*this, std::move(edit), first, last, mask);
+    return MakeCurrent(*this, std::move(edit), first, last, mask, description);
 }
 
-bool HXVideoSourceManager::PingPong(int32_t first, int32_t last, uint32_t mask) {
+bool HXVideoSourceManager::PingPong(int32_t first, int32_t last, uint32_t mask,
+                                    std::string_view description) {
     HXVideoSource* current = SourceToEdit(*this);
     if (current == nullptr) {
         return false;
@@ -192,5 +196,5 @@ bool HXVideoSourceManager::PingPong(int32_t first, int32_t last, uint32_t mask) 
             return false;
         }
     }
-    return MakeCurrent(*this, std::move(edit), first, last, mask);
+    return MakeCurrent(*this, std::move(edit), first, last, mask, description);
 }

@@ -19,6 +19,8 @@ public:
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
     virtual void Beep() {}
+    // The window that dialogs opened on the core's behalf belong to; null without one.
+    virtual void* GetDialogParent() { return nullptr; }
 };
 
 // The process-wide seam. Without one installed, messages go to stderr and every question is
@@ -46,7 +48,10 @@ public:
     };
 
     HXAnswer MessageBox(std::string_view text, HXButtons buttons, HXMessageIcon icon) override;
-    void BeginWaitCursor() override { ++waitDepth; ++waitCount; }
+    void BeginWaitCursor() override {
+        ++waitDepth;
+        ++waitCount;
+    }
     void EndWaitCursor() override { --waitDepth; }
     void Beep() override { ++beeps; }
 

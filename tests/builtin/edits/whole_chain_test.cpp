@@ -183,7 +183,7 @@ TEST_F(WholeChain, StillsWithEffectReverseAndRateToNumberedBitmaps) {
 
     bool cancelled = false;
     ASSERT_TRUE(manager.ApplyFilter(std::make_unique<HXNegativeLeadEditFilter>(), 1, 2, cancelled));
-    ASSERT_TRUE(manager.Reverse(2, 4, kMaskVideo));
+    ASSERT_TRUE(manager.Reverse(2, 4, kMaskVideo, "Reverse"));
     ASSERT_TRUE(manager.ConvertFrameRate(50000, true, "Convert Frame Rate"));
 
     // The same recipe on the reference pictures.
@@ -236,7 +236,7 @@ TEST_F(WholeChain, WaveWithVolumeReverseAndRateToWave) {
     volume->SetLevel(-50);
     bool cancelled = false;
     ASSERT_TRUE(manager.ApplyFilter(std::move(volume), 1, 2, cancelled));
-    ASSERT_TRUE(manager.Reverse(3, 5, kMaskSound));
+    ASSERT_TRUE(manager.Reverse(3, 5, kMaskSound, "Reverse"));
     const uint32_t newDuration = opened.frameDuration * 2;
     ASSERT_TRUE(manager.ConvertFrameRate(newDuration, true, "Convert Frame Rate"));
 

@@ -2,10 +2,13 @@
 // undo and redo texts.
 #include "DocumentFixture.h"
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "HXDocumentStrings.h"
 #include "HXFileNames.h"
 #include "HXStreamInfo.h"
+#include "HXTransparentFilter.h"
 
 namespace {
 
@@ -175,6 +178,47 @@ TEST_F(EditCommandsTest, WholeMovieFiltersAskBeforeLeavingTheSelection) {
     ASSERT_TRUE(document->OnApplyFilter(flip));
     EXPECT_EQ(ui.messages.size(), asked);
     EXPECT_EQ(document->GetFrameCount(), 30);
+}
+
+// Records the frame format the overlay and underlay dialogs are shown for, then cancels.
+class LayerFormatDialogs : public HXFilterDialogs {
+public:
+    bool RunFilterOptions(std::string_view, HXWindow, void* settings) override {
+        const auto* input = static_cast<HXTransparentSettings*>(settings)->input;
+        seen = input != nullptr ? std::optional<MRPIMAGEDATAFORMAT>(*input) : std::nullopt;
+        ++shown;
+        return false;
+    }
+    std::optional<MRPIMAGEDATAFORMAT> seen;
+    int shown = 0;
+};
+
+// Underlay offers its palette mode only when it knows the frames have a palette, so its very
+// first dialog must already know the movie's depth.
+TEST_F(EditCommandsTest, UnderlayDialogIsToldTheMovieFormat) {
+    const uint32_t underlay = FilterCommand("Underlay");
+    ASSERT_NE(underlay, 0u);
+    LayerFormatDialogs layer;
+    HXFilterDialogs* previous = SetFilterDialogs(&layer);
+    const struct {
+        std::string still;
+        uint16_t bits;
+    } cases[] = {{kGradient24, 24}, {kColours256, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.still);
+        auto document = BuildFrom(Corpus(c.still), 3);
+        ASSERT_TRUE(document);
+        layer.seen.reset();
+        EXPECT_FALSE(document->OnApplyFilter(underlay));
+        EXPECT_EQ(layer.shown, &c == &cases[0] ? 1 : 2);
+        ASSERT_TRUE(layer.seen.has_value());
+        EXPECT_EQ(layer.seen->streamKind, MRP_FILTER_VIDEO);
+        EXPECT_EQ(layer.seen->header.biBitCount, c.bits);
+        EXPECT_EQ(layer.seen->header.biWidth, 64);
+        EXPECT_EQ(std::abs(layer.seen->header.biHeight), 48);
+        EXPECT_FALSE(document->IsModified());
+    }
+    SetFilterDialogs(previous);
 }
 
 TEST_F(EditCommandsTest, ResizeShowsItsOptionsAndCancelChangesNothing) {

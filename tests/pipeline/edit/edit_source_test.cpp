@@ -72,7 +72,7 @@ TEST(FrameMap, LaterEntriesWinAndEmptyRangesMapNothing) {
 
 TEST_F(EditRecipes, DeleteMiddleFramesOfBothStreams) {
     Open({.frames = 100, .sound = true});
-    ASSERT_TRUE(manager.Delete(10, 19, kMaskBoth));
+    ASSERT_TRUE(manager.Delete(10, 19, kMaskBoth, "Delete"));
     EXPECT_EQ(Movie().frames, 90);
     EXPECT_EQ(Movie().streams, 2);
     EXPECT_EQ(Movie().frameDuration, 66666u);
@@ -90,9 +90,41 @@ TEST_F(EditRecipes, DeleteMiddleFramesOfBothStreams) {
     EXPECT_EQ(entry->mask, kMaskBoth);
 }
 
+// The undo and redo texts come from the entry each recipe adds, so the recipe must name it.
+TEST_F(EditRecipes, EveryRecipeNamesItsEntry) {
+    using Recipe = bool (HXVideoSourceManager::*)(int32_t, int32_t, uint32_t, std::string_view);
+    const struct {
+        Recipe recipe;
+        int32_t first;
+        int32_t last;
+        std::string_view description;
+    } cases[] = {
+        {&HXVideoSourceManager::Delete, 2, 4, "Cut"},
+        {&HXVideoSourceManager::Crop, 2, 4, "Crop"},
+        {&HXVideoSourceManager::Reverse, 2, 4, "Reverse"},
+        {&HXVideoSourceManager::Reverse, 0, -1, "Reverse"},
+        {&HXVideoSourceManager::PingPong, 0, -1, "PingPong"},
+    };
+    Open({.frames = 10, .sound = true});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.description));
+        ASSERT_TRUE((manager.*c.recipe)(c.first, c.last, kMaskBoth, c.description));
+        const auto* entry = manager.GetScriptEntryAt(manager.GetEntryCount() - 1);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->description, c.description);
+        std::string undo;
+        ASSERT_TRUE(manager.GetUndoDescription(undo));
+        EXPECT_EQ(undo, c.description);
+        ASSERT_TRUE(manager.Undo());
+        std::string redo;
+        ASSERT_TRUE(manager.GetRedoDescription(redo));
+        EXPECT_EQ(redo, c.description);
+    }
+}
+
 TEST_F(EditRecipes, DeletingAllVideoDropsTheStreamAndKeepsSound) {
     Open({.frames = 20, .sound = true});
-    ASSERT_TRUE(manager.Delete(0, 19, kMaskVideo));
+    ASSERT_TRUE(manager.Delete(0, 19, kMaskVideo, "Delete"));
     ASSERT_EQ(Movie().streams, 1);
     EXPECT_EQ(manager.GetCurrentStreamInfo(0)->kind, MRP_STREAM_SOUND);
     EXPECT_EQ(Movie().frames, 20);
@@ -103,13 +135,13 @@ TEST_F(EditRecipes, DeletingAllVideoDropsTheStreamAndKeepsSound) {
 TEST_F(EditRecipes, DeletingEverythingIsRefused) {
     Open({.frames = 20});
     const int before = manager.GetCurrentIndex();
-    EXPECT_FALSE(manager.Delete(0, 19, kMaskBoth));
+    EXPECT_FALSE(manager.Delete(0, 19, kMaskBoth, "Delete"));
     EXPECT_EQ(manager.GetCurrentIndex(), before);
 }
 
 TEST_F(EditRecipes, CropBothStreamsAndOnlyOne) {
     Open({.frames = 100, .sound = true});
-    ASSERT_TRUE(manager.Crop(10, 19, kMaskBoth));
+    ASSERT_TRUE(manager.Crop(10, 19, kMaskBoth, "Crop"));
     EXPECT_EQ(Movie().frames, 10);
     {
         EditChainReader reader(manager);
@@ -118,7 +150,7 @@ TEST_F(EditRecipes, CropBothStreamsAndOnlyOne) {
     }
     ASSERT_TRUE(manager.Undo());
     // Only video selected: sound keeps its whole length, video only the selection in place.
-    ASSERT_TRUE(manager.Crop(10, 19, kMaskVideo));
+    ASSERT_TRUE(manager.Crop(10, 19, kMaskVideo, "Crop"));
     EXPECT_EQ(Movie().frames, 100);
     EditChainReader reader(manager);
     EXPECT_EQ(reader.Value(0, 9), std::nullopt);
@@ -129,7 +161,7 @@ TEST_F(EditRecipes, CropBothStreamsAndOnlyOne) {
 
 TEST_F(EditRecipes, ReverseSegmentAndWholeMovie) {
     Open({.frames = 20, .sound = true});
-    ASSERT_TRUE(manager.Reverse(0, 9, kMaskBoth));
+    ASSERT_TRUE(manager.Reverse(0, 9, kMaskBoth, "Reverse"));
     EXPECT_EQ(Movie().frames, 20);
     {
         EditChainReader reader(manager);
@@ -146,7 +178,7 @@ TEST_F(EditRecipes, ReverseSegmentAndWholeMovie) {
     EXPECT_NE(dynamic_cast<HXReverseVideoSource*>(manager.GetSource(source)), nullptr);
 
     ASSERT_TRUE(manager.Undo());
-    ASSERT_TRUE(manager.Reverse(0, -1, kMaskVideo));
+    ASSERT_TRUE(manager.Reverse(0, -1, kMaskVideo, "Reverse"));
     EXPECT_NE(dynamic_cast<HXReverseVideoSource*>(manager.GetCurrentSource()), nullptr);
     EditChainReader reader(manager);
     EXPECT_EQ(reader.Values(0, 20), Reversed(Range(0, 19)));
@@ -178,7 +210,7 @@ TEST_F(EditRecipes, ReverseSourcePlaysRangeBackwardsWithReversedSound) {
 
 TEST_F(EditRecipes, PingPongMirrorsTheSelection) {
     Open({.frames = 20, .sound = true});
-    ASSERT_TRUE(manager.PingPong(5, 9, kMaskBoth));
+    ASSERT_TRUE(manager.PingPong(5, 9, kMaskBoth, "PingPong"));
     EXPECT_EQ(Movie().frames, 25);
     EditChainReader reader(manager);
     const auto expected = Join(Join(Range(0, 9), Reversed(Range(5, 9))), Range(10, 19));
@@ -188,7 +220,7 @@ TEST_F(EditRecipes, PingPongMirrorsTheSelection) {
 
 TEST_F(EditRecipes, PingPongWithoutSelectionDoublesTheMovie) {
     Open({.frames = 6});
-    ASSERT_TRUE(manager.PingPong(0, -1, kMaskBoth));
+    ASSERT_TRUE(manager.PingPong(0, -1, kMaskBoth, "PingPong"));
     EXPECT_EQ(Movie().frames, 12);
     EditChainReader reader(manager);
     EXPECT_EQ(reader.Values(0, 12), Join(Range(0, 5), Reversed(Range(0, 5))));
@@ -196,7 +228,7 @@ TEST_F(EditRecipes, PingPongWithoutSelectionDoublesTheMovie) {
 
 TEST_F(EditRecipes, UndoAndRedoOfAnEdit) {
     const int opened = Open({.frames = 20});
-    ASSERT_TRUE(manager.Delete(0, 4, kMaskVideo));
+    ASSERT_TRUE(manager.Delete(0, 4, kMaskVideo, "Delete"));
     EXPECT_EQ(Movie().frames, 15);
     ASSERT_TRUE(manager.Undo());
     EXPECT_EQ(manager.GetCurrentIndex(), opened);
@@ -237,7 +269,7 @@ TEST_F(EditRecipes, DescribeAndOptionsGoToTheCoveringSource) {
     Open({.frames = 20, .sound = true});
     fake->description = "Inner";
     fake->hasOptions = true;
-    ASSERT_TRUE(manager.Delete(0, 4, kMaskBoth));
+    ASSERT_TRUE(manager.Delete(0, 4, kMaskBoth, "Delete"));
     std::string text;
     manager.Describe(manager.GetCurrentIndex(), 2, 3, kMaskVideo, text);
     EXPECT_EQ(text, "Inner 2..3 mask 1");

@@ -200,6 +200,54 @@ TEST_F(ApplyFilterTest, YesConvertsTheWholeMovieToTrueColourFirst) {
     SetApplyFilterRegistry(nullptr);
 }
 
+// A colour reducer that, like the plug-ins, shows no options dialog without a parent window.
+class ParentCheckingReducer : public AddConstantFilter {
+public:
+    ParentCheckingReducer(AddFilterCounters& counters, HXWindow& parent)
+        : AddConstantFilter(counters, MRP_FILTER_VIDEO, 0, 24), m_counters(counters),
+          m_parent(parent) {}
+    bool GetCaps(int32_t code, bool& value) override {
+        value = code == MRP_CAP_TO_8_BIT || code == MRP_CAP_ACCEPTS_DEPENDENT_FRAMES;
+        return true;
+    }
+    bool ModifyOptions(HXWindow parent) override {
+        m_parent = parent;
+        return parent != nullptr;
+    }
+    std::unique_ptr<HXEditFilter> Clone() override {
+        return std::make_unique<ParentCheckingReducer>(m_counters, m_parent);
+    }
+
+private:
+    AddFilterCounters& m_counters;
+    HXWindow& m_parent;
+};
+
+class WindowedUserInterface : public HXScriptedUserInterface {
+public:
+    void* GetDialogParent() override { return window; }
+    void* window = nullptr;
+};
+
+TEST_F(ApplyFilterTest, ReductionTo256ColoursShowsItsOptionsOverTheDialogParent) {
+    WindowedUserInterface windowed;
+    int mainWindow = 0;
+    windowed.window = &mainWindow;
+    HXUserInterfaceScope windowedScope{windowed};
+    Open({.frames = 5, .bitCount = 24});
+    HXWindow shownOver = nullptr;
+    HXFilterRegistry registry;
+    ASSERT_TRUE(
+        registry.AddEditFilter(std::make_unique<ParentCheckingReducer>(counters, shownOver)));
+    SetApplyFilterRegistry(&registry);
+    windowed.answers.push_back(HXAnswer::Yes);
+    // The stand-in reduces nothing, so whether the filter then applies is not asked here.
+    Apply(Adder(MRP_FILTER_VIDEO, 1, 8));
+    SetApplyFilterRegistry(nullptr);
+    EXPECT_EQ(shownOver, &mainWindow);
+    EXPECT_FALSE(cancelled) << "the reducer's options were refused";
+}
+
 TEST_F(ApplyFilterTest, PartOfAnEightBitMovieAsksWhatToDo) {
     Open({.frames = 20, .bitCount = 8});
     ui.answers.push_back(HXAnswer::Cancel);
