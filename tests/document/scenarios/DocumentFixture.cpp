@@ -150,3 +150,18 @@ bool DocumentFixture::LoadPlugins() {
     }
     return registry->CreateDefaultExportFilter() != nullptr;
 }
+
+std::vector<uint8_t> DocumentFixture::WaveData(const std::vector<uint8_t>& file) {
+    std::size_t at = 12;
+    while (at + 8 <= file.size()) {
+        uint32_t size = 0;
+        std::memcpy(&size, file.data() + at + 4, 4);
+        if (std::memcmp(file.data() + at, "data", 4) == 0) {
+            const std::size_t end = std::min<std::size_t>(file.size(), at + 8 + size);
+            return {file.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                    file.begin() + static_cast<std::ptrdiff_t>(end)};
+        }
+        at += 8 + size + (size & 1u);
+    }
+    return {};
+}

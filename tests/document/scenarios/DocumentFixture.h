@@ -68,6 +68,8 @@ protected:
     // The temporary files named MRP* in a folder.
     static std::vector<std::string> TemporaryFiles(const std::filesystem::path& where);
     static std::vector<uint8_t> ReadAll(const std::string& path);
+    // The bytes of a wave file's data chunk.
+    static std::vector<uint8_t> WaveData(const std::vector<uint8_t>& file);
     // The command id of the edit filter whose menu text (without "&") is `name`; 0 if none.
     uint32_t FilterCommand(const std::string& name) const;
     // A document built from `count` copies of one still.

@@ -59,21 +59,6 @@ private:
     int32_t m_height;
 };
 
-std::vector<uint8_t> WaveData(const std::vector<uint8_t>& file) {
-    std::size_t at = 12;
-    while (at + 8 <= file.size()) {
-        uint32_t size = 0;
-        std::memcpy(&size, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, "data", 4) == 0) {
-            const std::size_t end = std::min<std::size_t>(file.size(), at + 8 + size);
-            return {file.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                    file.begin() + static_cast<std::ptrdiff_t>(end)};
-        }
-        at += 8 + size + (size & 1u);
-    }
-    return {};
-}
-
 class ExportTest : public DocumentFixture {
 protected:
     HXScriptedDocumentDialogs::SaveAsScript Preferring(const std::string& path, uint16_t bits,

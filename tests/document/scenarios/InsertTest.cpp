@@ -20,21 +20,6 @@ const std::string kColours256 = "images/im_bmp3-8_64x48_256c.bmp";
 const std::string kColours16 = "images/ff_bmp-8pal_64x48_c16.bmp";
 const std::string kSmall24 = "images/pil_tga-24-topleft_17x9_grad.tga";
 
-std::vector<uint8_t> WaveData(const std::vector<uint8_t>& file) {
-    std::size_t at = 12;
-    while (at + 8 <= file.size()) {
-        uint32_t size = 0;
-        std::memcpy(&size, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, "data", 4) == 0) {
-            const std::size_t end = std::min<std::size_t>(file.size(), at + 8 + size);
-            return {file.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                    file.begin() + static_cast<std::ptrdiff_t>(end)};
-        }
-        at += 8 + size + (size & 1u);
-    }
-    return {};
-}
-
 const MRPBITMAPINFOHEADER* VideoHeader(const CMirastelDoc& document) {
     return StreamInfoImageHeader(document.GetManager().FindVideoInfo());
 }

@@ -16,22 +16,6 @@ const std::string kStereo44100 = "sound/sox_pcm-s16_stereo_44100.wav";
 const std::string kGradient24 = "images/im_bmp3-24_64x48_grad.bmp";
 const std::string kColours256 = "images/im_bmp3-8_64x48_256c.bmp";
 
-// The bytes of a wave file's data chunk.
-std::vector<uint8_t> WaveData(const std::vector<uint8_t>& file) {
-    std::size_t at = 12;
-    while (at + 8 <= file.size()) {
-        uint32_t size = 0;
-        std::memcpy(&size, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, "data", 4) == 0) {
-            const std::size_t end = std::min<std::size_t>(file.size(), at + 8 + size);
-            return {file.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                    file.begin() + static_cast<std::ptrdiff_t>(end)};
-        }
-        at += 8 + size + (size & 1u);
-    }
-    return {};
-}
-
 class OpenSaveTest : public DocumentFixture {};
 
 TEST_F(OpenSaveTest, OpenReportsMissingAndUnreadableFilesAndLeavesTheDocumentEmpty) {
