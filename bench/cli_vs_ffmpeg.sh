@@ -73,16 +73,19 @@ if ! has_export avi; then
     exit 0
 fi
 
-# 1. Sharpen 640 x 480 uncompressed AVI.
+# 1. Sharpen 640 x 480 uncompressed AVI, written uncompressed by both.
 make_movie raw_300.avi 300 640x480 -c:v rawvideo -pix_fmt bgr24
 measure "$cli" convert "$work/raw_300.avi" "$work/ours_sharpen.avi" --quiet \
-    --filter "Sharpen / Blur:amount=50"
+    --filter "Sharpen / Blur:amount=50" --export-option codec=uncompressed
 ours_time=$elapsed rss_300=$rss
 set -- $(codec_of "$work/ours_sharpen.avi")
-out_codec=$1 out_pix=$2
+if [ "$1" != rawvideo ]; then
+    echo "failed: mirastel-cli wrote $1 $2, not rawvideo" >&2
+    exit 1
+fi
 measure ffmpeg -v error -y -threads 1 -filter_threads 1 -i "$work/raw_300.avi" -vf unsharp \
-    -c:v "$out_codec" -pix_fmt "$out_pix" "$work/ff_sharpen.avi"
-report_speed sharpen_avi 300 "$ours_time" "ffmpeg-unsharp-$out_codec" "$elapsed"
+    -c:v rawvideo -pix_fmt "$2" "$work/ff_sharpen.avi"
+report_speed sharpen_avi 300 "$ours_time" "ffmpeg-unsharp-rawvideo" "$elapsed"
 
 # 2. 300 numbered BMPs into a lossless AVI.
 mkdir -p "$work/stills"
@@ -119,7 +122,7 @@ fi
 # 4. Peak memory does not grow with the movie's length.
 make_movie "raw_$long_frames.avi" "$long_frames" 640x480 -c:v rawvideo -pix_fmt bgr24
 measure "$cli" convert "$work/raw_$long_frames.avi" "$work/ours_sharpen_long.avi" --quiet \
-    --filter "Sharpen / Blur:amount=50"
+    --filter "Sharpen / Blur:amount=50" --export-option codec=uncompressed
 # The long input is the one large file; it is made again when needed.
 rm -f "$work/ours_sharpen_long.avi" "$work/raw_$long_frames.avi"
 ratio=$(echo "$rss_300 $rss" | awk '{ printf "%.2f", $1 / $2 }')

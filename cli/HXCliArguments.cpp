@@ -159,11 +159,13 @@ bool CommonOption(std::string_view option, std::string_view value, HXCliArgument
         return true;
     }
     if (option == "--export-option") {
-        if (value.find('=') == std::string_view::npos) {
+        const std::size_t equals = value.find('=');
+        if (equals == std::string_view::npos || equals == 0) {
             error = "--export-option takes KEY=VALUE, not '" + std::string(value) + "'";
             return false;
         }
-        parsed.exportOptions += (parsed.exportOptions.empty() ? "" : ",") + std::string(value);
+        parsed.exportOptions.emplace_back(std::string(value.substr(0, equals)),
+                                          std::string(value.substr(equals + 1)));
         return true;
     }
     if (option == "--import") {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "HXCliAnswers.h"
@@ -49,6 +50,9 @@ struct HXCliOperation {
 
 enum class HXProgressMode { Auto, Always, Never };
 
+// KEY and VALUE of each --export-option.
+using HXExportOptionList = std::vector<std::pair<std::string, std::string>>;
+
 struct HXCliArguments {
     std::string command;
     bool help = false;
@@ -58,7 +62,7 @@ struct HXCliArguments {
     std::optional<std::pair<int32_t, int32_t>> range;
     bool video = true;
     bool sound = true;
-    std::string exportOptions; // the --export-option pairs joined with commas
+    HXExportOptionList exportOptions; // the --export-option pairs, in command-line order
     std::string importExtension;
     bool script = false;
     bool json = false;

@@ -7,7 +7,6 @@
 #include "HXCliProgress.h"
 #include "HXDocumentStrings.h"
 #include "HXFileNames.h"
-#include "HXFilterOptions.h"
 #include "HXFilterRegistry.h"
 #include "HXSavePalette.h"
 
@@ -59,16 +58,11 @@ bool HXCliDocumentDialogs::RequestSaveAs(CMirastelDoc& document, HXSaveAsAnswer&
         saveRefused = true;
         return false;
     }
-    if (!target.exportOptions.empty()) {
-        auto* options = dynamic_cast<HXOptionsFilter*>(filter.get());
+    // The filter is the registry's fresh copy: the options set here go into this save only.
+    for (const auto& [key, value] : target.exportOptions) {
         std::string error;
-        if (options == nullptr) {
-            Say("The export filter for '" + target.path + "' takes no options");
-            saveRefused = true;
-            return false;
-        }
-        if (!options->SetOptionText(target.exportOptions, error)) {
-            Say("--export-option: " + error);
+        if (!filter->SetOptionText(key, value, error)) {
+            Say("--export-option " + key + "=" + value + ": " + error);
             saveRefused = true;
             return false;
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HXCliAnswers.h"
+#include "HXCliArguments.h"
 #include "HXDocumentDialogs.h"
 #include "HXFileDialogs.h"
 
@@ -22,7 +23,7 @@ public:
     struct SaveTarget {
         std::string path;
         int range = 0; // as the Save As dialog: 0 all, 1 the selection, 2 the current frame
-        std::string exportOptions;
+        HXExportOptionList exportOptions;
     };
 
     HXCliDocumentDialogs(HXCliAnswers& answers, bool progressVisible)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "HXFileFilter.h"
@@ -20,6 +21,9 @@ public:
     virtual bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) = 0;
     virtual bool ModifyOptions(HXWindow parent);
     virtual bool HasOptions();
+    // Sets one named option from text, as a command line gives it; false with a one-line reason
+    // in `error`, the options unchanged.
+    virtual bool SetOptionText(std::string_view key, std::string_view value, std::string& error);
     // An empty path leaves the clone unbound.
     virtual std::unique_ptr<HXExportFilter> Clone(std::string_view path) = 0;
     // Turns each description into the format the filter wants to be given.

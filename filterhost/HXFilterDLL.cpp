@@ -41,6 +41,7 @@ constexpr std::array<std::string_view, kPluginExportCount> kExportNames = {
     "ModifyDetaultImportOptions",
     "GetNearestKeyFrame",
     "CanOpenFile",
+    "SetExportOptionText",
 };
 
 constexpr std::size_t Slot(HXPluginExport which) {
@@ -258,6 +259,13 @@ MRPBOOL16 HXFilterDLL::ModifyExportOptions(MRPFILTEROPTIONS* options, MRPWINDOW 
                                            int32_t index) {
     return LockedCall<MRPModifyExportOptionsFn>(HXPluginExport::ModifyExportOptions, MRPBOOL16{0},
                                                 options, parent, index);
+}
+
+MRPBOOL16 HXFilterDLL::SetExportOptionText(MRPFILTEROPTIONS* options, const char* key,
+                                           const char* value, char* error, int32_t errorSize,
+                                           int32_t index) {
+    return LockedCall<MRPSetExportOptionTextFn>(HXPluginExport::SetExportOptionText, MRPBOOL16{0},
+                                                options, key, value, error, errorSize, index);
 }
 
 MRPBOOL16 HXFilterDLL::GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index) {

@@ -46,6 +46,7 @@ enum class HXPluginExport : std::size_t {
     ModifyDetaultImportOptions,
     GetNearestKeyFrame,
     CanOpenFile,
+    SetExportOptionText,
     Count
 };
 
@@ -107,6 +108,8 @@ public:
     MRPBOOL16 CloseExport(MRPHANDLE handle, int32_t index);
     MRPBOOL16 GetDefaultExportOptions(MRPFILTEROPTIONS* options, int32_t index);
     MRPBOOL16 ModifyExportOptions(MRPFILTEROPTIONS* options, MRPWINDOW parent, int32_t index);
+    MRPBOOL16 SetExportOptionText(MRPFILTEROPTIONS* options, const char* key, const char* value,
+                                  char* error, int32_t errorSize, int32_t index);
 
     MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index);
     MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index);

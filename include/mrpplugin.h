@@ -147,6 +147,12 @@ typedef MRPBOOL16 (*MRPCloseExportFn)(MRPHANDLE handle, int32_t index);
 typedef MRPBOOL16 (*MRPGetDefaultExportOptionsFn)(MRPFILTEROPTIONS* options, int32_t index);
 typedef MRPBOOL16 (*MRPModifyExportOptionsFn)(MRPFILTEROPTIONS* options, MRPWINDOW parent,
                                                int32_t index);
+/* Optional: sets one named option in the filter's own block from text, or returns false with a
+ * one-line message in error (terminated whenever errorSize > 0). A filter without this export
+ * has no named options. */
+typedef MRPBOOL16 (*MRPSetExportOptionTextFn)(MRPFILTEROPTIONS* options, const char* key,
+                                               const char* value, char* error, int32_t errorSize,
+                                               int32_t index);
 
 /* Edit filters. The format arguments point at an MRPIMAGEDATAFORMAT or MRPSOUNDDATAFORMAT,
  * and the data argument of Filter at an MRPFILTERDATA or MRPSOUNDFILTERDATA, by stream kind. */
@@ -196,6 +202,9 @@ MRP_EXPORT MRPBOOL16 WriteData(MRPHANDLE handle, MRPSTREAMDATA** data, int32_t f
 MRP_EXPORT MRPBOOL16 CloseExport(MRPHANDLE handle, int32_t index);
 MRP_EXPORT MRPBOOL16 GetDefaultExportOptions(MRPFILTEROPTIONS* options, int32_t index);
 MRP_EXPORT MRPBOOL16 ModifyExportOptions(MRPFILTEROPTIONS* options, MRPWINDOW parent,
+                                         int32_t index);
+MRP_EXPORT MRPBOOL16 SetExportOptionText(MRPFILTEROPTIONS* options, const char* key,
+                                         const char* value, char* error, int32_t errorSize,
                                          int32_t index);
 MRP_EXPORT MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index);
 MRP_EXPORT MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index);

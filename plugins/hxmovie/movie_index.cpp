@@ -1,6 +1,7 @@
 #include "movie_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -91,6 +92,22 @@ private:
     CodecContextPtr m_decoder;
     FramePtr m_frame;
 };
+
+// A palette on a packet that is not indexed (empty) holds from the next one.
+void RecordPalette(const AVPacket& packet, VideoIndex& video) {
+    size_t size = 0;
+    const uint8_t* side = av_packet_get_side_data(&packet, AV_PKT_DATA_PALETTE, &size);
+    if (side == nullptr || size < AVPALETTE_SIZE) {
+        return;
+    }
+    VideoIndex::PaletteChange change{static_cast<int32_t>(video.packets.size()), {}};
+    std::memcpy(change.argb.data(), side, AVPALETTE_SIZE);
+    if (!video.palettes.empty() && video.palettes.back().packet == change.packet) {
+        video.palettes.back() = change;
+    } else {
+        video.palettes.push_back(change);
+    }
+}
 
 void BuildPresentationOrder(AVFormatContext& input, VideoIndex& video) {
     const auto count = static_cast<int32_t>(video.packets.size());
@@ -199,6 +216,9 @@ bool BuildMovieIndex(AVFormatContext& input, MovieIndex& index) {
         if (ReadPacket(input, *packet) < 0) {
             break;
         }
+        if (packet->stream_index == index.video.stream) {
+            RecordPalette(*packet, index.video);
+        }
         if (packet->stream_index == index.video.stream && packet->size > 0) {
             if (index.video.packets.size() >= kMaxPackets) {
                 return false;
@@ -244,6 +264,17 @@ bool BuildMovieIndex(AVFormatContext& input, MovieIndex& index) {
         BuildPresentationOrder(input, index.video);
     }
     return index.video.stream >= 0 || index.sound.stream >= 0;
+}
+
+const std::array<uint32_t, 256>* VideoIndex::PaletteOf(int32_t sourceFrame) const {
+    if (palettes.empty() || sourceFrame < 0 || static_cast<size_t>(sourceFrame) >= display.size()) {
+        return nullptr;
+    }
+    const int32_t packet = display[static_cast<size_t>(sourceFrame)];
+    auto after = std::upper_bound(
+        palettes.begin(), palettes.end(), packet,
+        [](int32_t wanted, const PaletteChange& change) { return wanted < change.packet; });
+    return after == palettes.begin() ? nullptr : &std::prev(after)->argb;
 }
 
 } // namespace hxmovie

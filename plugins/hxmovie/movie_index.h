@@ -2,6 +2,7 @@
 // without decoding a picture. Reading any frame later starts from this index.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,17 @@ struct VideoIndex {
     }
 
     std::vector<int32_t> keySources; // source frames of key packets, ascending
+
+    // Colour tables the container hands over in the packets (AVI palette changes), as ARGB
+    // words: each holds from its decode-order packet on. A decoder forgets them across a seek,
+    // so a picture takes its colours from here.
+    struct PaletteChange {
+        int32_t packet;
+        std::array<uint32_t, 256> argb;
+    };
+    std::vector<PaletteChange> palettes; // ascending by packet
+    // The table in effect for a source frame, or null when the packets carry none.
+    const std::array<uint32_t, 256>* PaletteOf(int32_t sourceFrame) const;
 };
 
 struct SoundIndex {

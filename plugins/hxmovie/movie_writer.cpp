@@ -47,6 +47,13 @@ VideoChoice ChooseVideo(const ExportRequest& request) {
     case ExportContainer::Avi:
         break;
     }
+    const bool palettized = request.video->header.biBitCount == 8;
+    if (palettized && (request.codec == AviVideoCodec::Uncompressed ||
+                       request.codec == AviVideoCodec::Lossless)) {
+        // HuffYUV has no palette form: 8-bit pictures go in raw with their colour table, which
+        // reads back as the same indices and palette instead of true colour.
+        return {"rawvideo", AV_PIX_FMT_PAL8, false};
+    }
     switch (request.codec) {
     case AviVideoCodec::Uncompressed:
         return {"rawvideo", AV_PIX_FMT_BGR24, false};

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "dialogs/movie_dialogs.h"
+#include "export_option_text.h"
 #include "filter_catalogue.h"
 #include "handle_registry.h"
 #include "movie_import.h"
@@ -199,6 +201,34 @@ MRP_EXPORT MRPBOOL16 ModifyExportOptions(MRPFILTEROPTIONS* options, MRPWINDOW pa
     return 1;
 }
 
+MRP_EXPORT MRPBOOL16 SetExportOptionText(MRPFILTEROPTIONS* options, const char* key,
+                                         const char* value, char* error, int32_t errorSize,
+                                         int32_t index) {
+    std::string message;
+    bool set = false;
+    if (!IsExportIndex(index) || !ExportFilters()[static_cast<size_t>(index)].hasOptions) {
+        message = "this export filter has no options";
+    } else if (options == nullptr || options->size != sizeof(AviExportOptions) || key == nullptr ||
+               value == nullptr) {
+        message = "the options block is not this filter's";
+    } else {
+        auto* avi = reinterpret_cast<AviExportOptions*>(options);
+        AviExportOptions working = *avi;
+        if (!IsValidOptions(working)) {
+            working.codec = static_cast<uint32_t>(AviVideoCodec::Lossless);
+            working.quality = kDefaultQuality;
+        }
+        set = SetAviOptionText(working, key, value, message);
+        if (set) {
+            *avi = working;
+        }
+    }
+    if (!set && error != nullptr && errorSize > 0) {
+        CopyText(error, static_cast<size_t>(errorSize), message.c_str());
+    }
+    return set ? 1 : 0;
+}
+
 MRP_EXPORT MRPBOOL16 GetPreferredExportFormat(MRPSTREAMINFO** streams, int32_t index) {
     if (streams == nullptr || !IsExportIndex(index)) {
         return 0;
@@ -212,6 +242,8 @@ MRP_EXPORT MRPBOOL16 GetPreferredExportFormat(MRPSTREAMINFO** streams, int32_t i
         }
         auto* header = reinterpret_cast<MRPBITMAPINFOHEADER*>(reinterpret_cast<uint8_t*>(info) +
                                                               MRP_STREAMINFO_HEADER_OFFSET);
+        // 8-bit stays 8-bit: raw and lossless AVI keep the palette, the lossy codecs and the
+        // other containers convert from it themselves.
         const uint16_t bits = gif ? 8 : (header->biBitCount == 8 ? 8 : 24);
         header->biBitCount = bits;
         header->biCompression = MRP_BI_RGB;

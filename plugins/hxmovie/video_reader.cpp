@@ -273,6 +273,12 @@ void HXVideoReader::SetColourDetails(const AVFrame& frame) {
     }
 }
 
+const uint32_t* HXVideoReader::FrameColours() const {
+    const std::array<uint32_t, 256>* stored = m_index.PaletteOf(m_currentSource);
+    return stored != nullptr ? stored->data()
+                             : reinterpret_cast<const uint32_t*>(m_current->data[1]);
+}
+
 bool HXVideoReader::Convert(std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
     const AVFrame& frame = *m_current;
     const int width = Width();
@@ -294,7 +300,7 @@ bool HXVideoReader::Convert(std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
                         static_cast<size_t>(width));
             std::memset(target + width, 0, stride - static_cast<size_t>(width));
         }
-        const auto* argb = reinterpret_cast<const uint32_t*>(frame.data[1]);
+        const auto* argb = FrameColours();
         for (uint32_t i = 0; i < kPaletteEntries; ++i) {
             colours[i].rgbBlue = static_cast<uint8_t>(argb[i]);
             colours[i].rgbGreen = static_cast<uint8_t>(argb[i] >> 8);
@@ -346,7 +352,7 @@ bool HXVideoReader::FirstPalette(std::span<MRPRGBQUAD, 256> colours) {
         m_current->format != AV_PIX_FMT_PAL8 || m_current->data[1] == nullptr) {
         return false;
     }
-    const auto* argb = reinterpret_cast<const uint32_t*>(m_current->data[1]);
+    const auto* argb = FrameColours();
     for (uint32_t i = 0; i < kPaletteEntries; ++i) {
         colours[i] = MRPRGBQUAD{static_cast<uint8_t>(argb[i]), static_cast<uint8_t>(argb[i] >> 8),
                                 static_cast<uint8_t>(argb[i] >> 16), 0};

@@ -37,6 +37,8 @@ private:
     int32_t SourceOfPts(int64_t pts) const;
     int32_t UntimedSource();
     bool Convert(std::span<uint8_t> pixels, MRPRGBQUAD* colours);
+    // The current picture's colour table: the one the packets last gave, else the decoder's.
+    const uint32_t* FrameColours() const;
     void SetColourDetails(const AVFrame& frame);
 
     const VideoIndex& m_index;

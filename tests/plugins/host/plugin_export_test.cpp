@@ -2,6 +2,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "HXPluginExportFilter.h"
 #include "host_fixtures.h"
@@ -76,6 +78,52 @@ TEST_F(PluginExportTest, ACancelledDialogLeavesTheOptionsAsTheyWere) {
     auto clone = adapter.Clone("out.fx0");
     EXPECT_EQ(OptionWord(static_cast<HXPluginExportFilter&>(*clone).GetOptions()),
               kDefaultOptionWord);
+}
+
+TEST_F(PluginExportTest, NamedOptionsAreSetOnlyWhenTheFilterAcceptsThem) {
+    std::string error;
+    HXPluginExportFilter plain(library, 0);
+    EXPECT_FALSE(plain.SetOptionText("word", "5", error));
+    EXPECT_EQ(error, "this export filter has no options");
+
+    HXPluginExportFilter adapter(library, 2);
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* error; // null: accepted
+        uint32_t word;     // the option word afterwards
+    };
+    const Case cases[] = {
+        {"word", "123", nullptr, 123u},
+        {"word", "12x", "word must be a decimal number", 123u},
+        {"colour", "1", "unknown option; the only one is word", 123u},
+        {"word", "", "word must be a decimal number", 123u},
+        {"word", "4294967296", "word must be a decimal number", 123u},
+        {"word", "77", nullptr, 77u},
+    };
+    for (const Case& c : cases) {
+        error = "stale";
+        const bool set = adapter.SetOptionText(c.key, c.value, error);
+        EXPECT_EQ(set, c.error == nullptr) << c.key << "=" << c.value;
+        EXPECT_EQ(error, c.error != nullptr ? c.error : "") << c.key << "=" << c.value;
+        EXPECT_EQ(OptionWord(adapter.GetOptions()), c.word) << c.key << "=" << c.value;
+    }
+    // Text the plug-in could only see cut short at the NUL is refused before it is called.
+    EXPECT_FALSE(adapter.SetOptionText("word",
+                                       std::string_view("5\0"
+                                                        "1",
+                                                        3),
+                                       error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(OptionWord(adapter.GetOptions()), 77u);
+
+    // A clone starts from the defaults; the options it is given are its own.
+    auto clone = adapter.Clone("out.fx0");
+    auto& cloned = static_cast<HXPluginExportFilter&>(*clone);
+    EXPECT_EQ(OptionWord(cloned.GetOptions()), kDefaultOptionWord);
+    EXPECT_TRUE(cloned.SetOptionText("word", "8", error));
+    EXPECT_EQ(OptionWord(cloned.GetOptions()), 8u);
+    EXPECT_EQ(OptionWord(adapter.GetOptions()), 77u);
 }
 
 } // namespace

@@ -59,6 +59,7 @@ MoviePlugin::MoviePlugin() {
     Resolve(library, CloseExport, "CloseExport");
     Resolve(library, GetDefaultExportOptions, "GetDefaultExportOptions");
     Resolve(library, ModifyExportOptions, "ModifyExportOptions");
+    Resolve(library, SetExportOptionText, "SetExportOptionText");
 }
 
 MoviePlugin::~MoviePlugin() {

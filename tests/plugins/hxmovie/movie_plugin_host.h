@@ -38,6 +38,7 @@ struct MoviePlugin {
     MRPCloseExportFn CloseExport = nullptr;
     MRPGetDefaultExportOptionsFn GetDefaultExportOptions = nullptr;
     MRPModifyExportOptionsFn ModifyExportOptions = nullptr;
+    MRPSetExportOptionTextFn SetExportOptionText = nullptr;
 };
 
 // A stream description as the host allocates it: max(size, 1080) bytes, size word set.

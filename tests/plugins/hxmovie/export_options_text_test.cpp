@@ -1,0 +1,125 @@
+// The AVI export's options set by name, as a command line sets them: every codec name and the
+// quality range are accepted, anything else is refused with a message naming the key and what
+// it allows, and a refusal leaves the block as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "movie_plugin_host.h"
+
+using namespace hxmovie_test;
+
+namespace {
+
+enum ExportIndex { kAvi = 0, kMp4 = 1 };
+
+struct AviOptions {
+    uint32_t size;
+    uint32_t codec;
+    uint32_t quality;
+};
+
+struct Answer {
+    bool set;
+    std::string error;
+};
+
+Answer Set(MoviePlugin& plugin, AviOptions& options, const char* key, const char* value,
+           int32_t filter = kAvi) {
+    std::array<char, 256> error{};
+    error.fill('x');
+    const bool set = MRP_BOOL16_OK(
+        plugin.SetExportOptionText(reinterpret_cast<MRPFILTEROPTIONS*>(&options), key, value,
+                                   error.data(), static_cast<int32_t>(error.size()), filter));
+    if (!set) {
+        EXPECT_NE(std::find(error.begin(), error.end(), '\0'), error.end())
+            << "the message ends inside the buffer";
+    }
+    return {set, set ? std::string() : std::string(error.data())};
+}
+
+TEST(ExportOptionText, EveryCodecAndTheQualityRangeAreAccepted) {
+    MoviePlugin plugin;
+    ASSERT_NE(plugin.SetExportOptionText, nullptr);
+    AviOptions options{sizeof(AviOptions), 0, 0};
+    ASSERT_TRUE(MRP_BOOL16_OK(
+        plugin.GetDefaultExportOptions(reinterpret_cast<MRPFILTEROPTIONS*>(&options), kAvi)));
+    const std::pair<const char*, uint32_t> codecs[] = {{"uncompressed", 0}, {"lossless", 1},
+                                                       {"mjpeg", 2},        {"mpeg4", 3},
+                                                       {"h264", 4},         {"MJPEG", 2}};
+    for (const auto& [name, codec] : codecs) {
+        EXPECT_TRUE(Set(plugin, options, "codec", name).set) << name;
+        EXPECT_EQ(options.codec, codec) << name;
+    }
+    for (const auto& [text, quality] :
+         {std::pair<const char*, uint32_t>{"1", 1}, {"100", 100}, {"42", 42}}) {
+        EXPECT_TRUE(Set(plugin, options, "quality", text).set) << text;
+        EXPECT_EQ(options.quality, quality);
+    }
+    EXPECT_EQ(options.codec, 2u) << "setting the quality leaves the codec alone";
+}
+
+TEST(ExportOptionText, RefusalsNameTheKeyAndTheChoicesAndChangeNothing) {
+    MoviePlugin plugin;
+    AviOptions options{sizeof(AviOptions), 3, 60};
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* mentions[2];
+    };
+    const Case cases[] = {
+        {"codec", "divx", {"codec", "uncompressed, lossless, mjpeg, mpeg4 or h264"}},
+        {"codec", "", {"codec", "h264"}},
+        {"quality", "0", {"quality", "1 to 100"}},
+        {"quality", "101", {"quality", "1 to 100"}},
+        {"quality", "50%", {"quality", "'50%'"}},
+        {"quality", "-5", {"quality", "1 to 100"}},
+        {"quality", "99999999999999999999", {"quality", "1 to 100"}},
+        {"bitrate", "5000", {"'bitrate'", "codec"}},
+        {"Codec", "mjpeg", {"'Codec'", "quality"}},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = Set(plugin, options, c.key, c.value);
+        EXPECT_FALSE(answer.set) << c.key << "=" << c.value;
+        for (const char* part : c.mentions) {
+            EXPECT_NE(answer.error.find(part), std::string::npos)
+                << c.key << "=" << c.value << ": " << answer.error;
+        }
+        EXPECT_EQ(answer.error.find('\n'), std::string::npos);
+        EXPECT_EQ(options.codec, 3u);
+        EXPECT_EQ(options.quality, 60u);
+    }
+}
+
+TEST(ExportOptionText, FiltersWithoutOptionsAndForeignBlocksAreRefused) {
+    MoviePlugin plugin;
+    AviOptions options{sizeof(AviOptions), 1, 75};
+    const Answer mp4 = Set(plugin, options, "codec", "mjpeg", kMp4);
+    EXPECT_FALSE(mp4.set);
+    EXPECT_NE(mp4.error.find("no options"), std::string::npos) << mp4.error;
+    EXPECT_FALSE(Set(plugin, options, "codec", "mjpeg", 99).set);
+    AviOptions foreign{8, 1, 75};
+    EXPECT_FALSE(Set(plugin, foreign, "codec", "mjpeg").set);
+    EXPECT_EQ(foreign.codec, 1u);
+    // A damaged block is mended to the defaults before the one option is set.
+    AviOptions damaged{sizeof(AviOptions), 77, 0};
+    EXPECT_TRUE(Set(plugin, damaged, "quality", "10").set);
+    EXPECT_EQ(damaged.codec, 1u);
+    EXPECT_EQ(damaged.quality, 10u);
+    // A short buffer gets the start of the message, still terminated.
+    std::array<char, 8> shortError{};
+    shortError.fill('x');
+    EXPECT_FALSE(MRP_BOOL16_OK(plugin.SetExportOptionText(
+        reinterpret_cast<MRPFILTEROPTIONS*>(&options), "codec", "x", shortError.data(),
+        static_cast<int32_t>(shortError.size()), kAvi)));
+    EXPECT_EQ(std::string(shortError.data()), "codec m");
+    // Without room for a message the answer is still false, and nothing is written.
+    char untouched = 'u';
+    EXPECT_FALSE(MRP_BOOL16_OK(plugin.SetExportOptionText(
+        reinterpret_cast<MRPFILTEROPTIONS*>(&options), "codec", "x", &untouched, 0, kAvi)));
+    EXPECT_EQ(untouched, 'u');
+}
+
+} // namespace
