@@ -95,7 +95,7 @@ measure "$cli" build "$work/ours_built.avi" "$work"/stills/f*.bmp --fps 25 --qui
 ours_time=$elapsed
 set -- $(codec_of "$work/ours_built.avi")
 measure ffmpeg -v error -y -threads 1 -framerate 25 -start_number 1 -i "$work/stills/f%03d.bmp" \
-    -c:v "$1" -pix_fmt "$2" "$work/ff_built.avi"
+    -c:v "$1" -pix_fmt "$2" -threads 1 "$work/ff_built.avi"
 report_speed build_stills 300 "$ours_time" "ffmpeg-image2-$1" "$elapsed"
 
 # 3. 100 frames of 1080p reduced to the Omni palette.
