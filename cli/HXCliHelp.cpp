@@ -64,7 +64,9 @@ Questions the operations and the save ask are answered with --answer KEY=CHOICE:
   depth=existing|new  palette=existing|new|both  size=existing|new  audio=existing|new
   rate=existing|new  drop=yes|no  whole=yes|no  convert=yes|no  savepalette=yes|no
 A question without an answer ends the command and names the --answer it needs.
-savepalette=yes saves the palette beside OUT, with the extension .pal.
+savepalette=yes saves the palette beside OUT, with the extension .pal. A filter on part of a
+256-colour movie asks whole: yes applies it to the whole movie, no converts the whole movie to
+16.8M colours first.
 )";
 
 constexpr std::string_view kConvert = R"(Usage: mirastel-cli convert IN OUT [OPERATION...] [OPTIONS]

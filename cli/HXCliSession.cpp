@@ -9,6 +9,7 @@
 #include "HXCliProgress.h"
 #include "HXDocumentStrings.h"
 #include "HXPluginLoader.h"
+#include "HXVideoSourceManagerFilter.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ HXCliSession::HXCliSession(HXCliArguments& arguments)
         m_registry->LoadPlugins(folder, nullptr);
     }
     NumberFilterCommands(*m_registry);
+    // Depth conversions inside ApplyFilter take their filters from this registry.
+    SetApplyFilterRegistry(m_registry.get());
     m_document = std::make_unique<CMirastelDoc>(m_registry.get(), m_dialogs);
     m_document->AddView(&m_view);
     m_document->SetVideoFlag(arguments.video);
@@ -62,6 +65,7 @@ HXCliSession::~HXCliSession() {
         m_document->RemoveView(&m_view);
     }
     m_document.reset();
+    SetApplyFilterRegistry(nullptr);
     m_registry.reset();
     SetFilterDialogs(m_previousFilterDialogs);
     SetUserInterface(m_previousUi);

@@ -208,6 +208,37 @@ TEST_F(CliTest, UndoAndRedoFollowTheHistory) {
     EXPECT_NE(result.err.find("nothing to undo"), std::string::npos) << result.err;
 }
 
+TEST_F(CliTest, AFilterOnPartOfA256ColourMovieAsksWholeOrConvert) {
+    const std::string eight = CliRunner::Corpus(kBmp8);
+    struct Case {
+        std::vector<std::string> answer;
+        int status;
+        const char* colours; // of the saved frame 0, or null when nothing is saved
+    };
+    const Case cases[] = {
+        {{}, 1, nullptr},
+        {{"--answer", "whole=yes"}, 0, "Colours: 256\n"},
+        // No: the whole movie becomes true colour first, through the registry's converter.
+        {{"--answer", "whole=no"}, 0, "Colours: 16.8M\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string out =
+            cli.Path("part" + std::to_string(c.status) + std::to_string(c.answer.size()) + ".tga");
+        std::vector<std::string> arguments = {"build",    out,   eight,      eight,
+                                              "--select", "0-0", "--filter", "Negative"};
+        arguments.insert(arguments.end(), c.answer.begin(), c.answer.end());
+        const CliResult result = cli.Run(arguments);
+        ASSERT_EQ(result.status, c.status) << result.err;
+        if (c.colours == nullptr) {
+            EXPECT_NE(result.err.find("--answer whole=yes|no"), std::string::npos) << result.err;
+            continue;
+        }
+        const std::string first = out.substr(0, out.size() - 4) + "0.tga";
+        const CliResult info = cli.Run({"info", first});
+        EXPECT_NE(info.out.find(c.colours), std::string::npos) << info.out;
+    }
+}
+
 TEST_F(CliTest, BuildAndFrameReadThroughTheChain) {
     std::vector<std::string> stills;
     for (int i = 0; i < 3; ++i) {
