@@ -27,8 +27,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# ctest's own report, then its summary line once more as the last line of the output.
+CTEST_REPORT = status=0; $(1) > $(2) 2>&1 || status=$$?; cat $(2); \
+	grep -E 'tests passed|tests failed' $(2) | tail -n 1; exit $$status
+
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(call CTEST_REPORT,ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS),$(BUILD)/ctest.log)
 
 run: build
 	@scripts/demo.sh $(BUILD)
@@ -42,8 +46,9 @@ asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 		-DMIRASTEL_WERROR=$(WERROR) -DMIRASTEL_SANITIZE=ON $(LAUNCHER) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target core_tests
-	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		ctest --test-dir $(ASAN_BUILD) -L core --output-on-failure -j $(JOBS)
+	@$(call CTEST_REPORT,ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		ctest --test-dir $(ASAN_BUILD) -L core --output-on-failure -j $(JOBS),$(ASAN_BUILD)/ctest.log)
 
 format:
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format -i
