@@ -9,8 +9,6 @@ class HXExportFilter;
 
 // The export filter's default extension ("avi"), empty when it has none.
 std::string ExportExtension(const HXExportFilter& filter);
-// Whether two paths name the same file: equivalent when both exist, else equal as written.
-bool SameFile(std::string_view a, std::string_view b);
 bool FileExists(std::string_view path);
 // The folder a file is in; "." for a bare name.
 std::filesystem::path FolderOf(std::string_view path);

@@ -317,10 +317,6 @@ bool HXFilterProcess::IsIndependent(int kind) const {
     return IsKind(kind) && m_chains[kind].independent;
 }
 
-bool HXFilterProcess::IsNegotiated(int kind) const {
-    return IsKind(kind) && m_chains[kind].negotiated;
-}
-
 bool HXFilterProcess::IsOpen(int kind) const {
     return IsKind(kind) && m_chains[kind].open;
 }
@@ -336,11 +332,4 @@ HXEditFilter* HXFilterProcess::FirstFilter() const {
         }
     }
     return nullptr;
-}
-
-HXEditFilter* HXFilterProcess::GetFilter(int kind, int i) const {
-    if (!IsKind(kind) || i < 0 || i >= FilterCount(kind)) {
-        return nullptr;
-    }
-    return m_chains[kind].filters[static_cast<std::size_t>(i)].filter.get();
 }

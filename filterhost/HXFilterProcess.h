@@ -60,12 +60,10 @@ public:
     void Renegotiate();
 
     bool IsIndependent(int kind) const;
-    bool IsNegotiated(int kind) const;
     bool IsOpen(int kind) const;
     int FilterCount(int kind) const;
     // The first filter of the video chain, else of the sound chain; null when both are empty.
     HXEditFilter* FirstFilter() const;
-    HXEditFilter* GetFilter(int kind, int i) const;
 
 private:
     struct ConversionInfo {

@@ -93,10 +93,6 @@ void SetApplyFilterRegistry(HXFilterRegistry* registry) {
     g_registry = registry;
 }
 
-HXFilterRegistry* GetApplyFilterRegistry() {
-    return g_registry;
-}
-
 std::string ColourDepthName(int bitCount) {
     switch (bitCount) {
     case 8:

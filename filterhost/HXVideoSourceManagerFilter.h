@@ -12,7 +12,6 @@ class HXVideoSourceManager;
 // The registry ApplyFilter takes its conversion filters from (not owned; null: none, so every
 // conversion fails). The application sets it once the registry exists.
 void SetApplyFilterRegistry(HXFilterRegistry* registry);
-HXFilterRegistry* GetApplyFilterRegistry();
 
 // The colour-depth check without questions, for enabling the filter's menu entry: false when
 // the filter would need the movie converted first or would be applied to part of a 256

@@ -21,9 +21,6 @@ public:
     bool Convert(HXStreamBuffer& in, HXStreamBuffer& out, bool hurry) override;
     bool CanConvert() const override { return m_canConvert; }
 
-    const MRPBITMAPINFOHEADER& SourceHeader() const { return m_source; }
-    const MRPBITMAPINFOHEADER& TargetHeader() const { return m_target; }
-
 private:
     void Locate();
 

@@ -72,13 +72,11 @@ void HXSoundBuffer::ReverseSamples() {
         return;
     }
     const uint32_t n = m_validLength / block;
-    std::vector<uint8_t> scratch(block);
+    // Swapping in place keeps the reverse path free of a per-frame scratch allocation.
     for (uint32_t i = 0; i < n / 2; ++i) {
         uint8_t* a = m_data.data() + std::size_t{i} * block;
         uint8_t* b = m_data.data() + std::size_t{n - 1 - i} * block;
-        std::memcpy(scratch.data(), a, block);
-        std::memcpy(a, b, block);
-        std::memcpy(b, scratch.data(), block);
+        std::swap_ranges(a, a + block, b);
     }
 }
 
@@ -102,8 +100,8 @@ void HXSoundBuffer::AcceptStreamData(const MRPSTREAMDATA& data) {
 
 int HXSoundBuffer::Clear() {
     if (IsValid()) {
-        const bool eightBit = GetFormat()->wFormatTag == MRP_WAVE_FORMAT_PCM &&
-                              GetFormat()->wBitsPerSample == 8;
+        const bool eightBit =
+            GetFormat()->wFormatTag == MRP_WAVE_FORMAT_PCM && GetFormat()->wBitsPerSample == 8;
         std::memset(m_data.data(), eightBit ? 0x80 : 0, m_data.size());
     }
     return 0;

@@ -20,8 +20,6 @@ public:
     bool Convert(HXStreamBuffer& in, HXStreamBuffer& out, bool hurry) override;
     bool CanConvert() const override { return m_canConvert; }
 
-    int OpenCount() const { return m_openCount; }
-
 private:
     std::vector<uint8_t> m_source;
     std::vector<uint8_t> m_target;
