@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
 #include <unistd.h>
@@ -59,18 +58,7 @@ bool WriteAll(int fd, std::string_view data) {
 HXIniSettings::HXIniSettings(std::filesystem::path file) : m_file(std::move(file)) {}
 
 std::filesystem::path HXIniSettings::DefaultPath() {
-    std::filesystem::path base;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/') {
-            return {};
-        }
-        base = std::filesystem::path(home) / ".config";
-    }
-    return base / "Halvex" / "Mirastel.conf";
+    return HXSettingsFilePath();
 }
 
 std::string HXIniSettings::EscapeKey(std::string_view key) {

@@ -2,6 +2,7 @@
 // their default on every use and written at once, so every reader sees the latest value.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,3 +23,8 @@ public:
 HXSettings& GetSettings();
 // Installs `settings` (not owned); null restores the in-memory store. Returns the previous one.
 HXSettings* SetSettings(HXSettings* settings);
+
+// The settings file the editor and the command-line tool share:
+// $XDG_CONFIG_HOME/Halvex/Mirastel.conf, or ~/.config/Halvex/Mirastel.conf; empty when neither
+// gives an absolute folder.
+std::filesystem::path HXSettingsFilePath();

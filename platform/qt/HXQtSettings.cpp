@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <charconv>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -61,18 +60,7 @@ QString FileName(const std::filesystem::path& file) {
 HXQtSettings::HXQtSettings(std::filesystem::path file) : m_file(std::move(file)) {}
 
 std::filesystem::path HXQtSettings::DefaultPath() {
-    std::filesystem::path base;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/') {
-            return {};
-        }
-        base = std::filesystem::path(home) / ".config";
-    }
-    return base / "Halvex" / "Mirastel.conf";
+    return HXSettingsFilePath();
 }
 
 int HXQtSettings::ReadInt(std::string_view section, std::string_view key, int fallback) const {
