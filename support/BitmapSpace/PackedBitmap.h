@@ -1,0 +1,37 @@
+// Packed bitmaps: one block of a 40-byte header, for 8 bits a 256-entry colour table, and
+// rows padded to 4 bytes. The library handles only the supported form: one plane, 8 or 24
+// bits, uncompressed.
+#pragma once
+
+#include <cstdint>
+
+#include "GeneralSpace/Bool.h"
+#include "GeneralSpace/HeapArray.h"
+#include "mrpmedia.h"
+
+namespace BitmapSpace {
+
+using BitmapInfo = MRPBITMAPINFOHEADER;
+
+constexpr uint32_t kInfoSize = 40;
+constexpr uint32_t kColourTableSize = 256 * sizeof(MRPRGBQUAD);
+
+// planes 1, bit count 8 or 24, compression 0; no other field is looked at.
+GeneralSpace::Bool IsSupported(const BitmapInfo& info);
+
+// Bytes per stored row of a picture width pixels wide at bits 8 or 24.
+constexpr int64_t RowWidth(int64_t width, int bits) {
+    return ((bits == 24 ? width * 3 : width) + 3) & ~int64_t{3};
+}
+
+// Replaces target with a new zero-filled packed bitmap of width x height at bits 8 or 24.
+// Throws Parameter for sizes that are not positive or do not fit a 32-bit image size,
+// Precondition for another bit count.
+void CreatePacked(int32_t width, int32_t height, uint16_t bits,
+                  GeneralSpace::HeapArray<unsigned char>& target);
+
+inline BitmapInfo& InfoOf(GeneralSpace::HeapArray<unsigned char>& packed) {
+    return *reinterpret_cast<BitmapInfo*>(packed.Data());
+}
+
+} // namespace BitmapSpace
