@@ -39,6 +39,21 @@ private:
     HXWantedStreams m_wanted{};
 };
 
+// Gives an 8-bit description the colour table of the frame delivered in it.
+void CopyDeliveredPalette(const HXStreamBuffer* delivered, MRPSTREAMINFO* info) {
+    const MRPBITMAPINFOHEADER* header = StreamInfoImageHeader(info);
+    if (delivered == nullptr || header == nullptr || header->biBitCount != 8 ||
+        delivered->Kind() != MRP_STREAM_VIDEO) {
+        return;
+    }
+    const auto* frame = static_cast<const HXPackedBitmap*>(delivered);
+    const uint32_t count = std::min(frame->GetColourCount(), StreamInfoColourCount(info));
+    if (frame->GetColours() != nullptr && count > 0) {
+        std::memcpy(const_cast<MRPRGBQUAD*>(StreamInfoColours(info)), frame->GetColours(),
+                    count * sizeof(MRPRGBQUAD));
+    }
+}
+
 } // namespace
 
 bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t first, int32_t last,
@@ -113,24 +128,15 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
         }
     }
 
-    // The filter is given the colours the frames really have.
+    // The first frame is read once, before the export opens, and written as it was read:
+    // filters that carry state from frame to frame (error diffusion, colour caches) must see
+    // each frame once and in order. An 8-bit movie's filter is given that frame's colours.
+    HXStreamBuffers out{};
+    if (!m_manager.ReadFrame(source, wanted, out, first, first + 1, false)) {
+        return false;
+    }
     if (video >= 0) {
-        MRPBITMAPINFOHEADER* header = StreamInfoImageHeader(kept[video].get());
-        if (header != nullptr && header->biBitCount == 8) {
-            HXWantedStreams videoOnly{};
-            videoOnly[video] = kept[video].get();
-            HXStreamBuffers out{};
-            if (m_manager.ReadFrame(source, videoOnly, out, 0, 1, false) && out[video] != nullptr &&
-                out[video]->Kind() == MRP_STREAM_VIDEO) {
-                const auto* frame = static_cast<const HXPackedBitmap*>(out[video]);
-                const uint32_t room = StreamInfoColourCount(kept[video].get());
-                const uint32_t count = std::min(frame->GetColourCount(), room);
-                if (frame->GetColours() != nullptr && count > 0) {
-                    std::memcpy(const_cast<MRPRGBQUAD*>(StreamInfoColours(kept[video].get())),
-                                frame->GetColours(), count * sizeof(MRPRGBQUAD));
-                }
-            }
-        }
+        CopyDeliveredPalette(out[video], kept[video].get());
     }
 
     if (!filter.Open(movie, std::span(described.data(), static_cast<std::size_t>(streams)))) {
@@ -144,11 +150,13 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
             written = false;
             break;
         }
-        HXStreamBuffers out{};
         // A frame no stream can deliver is a read failure, never a black frame in the file.
-        if (!m_manager.ReadFrame(source, wanted, out, f, f + 1, false)) {
-            written = false;
-            break;
+        if (f != first) {
+            out = HXStreamBuffers{};
+            if (!m_manager.ReadFrame(source, wanted, out, f, f + 1, false)) {
+                written = false;
+                break;
+            }
         }
         std::array<std::unique_ptr<MRPSTREAMDATA>, kStreamSlots> records;
         std::array<MRPSTREAMDATA*, kStreamSlots> data{};

@@ -5,7 +5,10 @@
 
 #include "DocumentFixture.h"
 #include "HXDocumentStrings.h"
+#include "HXEditFilter.h"
+#include "HXExportFilter.h"
 #include "HXFileNames.h"
+#include "HXPackedBitmap.h"
 #include "HXStreamInfo.h"
 
 namespace {
@@ -57,6 +60,57 @@ private:
     uint16_t m_bits;
     int32_t m_width;
     int32_t m_height;
+};
+
+// An 8-bit filter that remembers how many frames it has seen and writes that count into every
+// pixel, as a stand-in for filters that carry state (error rows, colour caches) from frame to
+// frame.
+class FrameCountingFilter : public HXEditFilter {
+public:
+    FrameCountingFilter() {
+        m_editInfo.streamKind = MRP_FILTER_VIDEO;
+        std::strcpy(m_editInfo.item, "Count Frames");
+    }
+    bool GetPreferredFormat(void* format) override {
+        static_cast<MRPIMAGEDATAFORMAT*>(format)->header.biCompression = MRP_BI_RGB;
+        return true;
+    }
+    bool Filter(void* data) override {
+        const auto* record = static_cast<MRPFILTERDATA*>(data);
+        HXPackedBitmap source(record->source, HXPackedBitmap::Borrow{});
+        HXPackedBitmap destination(record->destination, HXPackedBitmap::Borrow{});
+        std::memcpy(destination.GetColours(), source.GetColours(), 256 * sizeof(MRPRGBQUAD));
+        std::memset(destination.GetBits(), m_seen++, destination.GetImageSize());
+        return true;
+    }
+    std::unique_ptr<HXEditFilter> Clone() override {
+        return std::make_unique<FrameCountingFilter>();
+    }
+
+private:
+    int m_seen = 0;
+};
+
+// Keeps the first pixel of every video frame it is given.
+class FirstPixelExportFilter : public HXExportFilter {
+public:
+    FirstPixelExportFilter() { m_exportInfo.streamTypes = MRP_STREAM_VIDEO; }
+    bool Open(const MRPMOVIEINFO&, std::span<MRPSTREAMINFO* const>) override { return true; }
+    bool Close() override { return true; }
+    bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t) override {
+        // A video record's data is the offset of the pixels from its header.
+        if (data.empty() || data[0] == nullptr || data[0]->header == nullptr) {
+            return false;
+        }
+        pixels.push_back(static_cast<const uint8_t*>(data[0]->header)[data[0]->data]);
+        return true;
+    }
+    std::unique_ptr<HXExportFilter> Clone(std::string_view) override {
+        return std::make_unique<FirstPixelExportFilter>();
+    }
+    bool GetPreferredFormat(std::span<MRPSTREAMINFO* const>) override { return true; }
+
+    std::vector<int> pixels;
 };
 
 class ExportTest : public DocumentFixture {
@@ -140,6 +194,28 @@ TEST_F(ExportTest, SoundShorterThanTheVideoIsWrittenAsSilence) {
     EXPECT_TRUE(std::all_of(written.begin(), written.begin() + frameBytes,
                             [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(std::equal(written.begin() + frameBytes, written.end(), original.begin()));
+}
+
+TEST_F(ExportTest, EachFrameOfTheRangeGoesThroughTheChainOnceAndInOrder) {
+    auto document = BuildFrom(Corpus(kColours256), 3);
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->GetFrameCount(), 3);
+    struct Case {
+        int32_t first;
+        int32_t last;
+        std::vector<int> seen;
+    };
+    for (const Case& range : {Case{0, 0, {0}}, Case{1, 2, {0, 1}}, Case{0, -1, {0, 1, 2}}}) {
+        bool cancelled = false;
+        ASSERT_TRUE(document->GetManager().ApplyFilter(std::make_unique<FrameCountingFilter>(), 0,
+                                                       -1, cancelled));
+        FirstPixelExportFilter filter;
+        std::unique_ptr<HXProgress> progress = dialogs.OpenProgress("Saving");
+        ASSERT_TRUE(document->Export(filter, *progress, range.first, range.last,
+                                     HXFilterRegistry::kAllStreams, false));
+        EXPECT_EQ(filter.pixels, range.seen) << range.first << ".." << range.last;
+        ASSERT_TRUE(document->OnUndo());
+    }
 }
 
 } // namespace
