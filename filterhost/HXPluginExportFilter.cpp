@@ -101,8 +101,11 @@ bool HXPluginExportFilter::WriteData(std::span<MRPSTREAMDATA* const> data, int32
 
 bool HXPluginExportFilter::GetPreferredFormat(std::span<MRPSTREAMINFO* const> streams) {
     HXExclusiveLock lock(*this);
+    // The entry point is optional: a plug-in without it is given the streams as they are.
     return IsValid() && CallLoaded([&](HXFilterDLL& dll) {
-               return dll.GetPreferredExportFormat(StreamArray(streams), GetIndex());
+               return dll.HasExport(HXPluginExport::GetPreferredExportFormat)
+                          ? dll.GetPreferredExportFormat(StreamArray(streams), GetIndex())
+                          : MRPBOOL16{1};
            });
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,24 @@ TEST_F(PluginExportTest, AnOpenFileHoldsTheLibraryUntilItCloses) {
     auto unbound = prototype.Clone({});
     EXPECT_TRUE(unbound->IsValid());
     EXPECT_EQ(unbound->GetFile(), "");
+}
+
+TEST_F(PluginExportTest, WithoutPreferredFormatsTheStreamsAreWrittenAsTheyAre) {
+    HXPluginExportFilter prototype(std::make_shared<HXFilterDLL>(FixturePath("e_nopreferred")), 0);
+    ASSERT_TRUE(prototype.IsValid());
+    auto clone = prototype.Clone("out.fx0");
+    MRPVIDEOSTREAMINFO video{};
+    video.header.biWidth = 7;
+    video.header.biHeight = 5;
+    video.header.biBitCount = 8;
+    const MRPVIDEOSTREAMINFO before = video;
+    std::array<MRPSTREAMINFO*, 2> streams{reinterpret_cast<MRPSTREAMINFO*>(&video), nullptr};
+    ASSERT_TRUE(clone->GetPreferredFormat(streams));
+    EXPECT_EQ(std::memcmp(&video, &before, sizeof(video)), 0);
+    ASSERT_TRUE(clone->Open(MRPMOVIEINFO{sizeof(MRPMOVIEINFO), 1, 40000, 1}, streams));
+    std::array<MRPSTREAMDATA*, 2> data{};
+    EXPECT_TRUE(clone->WriteData(data, 0));
+    EXPECT_TRUE(clone->Close());
 }
 
 TEST_F(PluginExportTest, ACancelledDialogLeavesTheOptionsAsTheyWere) {
