@@ -71,7 +71,10 @@ bool HXResizeEditFilter::ModifyOptions(HXWindow parent) {
         m_settings.width = working.width;
         m_settings.height = working.height;
     }
-    m_settings.resample = working.resample;
+    // Resampling that the movie cannot have is not turned on by the dialog's answer.
+    if (m_settings.resample != -1) {
+        m_settings.resample = working.resample;
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "HXDocumentStrings.h"
 #include "HXFilterProcess.h"
 #include "HXFilterRegistry.h"
+#include "HXResizeEditFilter.h"
 #include "HXSettings.h"
 #include "HXStreamInfo.h"
 #include "HXUserInterface.h"
@@ -99,7 +100,9 @@ bool CMirastelDoc::IsCommandEnabled(uint32_t command) const {
         if (!filter->HasCapability(MRP_CAP_WHOLE_MOVIE_DEPTH_CHECKED)) {
             return true;
         }
-        return CanApplyFilterSilently(m_manager, *filter, selection);
+        // Such a filter is applied to the whole movie whatever the selection (the command asks
+        // to widen it), so the check is made for the whole movie.
+        return CanApplyFilterSilently(m_manager, *filter, false);
     }
     return false;
 }
@@ -352,13 +355,13 @@ bool CMirastelDoc::OnResize() {
     if (m_first < m_last && !(m_first == 0 && m_last == frames - 1) && !AskWholeMovie()) {
         return false;
     }
-    std::unique_ptr<HXEditFilter> filter =
-        m_registry != nullptr ? m_registry->CreateResizeFilter() : nullptr;
     MRPBITMAPINFOHEADER header{};
-    if (!filter || !m_manager.GetVideoHeader(header)) {
+    if (!m_manager.GetVideoHeader(header)) {
         return false;
     }
-    filter->SetSize(header.biWidth, header.biHeight);
+    // Made for this movie, not cloned from the registry's prototype: only a 24-bit movie is
+    // offered resampling.
+    std::unique_ptr<HXEditFilter> filter = std::make_unique<HXResizeEditFilter>(header);
     if (!ConfirmOptions(*filter, m_dialogs.MainWindow())) {
         return false;
     }

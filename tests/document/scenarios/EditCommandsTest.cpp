@@ -180,6 +180,25 @@ TEST_F(EditCommandsTest, WholeMovieFiltersAskBeforeLeavingTheSelection) {
     EXPECT_EQ(document->GetFrameCount(), 30);
 }
 
+// A whole-movie filter widens any selection itself, so a selection never greys it out.
+TEST_F(EditCommandsTest, ConvertingToTrueColourStaysEnabledWithASelection) {
+    auto document = BuildFrom(Corpus(kColours256), 30);
+    ASSERT_TRUE(document);
+    const uint32_t toTrueColour = FilterCommand("Convert to 16.8M colours");
+    ASSERT_NE(toTrueColour, 0u);
+    const std::pair<int32_t, int32_t> selections[] = {{0, -1}, {10, 20}, {0, 29}, {5, 5}};
+    for (const auto& [first, last] : selections) {
+        document->SetSelection(first, last);
+        EXPECT_TRUE(document->IsCommandEnabled(toTrueColour)) << first << ".." << last;
+    }
+    // Once the movie is true colour there is nothing left to convert.
+    document->SetSelection(0, -1);
+    ui.answers = {HXAnswer::Yes};
+    dialogs.savePalette = {HXAnswer::No};
+    ASSERT_TRUE(document->OnApplyFilter(toTrueColour));
+    EXPECT_FALSE(document->IsCommandEnabled(toTrueColour));
+}
+
 // Records the frame format the overlay and underlay dialogs are shown for, then cancels.
 class LayerFormatDialogs : public HXFilterDialogs {
 public:
@@ -232,6 +251,23 @@ TEST_F(EditCommandsTest, ResizeShowsItsOptionsAndCancelChangesNothing) {
     filterDialogs.accept = true;
     ASSERT_TRUE(document->RunCommand(HXCommand::kResize));
     EXPECT_EQ(document->GetManager().GetEntryCount(), entries + 1);
+}
+
+// The resize step is named for what it does: only a 24-bit movie can be resampled.
+TEST_F(EditCommandsTest, ResizeIsNamedForTheMoviesDepth) {
+    const struct {
+        std::string still;
+        std::string undo;
+    } cases[] = {{kGradient24, "Undo Resample 64 x 48\tCtrl + Z"},
+                 {kColours256, "Undo Resize 64 x 48\tCtrl + Z"}};
+    for (const auto& c : cases) {
+        auto document = BuildFrom(Corpus(c.still), 2);
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(document->RunCommand(HXCommand::kResize));
+        std::string text;
+        document->GetCommandText(HXCommand::kUndo, text);
+        EXPECT_EQ(text, c.undo);
+    }
 }
 
 TEST_F(EditCommandsTest, PasteWithoutAMoviePluginCannotReadTheSavedClipboard) {
