@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "HXPluginTrace.h"
+
 namespace {
 
 constexpr std::array<std::string_view, kPluginExportCount> kExportNames = {
@@ -48,14 +50,6 @@ constexpr std::size_t Slot(HXPluginExport which) {
     return static_cast<std::size_t>(which);
 }
 
-void TraceLoadFailure(const std::string& path, const char* error) {
-    if (std::getenv("MIRASTEL_DEBUG") == nullptr) {
-        return;
-    }
-    std::fprintf(stderr, "Load Library %s failed, error = %s\n", path.c_str(),
-                 error != nullptr ? error : "unknown");
-}
-
 } // namespace
 
 std::string_view PluginExportName(HXPluginExport which) {
@@ -89,7 +83,9 @@ bool HXFilterDLL::Load(HXLoadFailure* reason) {
     dlerror();
     void* module = dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-        TraceLoadFailure(m_path, dlerror());
+        const char* error = dlerror();
+        HXPluginTrace("Load Library %s failed, error = %s\n", m_path.c_str(),
+                      error != nullptr ? error : "unknown");
         return refuse(HXLoadFailure::CannotLoad);
     }
     m_module = module;

@@ -25,6 +25,7 @@ HXPluginEditFilter::HXPluginEditFilter(std::shared_ptr<HXFilterDLL> library, int
     m_editInfo = MRPEDITFILTERINFO{};
     m_editInfo.size = sizeof(MRPEDITFILTERINFO);
     valid = valid && MRP_BOOL16_OK(dll.GetEditFilterInformation(&m_editInfo, GetIndex()));
+    SetDescribed(valid);
     TerminateRecordText(m_editInfo.menu);
     TerminateRecordText(m_editInfo.subMenu);
     TerminateRecordText(m_editInfo.item);

@@ -31,6 +31,7 @@ HXPluginExportFilter::HXPluginExportFilter(std::shared_ptr<HXFilterDLL> library,
     m_exportInfo = MRPEXPORTINFO{};
     m_exportInfo.size = sizeof(MRPEXPORTINFO);
     valid = valid && MRP_BOOL16_OK(dll.GetExportInformation(&m_exportInfo, GetIndex()));
+    SetDescribed(valid);
     TerminateRecordText(m_exportInfo.extension);
     TerminateRecordText(m_exportInfo.name);
     if (valid && m_exportInfo.optionsSize != 0) {

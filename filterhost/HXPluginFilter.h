@@ -41,6 +41,10 @@ public:
     bool PluginHasAboutBox();
     bool PluginDisplayAboutBox(HXWindow parent);
 
+    // Whether the plug-in answered the information call for this index. One that does not
+    // has no filter there, and the loader looks no further in that kind.
+    bool Described() const { return m_described; }
+
     HXFilterDLL& GetLibrary() const { return *m_library; }
     int32_t GetIndex() const { return m_index; }
     const std::shared_ptr<HXFilterDLL>& GetLibraryHandle() const { return m_library; }
@@ -51,6 +55,7 @@ protected:
     HXPluginFilter& operator=(const HXPluginFilter&) = delete;
 
     bool PluginValid() const { return m_valid != 0 && m_library != nullptr; }
+    void SetDescribed(bool described) { m_described = described; }
     // With the library loaded: whether it has every one of `required`.
     bool HasExports(std::span<const HXPluginExport> required) const;
     // Loads the library for the question only.
@@ -87,6 +92,7 @@ private:
     std::shared_ptr<HXFilterDLL> m_library;
     int32_t m_index;
     uint32_t m_valid = 1;
+    bool m_described = false;
 };
 
 // A text field of a record the plug-in filled: whatever it wrote, the field ends inside itself.

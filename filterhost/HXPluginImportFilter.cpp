@@ -24,6 +24,7 @@ HXPluginImportFilter::HXPluginImportFilter(std::shared_ptr<HXFilterDLL> library,
     m_importInfo = MRPIMPORTINFO{};
     m_importInfo.size = sizeof(MRPIMPORTINFO);
     valid = valid && MRP_BOOL16_OK(dll.GetImportInformation(&m_importInfo, GetIndex()));
+    SetDescribed(valid);
     TerminateRecordText(m_importInfo.extension);
     TerminateRecordText(m_importInfo.name);
     if (valid && m_importInfo.optionsSize != 0) {

@@ -11,6 +11,7 @@
 #include "HXPluginEditFilter.h"
 #include "HXPluginExportFilter.h"
 #include "HXPluginImportFilter.h"
+#include "HXPluginTrace.h"
 #include "HXProgress.h"
 #include "HXUserInterface.h"
 
@@ -43,6 +44,78 @@ std::vector<std::string> FindPluginLibraries(std::string_view folder) {
     return paths;
 }
 
+namespace {
+
+// Options blocks of every registered prototype together (a clone makes its own block when it is
+// used). Real filters keep a few hundred bytes; a library past this has a broken record.
+constexpr uint64_t kMaxRegisteredOptionsBytes = 64u * 1024u * 1024u;
+
+uint64_t RegisteredOptionsBytes(const HXFilterRegistry& registry) {
+    uint64_t total = 0;
+    for (const auto& filter : registry.ImportFilters()) {
+        const MRPIMPORTINFO* info = filter->GetImportInfo();
+        total += info != nullptr ? info->optionsSize : 0u;
+    }
+    for (const auto& filter : registry.ExportFilters()) {
+        const MRPEXPORTINFO* info = filter->GetExportInfo();
+        total += info != nullptr ? info->optionsSize : 0u;
+    }
+    for (const auto& filter : registry.EditFilters()) {
+        total += filter->GetEditFilterInfo().optionsSize;
+    }
+    return total;
+}
+
+uint32_t OptionsSize(HXPluginImportFilter& filter) {
+    return filter.GetImportInfo()->optionsSize;
+}
+uint32_t OptionsSize(HXPluginExportFilter& filter) {
+    return filter.GetExportInfo()->optionsSize;
+}
+uint32_t OptionsSize(HXPluginEditFilter& filter) {
+    return filter.GetEditFilterInfo().optionsSize;
+}
+
+// Registers the filters of one kind that the library declares, from index 0 up to the first
+// index the plug-in does not describe, never more than kMaxPluginFiltersPerKind. False when the
+// options budget ran out, which ends the library's registration.
+template <class Adapter, class Add>
+bool RegisterKind(const std::shared_ptr<HXFilterDLL>& library, const char* kind, int32_t declared,
+                  uint64_t& optionsBytes, Add add) {
+    const char* path = library->GetPath().c_str();
+    int32_t count = std::max(declared, 0);
+    if (count > kMaxPluginFiltersPerKind) {
+        HXPluginTrace("Plugin %s declares %d %s filters; only the first %d are looked at\n", path,
+                      declared, kind, kMaxPluginFiltersPerKind);
+        count = kMaxPluginFiltersPerKind;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        auto filter = std::make_unique<Adapter>(library, i);
+        if (!filter->Described()) {
+            HXPluginTrace("Plugin %s declares %d %s filters but does not describe number %d; "
+                          "the rest are not looked at\n",
+                          path, declared, kind, i);
+            return true;
+        }
+        if (!filter->IsValid()) {
+            continue;
+        }
+        const uint32_t size = OptionsSize(*filter);
+        if (optionsBytes + size > kMaxRegisteredOptionsBytes) {
+            HXPluginTrace("Plugin %s: %s filter %d would take the filters' options past %llu "
+                          "bytes; it and the library's later filters are not registered\n",
+                          path, kind, i,
+                          static_cast<unsigned long long>(kMaxRegisteredOptionsBytes));
+            return false;
+        }
+        optionsBytes += size;
+        add(std::move(filter));
+    }
+    return true;
+}
+
+} // namespace
+
 bool LoadPluginLibrary(HXFilterRegistry& registry, const std::string& path) {
     auto library = std::make_shared<HXFilterDLL>(path);
     HXLoadFailure reason = HXLoadFailure::CannotLoad;
@@ -57,15 +130,17 @@ bool LoadPluginLibrary(HXFilterRegistry& registry, const std::string& path) {
     }
     registry.AddLibrary(library);
     const MRPPLUGININFO info = library->GetPluginInfo();
-    for (int32_t i = 0; i < info.importFilters; ++i) {
-        registry.AddImportFilter(std::make_unique<HXPluginImportFilter>(library, i));
-    }
-    for (int32_t i = 0; i < info.exportFilters; ++i) {
-        registry.AddExportFilter(std::make_unique<HXPluginExportFilter>(library, i));
-    }
-    for (int32_t i = 0; i < info.editFilters; ++i) {
-        registry.AddEditFilter(std::make_unique<HXPluginEditFilter>(library, i));
-    }
+    uint64_t optionsBytes = RegisteredOptionsBytes(registry);
+    bool budgetLeft = RegisterKind<HXPluginImportFilter>(
+        library, "import", info.importFilters, optionsBytes,
+        [&](auto filter) { registry.AddImportFilter(std::move(filter)); });
+    budgetLeft =
+        budgetLeft && RegisterKind<HXPluginExportFilter>(
+                          library, "export", info.exportFilters, optionsBytes,
+                          [&](auto filter) { registry.AddExportFilter(std::move(filter)); });
+    budgetLeft = budgetLeft && RegisterKind<HXPluginEditFilter>(
+                                   library, "edit", info.editFilters, optionsBytes,
+                                   [&](auto filter) { registry.AddEditFilter(std::move(filter)); });
     library->Unload();
     return true;
 }

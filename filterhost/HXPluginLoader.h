@@ -2,11 +2,16 @@
 // (declared with the registry) is defined with these.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class HXFilterRegistry;
+
+// No library has more filters of one kind than a menu could show; a count beyond this is a
+// broken record and only this many indices are looked at.
+inline constexpr int32_t kMaxPluginFiltersPerKind = 256;
 
 // The "filters" folder beside the running program; empty when the program's own path cannot
 // be read.
@@ -16,7 +21,10 @@ std::string GetPluginFolder();
 // read.
 std::vector<std::string> FindPluginLibraries(std::string_view folder);
 
-// Loads one library and registers the filters it declares that are valid. True when the
-// library was accepted, even if none of its filters was. A library whose GetPluginInfo refuses
+// Loads one library and registers the filters it declares that are valid. The counts the
+// library reports are not trusted: each kind stops at its first index the plug-in does not
+// describe, and at kMaxPluginFiltersPerKind; registration stops once the prototypes' options
+// blocks would pass a bound. True when the library was accepted, even if none of its filters
+// was. A library whose GetPluginInfo refuses
 // its record is reported to the user; one that is no plug-in at all is skipped silently.
 bool LoadPluginLibrary(HXFilterRegistry& registry, const std::string& path);

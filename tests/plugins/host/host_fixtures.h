@@ -10,7 +10,7 @@ extern "C" FixtureLog mirastel_fixture_log;
 
 namespace host_test {
 
-// "a_full", "b_missing", "c_refuse" or "d_noinfo".
+// "a_full", "b_missing", "c_refuse", "d_noinfo", "e_nopreferred" or "f_liar".
 std::string FixturePath(const std::string& name);
 
 // Resets the call log; the fixtures only ever add to it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "HXFilterRegistry.h"
@@ -106,6 +107,40 @@ TEST_F(PluginLoaderTest, CancellingEndsTheScanAndKeepsWhatWasLoaded) {
     HXSilentProgress refusedAtOnce(1);
     EXPECT_FALSE(untouched.LoadPlugins(folder.Path().string(), &refusedAtOnce));
     EXPECT_TRUE(untouched.EditFilters().empty());
+}
+
+// A library that reports far more filters than it has must neither hang the start nor fill the
+// memory: each kind stops at the first number it does not describe or at the cap, and the
+// options blocks of the prototypes stay within a bound. The trace says what was cut.
+TEST_F(PluginLoaderTest, DoesNotTrustTheFilterCountsALibraryReports) {
+    const std::string liar = folder.AddFixture("f_liar", "f_liar.so");
+    ::setenv("MIRASTEL_DEBUG", "1", 1);
+    ::testing::internal::CaptureStderr();
+    const bool loaded = registry.LoadPlugins(folder.Path().string(), nullptr);
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("MIRASTEL_DEBUG");
+    EXPECT_TRUE(loaded);
+
+    EXPECT_EQ(registry.ImportFilters().size(), 2u);
+    EXPECT_EQ(mirastel_fixture_log.importInfoCalls.load(), 3);
+    EXPECT_EQ(registry.ExportFilters().size(), std::size_t(kMaxPluginFiltersPerKind));
+    EXPECT_EQ(mirastel_fixture_log.exportInfoCalls.load(), kMaxPluginFiltersPerKind);
+    // 16 MiB blocks: four fit the 64 MiB bound; the fifth ends the registration.
+    EXPECT_EQ(registry.EditFilters().size(), 4u);
+    EXPECT_EQ(mirastel_fixture_log.editInfoCalls.load(), 5);
+
+    EXPECT_NE(trace.find("Plugin " + liar +
+                         " declares 2147483647 import filters but does not "
+                         "describe number 2"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("declares 2147483647 export filters; only the first 256 are looked at"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("edit filter 4 would take the filters' options past"), std::string::npos)
+        << trace;
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(IsMapped(liar));
 }
 
 TEST(PluginFolderTest, IsTheFiltersFolderBesideTheProgram) {
