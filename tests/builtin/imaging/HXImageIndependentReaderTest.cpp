@@ -115,7 +115,9 @@ TEST(ImageIndependentReader, ImageMagickReadsWhatWeWrite) {
     if (!IsImageMagick(convert)) {
         GTEST_SKIP() << "ImageMagick is not installed";
     }
+    // ImageMagick keeps a Targa's bottom-up row order as an orientation tag and hands the rows
+    // out as stored unless asked to apply it.
     CheckEveryWrittenForm("imaging-imagemagick", [&](const std::string& file) {
-        return "'" + convert + "' '" + file + "' -depth 8 rgb:- 2>/dev/null";
+        return "'" + convert + "' '" + file + "' -auto-orient -depth 8 rgb:- 2>/dev/null";
     });
 }
