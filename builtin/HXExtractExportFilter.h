@@ -14,6 +14,8 @@ public:
     bool Open(const MRPMOVIEINFO& movie, std::span<MRPSTREAMINFO* const> streams) override;
     bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) override;
     bool Close() override;
+    // Each still goes to a file of its own, replaced whole by itself.
+    bool WritesNumberedFiles() const override { return true; }
 
     // The file of frame `index` of `count` frames saved as `path`: the path itself for a single
     // frame, otherwise the path without its last 4 characters, the index padded with zeros to

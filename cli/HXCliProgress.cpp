@@ -18,8 +18,10 @@ void InstallInterruptHandler() {
     sigemptyset(&action.sa_mask);
     // Once: a second Ctrl-C while a slow step ignores the first still stops the program.
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (SIGHUP) ends the work as Ctrl-C does, with the partial file removed.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 bool WasInterrupted() {

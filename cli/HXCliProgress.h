@@ -4,8 +4,8 @@
 
 #include "HXProgress.h"
 
-// Makes the first SIGINT (and SIGTERM) a request to cancel; a second one ends the program the
-// usual way.
+// Makes the first SIGINT, SIGTERM or SIGHUP a request to cancel; a second one ends the program
+// the usual way.
 void InstallInterruptHandler();
 bool WasInterrupted();
 

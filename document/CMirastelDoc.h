@@ -159,6 +159,19 @@ public:
     bool BuildTemporaryMovie(std::string& name, std::span<const std::string> files);
 
 private:
+    enum class HXSaveOutcome { Saved, Cancelled, NoTemporary, ExportFailed, NotReplaced };
+
+    bool SaveToNewFile(std::string_view name, HXExportFilter& filter, int32_t first, int32_t last,
+                       uint32_t mask);
+    // Exports into a new file beside `name` and renames it over `name` once complete;
+    // `temporaryName` receives that file's name.
+    HXSaveOutcome SaveReplacing(std::string_view name, HXExportFilter& filter, int32_t first,
+                                int32_t last, uint32_t mask, std::string_view progressText,
+                                std::string& temporaryName);
+    // The message for a save that did not happen; `failedExport` names the file whose writing
+    // failed.
+    void ReportSaveOutcome(HXSaveOutcome outcome, std::string_view name,
+                           std::string_view failedExport, std::string_view temporaryName);
     bool ReopenSaved(std::string_view path);
     bool RenderWarningWanted(const void* data) const;
     void RunRenderWarning();

@@ -9,6 +9,7 @@
 #include "HXDocumentStrings.h"
 #include "HXFileNames.h"
 #include "HXFilterRegistry.h"
+#include "HXReplacingFile.h"
 #include "HXTempFile.h"
 #include "HXUserInterface.h"
 
@@ -16,15 +17,6 @@ namespace {
 
 void Warn(std::string_view text) {
     GetUserInterface().MessageBox(text, HXButtons::Ok, HXMessageIcon::Exclamation);
-}
-
-// The new file keeps the permissions of the one it replaces, not the private mode of a
-// temporary file.
-void CopyPermissions(const std::filesystem::path& from, const HXTempFile& to) {
-    struct stat info {};
-    if (::stat(from.c_str(), &info) == 0 && to.Descriptor() >= 0) {
-        (void)::fchmod(to.Descriptor(), info.st_mode & 07777);
-    }
 }
 
 } // namespace
@@ -140,70 +132,93 @@ bool CMirastelDoc::SaveAs(std::string* name) {
     } else if (answer.range == 2) {
         first = last = GetCurrentFrame();
     }
-    bool saved = false;
-    // A file that already exists, the document's own or another, is replaced only by a
-    // complete new one, so a failed save never costs the user a file.
-    if (FileExists(answer.path)) {
-        saved = SaveToExistingFile(answer.path, *answer.filter, first, last, mask);
-    } else {
-        answer.filter->SetFile(answer.path, false);
-        std::unique_ptr<HXProgress> progress = m_dialogs.OpenProgress(HXDocumentText::kSavingTitle);
-        progress->SetText(FormatText(HXDocumentText::kSavingText,
-                                     std::filesystem::path(answer.path).filename().string()));
-        progress->SetRange(0, 100);
-        saved = Export(*answer.filter, *progress, first, last, mask, false);
-        if (!saved) {
-            std::error_code ignored;
-            std::filesystem::remove(answer.path, ignored);
-            if (!progress->IsCancelled()) {
-                ReportSaveError(answer.path);
-            }
-        }
-    }
+    // A file that already exists, the document's own or another, is reported by the temporary
+    // file's name, a new one by its own.
+    const bool saved = FileExists(answer.path)
+                           ? SaveToExistingFile(answer.path, *answer.filter, first, last, mask)
+                           : SaveToNewFile(answer.path, *answer.filter, first, last, mask);
     if (saved && name != nullptr) {
         *name = answer.path;
     }
     return saved;
 }
 
+bool CMirastelDoc::SaveToNewFile(std::string_view name, HXExportFilter& filter, int32_t first,
+                                 int32_t last, uint32_t mask) {
+    std::string temporaryName;
+    const HXSaveOutcome outcome = SaveReplacing(
+        name, filter, first, last, mask,
+        FormatText(HXDocumentText::kSavingText, std::filesystem::path(name).filename().string()),
+        temporaryName);
+    ReportSaveOutcome(outcome, name, name, temporaryName);
+    return outcome == HXSaveOutcome::Saved;
+}
+
 bool CMirastelDoc::SaveToExistingFile(std::string_view name, HXExportFilter& filter, int32_t first,
                                       int32_t last, uint32_t mask) {
-    const std::filesystem::path target(name);
-    HXTempFile temporary = HXTempFile::CreateBeside(target, ExportExtension(filter));
-    if (!temporary.IsValid()) {
+    std::string temporaryName;
+    const HXSaveOutcome outcome =
+        SaveReplacing(name, filter, first, last, mask,
+                      FormatText(HXDocumentText::kSavingText, name), temporaryName);
+    ReportSaveOutcome(outcome, name, temporaryName, temporaryName);
+    return outcome == HXSaveOutcome::Saved;
+}
+
+void CMirastelDoc::ReportSaveOutcome(HXSaveOutcome outcome, std::string_view name,
+                                     std::string_view failedExport,
+                                     std::string_view temporaryName) {
+    switch (outcome) {
+    case HXSaveOutcome::Saved:
+    case HXSaveOutcome::Cancelled:
+        return;
+    case HXSaveOutcome::NoTemporary:
         ReportSaveError(name);
-        return false;
-    }
-    CopyPermissions(target, temporary);
-    temporary.CloseDescriptor();
-    const std::string temporaryName = temporary.Path().string();
-    filter.SetFile(temporaryName, false);
-    bool saved = false;
-    bool cancelled = false;
-    {
-        std::unique_ptr<HXProgress> progress = m_dialogs.OpenProgress(HXDocumentText::kSavingTitle);
-        progress->SetText(FormatText(HXDocumentText::kSavingText, name));
-        saved = Export(filter, *progress, first, last, mask, false);
-        cancelled = progress->IsCancelled();
-    }
-    if (!saved) {
-        // The target was never touched; only the incomplete temporary file goes.
-        temporary = HXTempFile();
-        if (!cancelled) {
-            ReportSaveError(temporaryName);
-        }
-        return false;
-    }
-    // rename replaces the target in one step: at every moment a complete file has its name.
-    std::error_code error;
-    std::filesystem::rename(temporary.Path(), target, error);
-    if (error) {
-        temporary = HXTempFile();
+        return;
+    case HXSaveOutcome::ExportFailed:
+        ReportSaveError(failedExport.empty() ? name : failedExport);
+        return;
+    case HXSaveOutcome::NotReplaced:
         Warn(FormatText(HXDocumentText::kCannotRename, temporaryName, name));
-        return false;
+        return;
     }
-    temporary.Release();
-    return true;
+}
+
+CMirastelDoc::HXSaveOutcome CMirastelDoc::SaveReplacing(std::string_view name,
+                                                        HXExportFilter& filter, int32_t first,
+                                                        int32_t last, uint32_t mask,
+                                                        std::string_view progressText,
+                                                        std::string& temporaryName) {
+    const auto exportTo = [&](std::string_view path, bool& cancelled) {
+        filter.SetFile(path, false);
+        std::unique_ptr<HXProgress> progress = m_dialogs.OpenProgress(HXDocumentText::kSavingTitle);
+        progress->SetText(progressText);
+        progress->SetRange(0, 100);
+        const bool exported = Export(filter, *progress, first, last, mask, false);
+        cancelled = progress->IsCancelled();
+        return exported;
+    };
+    bool cancelled = false;
+    if (filter.WritesNumberedFiles()) {
+        if (exportTo(name, cancelled)) {
+            return HXSaveOutcome::Saved;
+        }
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(name), ignored);
+        return cancelled ? HXSaveOutcome::Cancelled : HXSaveOutcome::ExportFailed;
+    }
+    // The new content goes to a file beside the target, which takes the target's name only once
+    // complete and on the disk: a failed, cancelled or killed save leaves no partial file under
+    // that name and never costs the user the file that was there.
+    HXReplacingFile file;
+    if (!file.Create(name, ExportExtension(filter))) {
+        return HXSaveOutcome::NoTemporary;
+    }
+    temporaryName = file.TemporaryPath().string();
+    if (!exportTo(temporaryName, cancelled)) {
+        file.Abandon();
+        return cancelled ? HXSaveOutcome::Cancelled : HXSaveOutcome::ExportFailed;
+    }
+    return file.Commit() ? HXSaveOutcome::Saved : HXSaveOutcome::NotReplaced;
 }
 
 bool CMirastelDoc::Render(std::string* name, bool deleteWhenClosed) {

@@ -29,6 +29,11 @@ public:
     // Turns each description into the format the filter wants to be given.
     virtual bool GetPreferredFormat(std::span<MRPSTREAMINFO* const> streams) = 0;
 
+    // True for a filter that names its files itself from the path it is given (a numbered
+    // series), so that a save cannot go through one temporary file; such a filter replaces each
+    // of its files whole by itself.
+    virtual bool WritesNumberedFiles() const { return false; }
+
     // Null when the filter is not valid.
     const MRPEXPORTINFO* GetExportInfo() const;
 

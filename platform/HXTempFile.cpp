@@ -1,6 +1,9 @@
 #include "HXTempFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -10,7 +13,15 @@
 namespace {
 
 constexpr std::string_view kPrefix = "MRP";
+constexpr std::string_view kSavePrefix = "MRP-saving-";
 constexpr std::string_view kPattern = "XXXXXX";
+constexpr std::size_t kMaxSuffix = 64;
+constexpr std::size_t kNameMax = 255;
+
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
 
 } // namespace
 
@@ -31,6 +42,35 @@ HXTempFile& HXTempFile::operator=(HXTempFile&& other) noexcept {
 }
 
 HXTempFile HXTempFile::Create(std::string_view extension, const std::filesystem::path& directory) {
+    return CreateNamed(directory.empty() ? TempDirectory() : directory, kPrefix, extension);
+}
+
+HXTempFile HXTempFile::CreateBeside(const std::filesystem::path& target,
+                                    std::string_view extension) {
+    return Create(extension, FolderOf(target));
+}
+
+HXTempFile HXTempFile::CreateForSave(const std::filesystem::path& target,
+                                     std::string_view extension) {
+    std::string name = target.filename().string();
+    // The whole name must fit in NAME_MAX bytes; the target's part gives way, cut where no
+    // UTF-8 sequence is split.
+    const std::size_t suffix =
+        extension.empty() ? 0 : extension.size() + (extension.front() == '.' ? 0 : 1);
+    const std::size_t room =
+        kNameMax - kSavePrefix.size() - 1 - kPattern.size() - std::min(suffix, kMaxSuffix);
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        name.resize(cut);
+    }
+    return CreateNamed(FolderOf(target), std::string(kSavePrefix) + name + "-", extension);
+}
+
+HXTempFile HXTempFile::CreateNamed(const std::filesystem::path& folder, std::string_view stem,
+                                   std::string_view extension) {
     HXTempFile file;
     std::string suffix;
     if (!extension.empty() && extension.front() != '.') {
@@ -39,17 +79,17 @@ HXTempFile HXTempFile::Create(std::string_view extension, const std::filesystem:
     suffix += extension;
     // The extension names a type, never a place; and mkstemps takes the suffix length as int.
     if (suffix.find('/') != std::string::npos || suffix.find('\0') != std::string::npos ||
-        suffix.size() > 64) {
+        suffix.size() > kMaxSuffix || stem.find('/') != std::string_view::npos) {
+        errno = EINVAL;
         return file;
     }
-    const std::filesystem::path folder = directory.empty() ? TempDirectory() : directory;
-    std::string name = (folder / std::string(kPrefix)).string();
+    std::string name = (folder / std::string(stem)).string();
     name += kPattern;
     name += suffix;
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
-    // mkstemps creates the file with O_EXCL and mode 0600.
-    const int fd = ::mkstemps(buffer.data(), static_cast<int>(suffix.size()));
+    // O_EXCL and mode 0600; close-on-exec so that no program the editor starts inherits it.
+    const int fd = ::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0) {
         return file;
     }
@@ -58,20 +98,12 @@ HXTempFile HXTempFile::Create(std::string_view extension, const std::filesystem:
     return file;
 }
 
-HXTempFile HXTempFile::CreateBeside(const std::filesystem::path& target,
-                                    std::string_view extension) {
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) {
-        folder = ".";
+bool HXTempFile::CloseDescriptor() {
+    if (m_fd < 0) {
+        return true;
     }
-    return Create(extension, folder);
-}
-
-void HXTempFile::CloseDescriptor() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    const int fd = std::exchange(m_fd, -1);
+    return ::close(fd) == 0;
 }
 
 std::filesystem::path HXTempFile::Release() {

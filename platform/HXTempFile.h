@@ -21,16 +21,23 @@ public:
                              const std::filesystem::path& directory = {});
     // The same, in the folder of `target` (a save that must end with a rename on one disk).
     static HXTempFile CreateBeside(const std::filesystem::path& target, std::string_view extension);
+    // The new content of `target`, beside it: "MRP-saving-<target's name>-XXXXXX<extension>",
+    // the name cut short where the whole would be too long for the folder.
+    static HXTempFile CreateForSave(const std::filesystem::path& target,
+                                    std::string_view extension);
 
     bool IsValid() const { return !m_path.empty(); }
     const std::filesystem::path& Path() const { return m_path; }
     // The open descriptor of the new file, -1 once closed.
     int Descriptor() const { return m_fd; }
-    void CloseDescriptor();
+    // False when closing reported an error (where some file systems report lost writes).
+    bool CloseDescriptor();
     // Gives up ownership: the file stays; its path is returned.
     std::filesystem::path Release();
 
 private:
+    static HXTempFile CreateNamed(const std::filesystem::path& folder, std::string_view stem,
+                                  std::string_view extension);
     void Discard() noexcept;
 
     std::filesystem::path m_path;

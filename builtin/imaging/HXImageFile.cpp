@@ -13,6 +13,7 @@
 #include "HXPackedBitmap.h"
 #include "HXPcxReader.h"
 #include "HXPcxWriter.h"
+#include "HXReplacingFile.h"
 #include "HXTgaReader.h"
 #include "HXTgaWriter.h"
 

@@ -1,5 +1,6 @@
-// Ctrl-C during an export cancels it like the progress dialog's Cancel: no new file is left,
-// and a file that was there before is left as it was.
+// Ctrl-C (or SIGTERM, SIGHUP) during an export cancels it like the progress dialog's Cancel: no
+// new file is left, and a file that was there before is left as it was. A killed save leaves
+// nothing under the target's name.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "cli_runner.h"
 
@@ -37,33 +39,49 @@ bool HasEntryStartingWith(const fs::path& folder, const std::string& prefix) {
     return false;
 }
 
-class CliCancelTest : public ::testing::TestWithParam<bool> {};
+// Enough frames that the export is still running when the signal comes.
+std::vector<std::string> LongBuild(const std::string& still, const std::string& target) {
+    std::vector<std::string> arguments = {"build", target};
+    arguments.insert(arguments.end(), 4000, still);
+    arguments.insert(arguments.end(), {"--filter", "Reduce Noise", "--quiet"});
+    return arguments;
+}
+
+// The save's unfinished file beside `target`, empty when there is none.
+fs::path UnfinishedFile(const fs::path& target) {
+    std::error_code ignored;
+    const std::string prefix = "MRP-saving-" + target.filename().string() + "-";
+    for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path(), ignored)) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            return entry.path();
+        }
+    }
+    return {};
+}
+
+// Ctrl-C, a termination request and a closed terminal all cancel the save.
+class CliCancelTest : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 TEST_P(CliCancelTest, InterruptedExportLeavesNoFile) {
     if (!CliRunner::HasAviPlugin()) {
         GTEST_SKIP() << "no AVI export filter is installed";
     }
-    const bool targetExists = GetParam();
+    const auto [signal, targetExists] = GetParam();
     CliRunner cli;
     const fs::path work = cli.Folder() / "work";
     fs::create_directory(work);
     const std::string still = (work / "frame.bmp").string();
     ASSERT_TRUE(WriteTestBitmap(still, 320, 240, 1));
-    // Enough frames that the export is still running when the signal comes.
-    std::vector<std::string> arguments = {"build", (work / "long.avi").string()};
-    arguments.insert(arguments.end(), 4000, still);
-    arguments.insert(arguments.end(), {"--filter", "Reduce Noise", "--quiet"});
     const std::string target = (work / "long.avi").string();
     if (targetExists) {
         std::ofstream(target) << "keep me";
     }
 
-    const pid_t pid = cli.Start(arguments);
+    const pid_t pid = cli.Start(LongBuild(still, target));
     ASSERT_GT(pid, 0);
-    // The export writes to the target itself, or to a temporary file beside an existing one.
-    const bool started = WaitFor(
-        [&] { return targetExists ? HasEntryStartingWith(work, "MRP") : fs::exists(target); });
-    ::kill(pid, SIGINT);
+    // The export writes to a temporary file beside the target, new or not.
+    const bool started = WaitFor([&] { return !UnfinishedFile(target).empty(); });
+    ::kill(pid, signal);
     const CliResult result = cli.Finish(pid);
     ASSERT_TRUE(started) << result.err;
     EXPECT_EQ(result.status, 130) << result.err;
@@ -76,6 +94,38 @@ TEST_P(CliCancelTest, InterruptedExportLeavesNoFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(NewAndExistingTarget, CliCancelTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(EverySignalNewAndExistingTarget, CliCancelTest,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                                            ::testing::Bool()));
+
+// A save killed outright leaves the target's name as it was; what it leaves beside it is named
+// for the target and readable by its owner only.
+TEST(CliKilledSaveTest, LeavesNoPartialTargetAndOnlyAPrivateUnfinishedFile) {
+    if (!CliRunner::HasAviPlugin()) {
+        GTEST_SKIP() << "no AVI export filter is installed";
+    }
+    CliRunner cli;
+    const std::string still = cli.Path("frame.bmp");
+    ASSERT_TRUE(WriteTestBitmap(still, 320, 240, 1));
+    const fs::path target = cli.Folder() / "new.avi";
+    const pid_t pid = cli.Start(LongBuild(still, target.string()));
+    ASSERT_GT(pid, 0);
+    // Killed once the unfinished file has real content, not just its creation.
+    const bool started = WaitFor([&] {
+        const fs::path unfinished = UnfinishedFile(target);
+        std::error_code ignored;
+        return !unfinished.empty() && fs::file_size(unfinished, ignored) > 65536;
+    });
+    ::kill(pid, SIGKILL);
+    const CliResult result = cli.Finish(pid);
+    ASSERT_TRUE(started) << result.err;
+    EXPECT_EQ(result.signal, SIGKILL);
+    EXPECT_FALSE(fs::exists(target));
+    const fs::path unfinished = UnfinishedFile(target);
+    ASSERT_FALSE(unfinished.empty());
+    EXPECT_EQ(unfinished.extension(), ".avi");
+    EXPECT_EQ(fs::status(unfinished).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
 
 } // namespace

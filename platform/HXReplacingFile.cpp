@@ -1,0 +1,149 @@
+#include "HXReplacingFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Symbolic links followed before a chain counts as a loop, as the kernel counts them.
+constexpr int kMaxLinks = 40;
+
+bool WriteFully(int fd, const uint8_t* bytes, std::size_t size, off_t offset, bool positioned) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = positioned
+                                    ? ::pwrite(fd, bytes + done, size - done, offset + off_t(done))
+                                    : ::write(fd, bytes + done, size - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A rename is only lasting once the folder that holds the new entry is on the disk too.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+mode_t ReplacedFileMode(const std::filesystem::path& target) {
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        return existing.st_mode & 07777;
+    }
+    return static_cast<mode_t>(NewFileMode());
+}
+
+} // namespace
+
+unsigned NewFileMode() {
+    // Read without changing it: umask() would change it for every thread for a moment.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            return 0666u & ~static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8));
+        }
+    }
+    return 0644u;
+}
+
+std::filesystem::path ResolveSaveTarget(const std::filesystem::path& name) {
+    std::filesystem::path current = name;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(current, error);
+        if (error || !std::filesystem::is_symlink(status)) {
+            return current;
+        }
+        const std::filesystem::path link = std::filesystem::read_symlink(current, error);
+        if (error) {
+            return current;
+        }
+        current = link.is_absolute() ? link : current.parent_path() / link;
+    }
+    return {};
+}
+
+HXReplacingFile::~HXReplacingFile() {
+    Abandon();
+}
+
+bool HXReplacingFile::Create(std::string_view target, std::string_view extension) {
+    Abandon();
+    if (target.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const std::filesystem::path resolved = ResolveSaveTarget(std::filesystem::path(target));
+    if (resolved.empty()) {
+        errno = ELOOP;
+        return false;
+    }
+    const std::string own = resolved.extension().string();
+    m_temporary = HXTempFile::CreateForSave(resolved, extension.empty() ? own : extension);
+    if (!m_temporary.IsValid()) {
+        return false;
+    }
+    m_target = resolved;
+    return true;
+}
+
+bool HXReplacingFile::Write(std::span<const uint8_t> bytes) {
+    return IsOpen() && WriteFully(Descriptor(), bytes.data(), bytes.size(), 0, false);
+}
+
+bool HXReplacingFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
+    return IsOpen() && WriteFully(Descriptor(), bytes.data(), bytes.size(), off_t(offset), true);
+}
+
+bool HXReplacingFile::Commit() {
+    if (!m_temporary.IsValid()) {
+        return false;
+    }
+    bool ok = m_temporary.CloseDescriptor();
+    // Whatever file has the name now: the one made here, or one the writer put in its place.
+    const int fd = ::open(m_temporary.Path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat written {};
+    ok = ok && fd >= 0 && ::fstat(fd, &written) == 0 && S_ISREG(written.st_mode);
+    ok = ok && ::fchmod(fd, ReplacedFileMode(m_target)) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    ok = ok && ::rename(m_temporary.Path().c_str(), m_target.c_str()) == 0;
+    if (!ok) {
+        const int error = errno;
+        Abandon();
+        errno = error;
+        return false;
+    }
+    m_temporary.Release();
+    SyncFolder(m_target.parent_path());
+    m_target.clear();
+    return true;
+}
+
+void HXReplacingFile::Abandon() {
+    m_temporary = HXTempFile();
+    m_target.clear();
+}
+
+bool HXWriteFileReplacing(std::string_view path, std::span<const uint8_t> bytes) {
+    HXReplacingFile file;
+    return file.Create(path) && file.Write(bytes) && file.Commit();
+}

@@ -1,0 +1,59 @@
+// A file written beside its target under a temporary name and renamed over the target only
+// when everything was written, so a failed, cancelled or killed save leaves any earlier file as
+// it was and never a partial one under the target's name.
+//
+// The temporary file is "MRP-saving-<target's name>-XXXXXX<extension>" in the target's folder,
+// mode 0600 until the rename, so that one left behind by a killed process says what it is and
+// shows nobody else the unfinished content. A target that is a symbolic link stays one: the
+// file it names is replaced.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "HXTempFile.h"
+
+class HXReplacingFile {
+public:
+    HXReplacingFile() = default;
+    // Removes the temporary file unless Commit succeeded.
+    ~HXReplacingFile();
+    HXReplacingFile(const HXReplacingFile&) = delete;
+    HXReplacingFile& operator=(const HXReplacingFile&) = delete;
+
+    // `extension` (".avi" or "avi"; empty: the target's own) ends the temporary file's name,
+    // for writers that go by it. False when the temporary file cannot be made; errno says why.
+    bool Create(std::string_view target, std::string_view extension = {});
+    bool IsOpen() const { return m_temporary.Descriptor() >= 0; }
+    // The temporary file's open descriptor (-1 before Create and after Commit) and name. A
+    // writer may write through either, or put a new file of its own under the name.
+    int Descriptor() const { return m_temporary.Descriptor(); }
+    const std::filesystem::path& TemporaryPath() const { return m_temporary.Path(); }
+    // The file that Commit replaces: the target after its symbolic links.
+    const std::filesystem::path& Target() const { return m_target; }
+
+    bool Write(std::span<const uint8_t> bytes);
+    bool WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+    // Gives whatever file now has the temporary name the permissions of the file it replaces
+    // (those of any new file when there is none), flushes it to the disk, renames it over the
+    // target and flushes the folder, so that after a power loss the target's name holds either
+    // the old file or the whole new one. On failure the temporary file is removed.
+    bool Commit();
+    void Abandon();
+
+private:
+    HXTempFile m_temporary;
+    std::filesystem::path m_target;
+};
+
+// The whole of `bytes` as the new content of `path`, through an HXReplacingFile.
+bool HXWriteFileReplacing(std::string_view path, std::span<const uint8_t> bytes);
+
+// The file a save to `name` replaces: `name` itself, or where its chain of symbolic links ends
+// (that file need not exist yet). Empty for a chain that loops or is too long.
+std::filesystem::path ResolveSaveTarget(const std::filesystem::path& name);
+
+// The permissions a file made now gets when asked for 0666: the creation mask applied.
+unsigned NewFileMode();
