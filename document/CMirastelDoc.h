@@ -13,6 +13,7 @@
 
 #include "HXDocumentDialogs.h"
 #include "HXDocumentView.h"
+#include "HXExportFailure.h"
 #include "HXManagerDocument.h"
 #include "HXReconcileHost.h"
 #include "HXVideoSourceManager.h"
@@ -114,6 +115,8 @@ public:
                 uint32_t mask, bool rendering);
     bool OnRevert();
     void ReportSaveError(std::string_view path);
+    // Explains why the last export into `path` (the file the user chose) failed.
+    void ReportExportFailure(std::string_view path);
     // True when the document may close.
     bool SaveModified();
     // The status pane: false (pane disabled) when the movie has no video.
@@ -168,10 +171,9 @@ private:
     HXSaveOutcome SaveReplacing(std::string_view name, HXExportFilter& filter, int32_t first,
                                 int32_t last, uint32_t mask, std::string_view progressText,
                                 std::string& temporaryName);
-    // The message for a save that did not happen; `failedExport` names the file whose writing
-    // failed.
+    // The message for a save into `name` that did not happen.
     void ReportSaveOutcome(HXSaveOutcome outcome, std::string_view name,
-                           std::string_view failedExport, std::string_view temporaryName);
+                           std::string_view temporaryName);
     bool ReopenSaved(std::string_view path);
     bool RenderWarningWanted(const void* data) const;
     void RunRenderWarning();
@@ -190,4 +192,5 @@ private:
     bool m_soundFlag = true;
     bool m_videoFlag = true;
     bool m_inRenderWarning = false;
+    HXExportFailure m_exportFailure;
 };

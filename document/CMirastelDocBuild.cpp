@@ -111,7 +111,7 @@ bool CMirastelDoc::OnImageRobotConversion() {
     filter.reset();
     if (!exported) {
         if (!cancelled) {
-            ReportSaveError(frames);
+            ReportExportFailure(frames);
         }
         return false;
     }

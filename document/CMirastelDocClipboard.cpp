@@ -53,7 +53,7 @@ bool CMirastelDoc::CopyToClipboard(uint32_t mask) {
     if (!exported) {
         temporary = HXTempFile();
         if (!cancelled) {
-            ReportSaveError(path);
+            ReportExportFailure(path);
         }
         return false;
     }

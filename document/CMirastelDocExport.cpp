@@ -1,6 +1,7 @@
 // The export engine: every save, render and clipboard copy writes the movie through here.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "CMirastelDoc.h"
@@ -54,11 +55,31 @@ void CopyDeliveredPalette(const HXStreamBuffer* delivered, MRPSTREAMINFO* info) 
     }
 }
 
+// What `frames` frames of the kept streams take without compression.
+uint64_t UncompressedBytes(const std::array<HXStreamInfoPtr, kStreamSlots>& kept, int32_t frames) {
+    uint64_t perFrame = 0;
+    for (const HXStreamInfoPtr& info : kept) {
+        if (const MRPBITMAPINFOHEADER* header = StreamInfoImageHeader(info.get())) {
+            perFrame += uint64_t{ImageRowStride(header->biWidth, header->biBitCount)} *
+                        static_cast<uint64_t>(std::abs(int64_t{header->biHeight}));
+        } else if (const MRPWAVEFORMATEX* format = StreamInfoSoundFormat(info.get())) {
+            perFrame += uint64_t{StreamInfoSamplesPerFrame(info.get())} * format->nBlockAlign;
+        }
+    }
+    return perFrame * static_cast<uint64_t>(std::max(frames, 0));
+}
+
 } // namespace
 
 bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t first, int32_t last,
                           uint32_t mask, bool /*rendering*/) {
     StopPlayback();
+    m_exportFailure = {};
+    auto fail = [this](HXExportFailure::Kind kind, int32_t frame = -1) {
+        m_exportFailure.kind = kind;
+        m_exportFailure.frame = frame;
+        return false;
+    };
     int source = m_manager.GetCurrentIndex();
     HXVideoSource* current = m_manager.GetCurrentSource();
     const MRPEXPORTINFO* exportInfo = filter.GetExportInfo();
@@ -85,7 +106,7 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
     }
     if (!filter.GetPreferredFormat(
             std::span(described.data(), static_cast<std::size_t>(streams)))) {
-        return false;
+        return fail(HXExportFailure::Kind::Refused);
     }
     if (video >= 0) {
         int newIndex = -1;
@@ -95,9 +116,12 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
         const MRPSTREAMINFO* existing = m_manager.GetStreamInfo(source, video);
         if (!m_manager.ReconcileVideo(existing, kept[video].get(), newIndex, newStream, source,
                                       existingStream, {}, cancelled)) {
-            // A refusal ends the save like a cancel: no error message.
-            progress.Cancel();
-            return false;
+            // The user's refusal ends the save like a cancel: no error message.
+            if (cancelled) {
+                progress.Cancel();
+                return false;
+            }
+            return fail(HXExportFailure::Kind::Refused);
         }
         current = m_manager.GetSource(source);
         if (current == nullptr) {
@@ -106,7 +130,7 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
     }
 
     if (movie.frames <= 0) {
-        return false;
+        return fail(HXExportFailure::Kind::NoFrames);
     }
     if (last < first) {
         first = 0;
@@ -116,13 +140,14 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
         return false;
     }
     movie.frames = last - first + 1;
+    m_exportFailure.bytesLeft = UncompressedBytes(kept, movie.frames);
 
     OpenedStreams opened(m_manager, source);
     HXWantedStreams wanted{};
     for (int s = 0; s < streams; ++s) {
         if (kept[s]) {
             if (!opened.Open(s, kept[s].get())) {
-                return false;
+                return fail(HXExportFailure::Kind::Refused);
             }
             wanted[s] = kept[s].get();
         }
@@ -133,16 +158,17 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
     // each frame once and in order. An 8-bit movie's filter is given that frame's colours.
     HXStreamBuffers out{};
     if (!m_manager.ReadFrame(source, wanted, out, first, first + 1, false)) {
-        return false;
+        return fail(HXExportFailure::Kind::Unreadable, first);
     }
     if (video >= 0) {
         CopyDeliveredPalette(out[video], kept[video].get());
     }
 
     if (!filter.Open(movie, std::span(described.data(), static_cast<std::size_t>(streams)))) {
-        return false;
+        return fail(HXExportFailure::Kind::Refused);
     }
     progress.SetRange(first, last);
+    const uint64_t frameBytes = UncompressedBytes(kept, 1);
     std::array<std::unique_ptr<HXStreamBuffer>, kStreamSlots> blanks;
     bool written = true;
     for (int32_t f = first, n = 0; f <= last; ++f, ++n) {
@@ -154,6 +180,7 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
         if (f != first) {
             out = HXStreamBuffers{};
             if (!m_manager.ReadFrame(source, wanted, out, f, f + 1, false)) {
+                fail(HXExportFailure::Kind::Unreadable, f);
                 written = false;
                 break;
             }
@@ -182,10 +209,15 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
         }
         if (!written ||
             !filter.WriteData(std::span(data.data(), static_cast<std::size_t>(streams)), n)) {
+            fail(HXExportFailure::Kind::Unwritten, f);
             written = false;
             break;
         }
+        m_exportFailure.bytesLeft -= std::min(m_exportFailure.bytesLeft, frameBytes);
     }
     const bool closed = filter.Close();
+    if (written && !closed) {
+        fail(HXExportFailure::Kind::Unwritten, last);
+    }
     return written && closed;
 }

@@ -132,8 +132,6 @@ bool CMirastelDoc::SaveAs(std::string* name) {
     } else if (answer.range == 2) {
         first = last = GetCurrentFrame();
     }
-    // A file that already exists, the document's own or another, is reported by the temporary
-    // file's name, a new one by its own.
     const bool saved = FileExists(answer.path)
                            ? SaveToExistingFile(answer.path, *answer.filter, first, last, mask)
                            : SaveToNewFile(answer.path, *answer.filter, first, last, mask);
@@ -150,7 +148,7 @@ bool CMirastelDoc::SaveToNewFile(std::string_view name, HXExportFilter& filter, 
         name, filter, first, last, mask,
         FormatText(HXDocumentText::kSavingText, std::filesystem::path(name).filename().string()),
         temporaryName);
-    ReportSaveOutcome(outcome, name, name, temporaryName);
+    ReportSaveOutcome(outcome, name, temporaryName);
     return outcome == HXSaveOutcome::Saved;
 }
 
@@ -160,12 +158,11 @@ bool CMirastelDoc::SaveToExistingFile(std::string_view name, HXExportFilter& fil
     const HXSaveOutcome outcome =
         SaveReplacing(name, filter, first, last, mask,
                       FormatText(HXDocumentText::kSavingText, name), temporaryName);
-    ReportSaveOutcome(outcome, name, temporaryName, temporaryName);
+    ReportSaveOutcome(outcome, name, temporaryName);
     return outcome == HXSaveOutcome::Saved;
 }
 
 void CMirastelDoc::ReportSaveOutcome(HXSaveOutcome outcome, std::string_view name,
-                                     std::string_view failedExport,
                                      std::string_view temporaryName) {
     switch (outcome) {
     case HXSaveOutcome::Saved:
@@ -175,7 +172,8 @@ void CMirastelDoc::ReportSaveOutcome(HXSaveOutcome outcome, std::string_view nam
         ReportSaveError(name);
         return;
     case HXSaveOutcome::ExportFailed:
-        ReportSaveError(failedExport.empty() ? name : failedExport);
+        // The user chose the target; the temporary file is ours.
+        ReportExportFailure(name);
         return;
     case HXSaveOutcome::NotReplaced:
         Warn(FormatText(HXDocumentText::kCannotRename, temporaryName, name));
@@ -251,7 +249,7 @@ bool CMirastelDoc::Render(std::string* name, bool deleteWhenClosed) {
     if (!rendered) {
         temporary = HXTempFile();
         if (!cancelled) {
-            ReportSaveError(path);
+            ReportExportFailure(path);
         }
         return false;
     }
@@ -317,4 +315,37 @@ void CMirastelDoc::ReportSaveError(std::string_view path) {
         text.replace(number, 3, std::to_string(kilobytes));
     }
     Warn(text);
+}
+void CMirastelDoc::ReportExportFailure(std::string_view path) {
+    const HXExportFailure failure = m_exportFailure;
+    m_exportFailure = {};
+    const std::string frame = std::to_string(failure.frame);
+    switch (failure.kind) {
+    case HXExportFailure::Kind::NoFrames:
+        Warn(FormatText(HXDocumentText::kCannotSave, path, HXDocumentText::kNoFramesReason));
+        return;
+    case HXExportFailure::Kind::Unreadable:
+        Warn(FormatText(HXDocumentText::kCannotSave, path,
+                        FormatText(HXDocumentText::kUnreadableFrameReason, frame)));
+        return;
+    case HXExportFailure::Kind::Refused:
+    case HXExportFailure::Kind::Unwritten:
+        break;
+    case HXExportFailure::Kind::None:
+        ReportSaveError(path);
+        return;
+    }
+    // A filter that could not create or fill the file is reported as a disk problem only
+    // when the folder refuses files or has less room than the rest of the movie needs.
+    const std::filesystem::path folder = FolderOf(path);
+    const std::optional<uint64_t> space = FreeDiskSpace(folder);
+    const bool roomy = space && *space >= failure.bytesLeft;
+    if (!roomy || !HXTempFile::Create("tmp", folder).IsValid()) {
+        ReportSaveError(path);
+        return;
+    }
+    Warn(FormatText(HXDocumentText::kCannotSave, path,
+                    failure.kind == HXExportFailure::Kind::Refused
+                        ? std::string(HXDocumentText::kRefusedReason)
+                        : FormatText(HXDocumentText::kUnwrittenReason, frame)));
 }

@@ -31,7 +31,14 @@ inline constexpr const char* kNotEnoughSpace = // 1061
     "Mirastel cannot save the file %s\n\nThere may not be enough space on the drive.\n\nSpace "
     "available on drive %s\t%ld K.";
 inline constexpr const char* kDriveFull =
-    "Mirastel cannot save the file %s.\n\nDrive %s is full.";                         // 1062
+    "Mirastel cannot save the file %s.\n\nDrive %s is full."; // 1062
+// Reasons shown in 1059 when an export stops for something other than the disk.
+inline constexpr std::string_view kNoFramesReason = "The movie has no frames to save.";
+inline constexpr const char* kUnreadableFrameReason =
+    "Frame %s of the movie cannot be read. The file it comes from may be damaged or incomplete.";
+inline constexpr std::string_view kRefusedReason =
+    "The export filter cannot write the movie in its present format.";
+inline constexpr const char* kUnwrittenReason = "The export filter could not write frame %s.";
 inline constexpr std::string_view kUntitled = "Untitled";                             // 33454
 inline constexpr std::string_view kSaveChangesUntitled = "Save changes to Untitled?"; // 33455
 inline constexpr const char* kSaveChanges = "Save changes to %s?";

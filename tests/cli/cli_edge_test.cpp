@@ -130,4 +130,30 @@ TEST_F(CliEdgeTest, ResizeOfAPalettedMovieIsNotCalledResample) {
     }
 }
 
+// A sound file with no sound in it has nothing to save, and says so for the file the user named,
+// whether that file is new or is being replaced.
+TEST_F(CliEdgeTest, AnEmptyMovieIsNotReportedAsAFullDisk) {
+    const std::string empty = cli.Path("empty.wav");
+    {
+        std::ofstream out(empty, std::ios::binary);
+        const char header[44] = {'R', 'I', 'F', 'F', 36,  0,   0,   0,   'W', 'A', 'V',
+                                 'E', 'f', 'm', 't', ' ', 16,  0,   0,   0,   1,   0,
+                                 1,   0,   34,  86,  0,   0,   68,  -84, 0,   0,   2,
+                                 0,   16,  0,   'd', 'a', 't', 'a', 0,   0,   0,   0};
+        out.write(header, sizeof(header));
+    }
+    const std::string existing = cli.Path("existing.wav");
+    fs::copy_file(CliRunner::Corpus("sound/ff_pcm-s16_mono_22050_bitexact.wav"), existing);
+    for (const std::string& target : {cli.Path("new.wav"), existing}) {
+        const CliResult result = cli.Run({"convert", empty, target});
+        EXPECT_EQ(result.status, 1) << target;
+        EXPECT_NE(result.err.find("Mirastel cannot save the file " + target +
+                                  ".\n\nThe movie has no frames to save."),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("space"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("MRP"), std::string::npos) << result.err;
+    }
+}
+
 } // namespace

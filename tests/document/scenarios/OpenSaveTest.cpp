@@ -117,8 +117,10 @@ TEST_F(OpenSaveTest, SaveOverOwnFileNeverLeavesAPartialTarget) {
     EXPECT_FALSE(document->SaveAs());
     EXPECT_EQ(ReadAll(wave), original);
     EXPECT_EQ(TemporaryFiles(folder), std::vector<std::string>{});
+    // With room on the drive the message says what failed, and names the user's file.
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_NE(Messages()[0].find("There may not be enough space on the drive."), std::string::npos);
+    EXPECT_EQ(Messages()[0],
+              FormatText(T::kCannotSave, wave, FormatText(T::kUnwrittenReason, "5")));
 
     // A complete save replaces the file and becomes the new base.
     ASSERT_TRUE(document->OnFileSave());

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 
 #include "DocumentFixture.h"
@@ -23,6 +24,7 @@ namespace T = HXDocumentText;
 
 constexpr int kSkip = 77;
 const std::string kStereo44100 = "sound/sox_pcm-s16_stereo_44100.wav";
+const std::string kGradient24 = "images/im_bmp3-24_64x48_grad.bmp";
 
 // Runs `body` in a child; its exit code: 0 passed, kSkip skipped, anything else failed.
 int RunInChild(const std::function<int()>& body) {
@@ -80,17 +82,17 @@ TEST_F(SaveErrorTest, PermissionDeniedNamesTheFileAndTheReason) {
     EXPECT_EQ(result, 0) << "expected the message: " << expected;
 }
 
-TEST_F(SaveErrorTest, AFileSizeLimitReportsTooLittleSpaceAndKeepsTheOldFile) {
+// A limit on the file's size is no full disk: the message names the file that could not be
+// written, never the temporary file the save was going through.
+TEST_F(SaveErrorTest, AFileSizeLimitIsReportedForTheTargetAndKeepsTheOldFile) {
     const std::string wave = CopyToFolder(kStereo44100, "movie.wav");
     auto document = Open(wave);
     ASSERT_TRUE(document);
     document->SetSelection(0, 1);
     ASSERT_TRUE(document->OnDelete());
     const std::vector<uint8_t> original = ReadAll(wave);
-    const std::string prefix = "Mirastel cannot save the file " + folder.string() + "/MRP";
-    const std::string middle = "\n\nThere may not be enough space on the drive.\n\nSpace "
-                               "available on drive " +
-                               folder.string() + "\t";
+    const std::string prefix = FormatText(T::kCannotSave, wave, "");
+    const std::string reason = "The export filter could not write frame ";
     const int result = RunInChild([&] {
         // Writing past the limit fails with EFBIG instead of killing the process.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -102,8 +104,7 @@ TEST_F(SaveErrorTest, AFileSizeLimitReportsTooLittleSpaceAndKeepsTheOldFile) {
             return 2;
         }
         const std::string text = OnlyMessage();
-        if (text.rfind(prefix, 0) != 0 || text.find(middle) == std::string::npos ||
-            text.size() < 3 || text.substr(text.size() - 3) != " K.") {
+        if (text.rfind(prefix + reason, 0) != 0) {
             return 3;
         }
         return TemporaryFiles(folder).empty() && ReadAll(wave) == original ? 0 : 4;
@@ -145,6 +146,54 @@ TEST_F(SaveErrorTest, AFullFileSystemSaysTheDriveIsFull) {
         GTEST_SKIP() << "no private tmpfs can be mounted here";
     }
     EXPECT_EQ(result, 0) << "expected the message: " << expected;
+}
+
+// What stops an export before anything could be written is said as it is, for the file the
+// user chose, whether or not that file exists already.
+TEST_F(SaveErrorTest, ReadFailuresAndEmptyMoviesAreNotReportedAsAFullDisk) {
+    const std::string empty = InFolder("empty.wav");
+    {
+        // A wave header whose data chunk holds no sound.
+        const uint8_t header[44] = {'R', 'I', 'F',  'F',  36,  0,   0,    0,    'W', 'A', 'V',
+                                    'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
+                                    1,   0,   0x22, 0x56, 0,   0,   0x44, 0xAC, 0,   0,   2,
+                                    0,   16,  0,    'd',  'a', 't', 'a',  0,    0,   0,   0};
+        std::ofstream out(empty, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header), sizeof(header));
+    }
+    const std::string existing = CopyToFolder(kStereo44100, "existing.wav");
+    // A movie built from three stills, the middle one of which has gone since.
+    std::vector<std::string> stills;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+        stills.push_back(CopyToFolder(kGradient24, name));
+    }
+    auto built = MakeDocument();
+    ASSERT_TRUE(built->Build(stills, 15));
+    std::filesystem::remove(stills[1]);
+    const struct {
+        std::string in; // empty: the built movie
+        std::string target;
+        std::string reason;
+    } cases[] = {
+        {empty, InFolder("out.wav"), std::string(T::kNoFramesReason)},
+        {empty, existing, std::string(T::kNoFramesReason)},
+        {{}, InFolder("out.bmp"), FormatText(T::kUnreadableFrameReason, "1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in + " -> " + c.target);
+        ui.messages.clear();
+        std::unique_ptr<CMirastelDoc> opened = c.in.empty() ? nullptr : Open(c.in);
+        CMirastelDoc* document = c.in.empty() ? built.get() : opened.get();
+        ASSERT_NE(document, nullptr);
+        const bool existed = FileExists(c.target);
+        const std::vector<uint8_t> before = ReadAll(c.target);
+        dialogs.saveAs.push_back({c.target, nullptr, 0});
+        EXPECT_FALSE(document->SaveAs());
+        EXPECT_EQ(OnlyMessage(), FormatText(T::kCannotSave, c.target, c.reason));
+        EXPECT_EQ(FileExists(c.target), existed);
+        EXPECT_EQ(ReadAll(c.target), before);
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+    }
 }
 
 } // namespace
