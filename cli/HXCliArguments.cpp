@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <string>
+
+#include "HXThreadSetting.h"
 
 namespace {
 
@@ -25,22 +28,26 @@ const std::vector<CommandRules>& Rules() {
          2,
          true,
          {"--range", "--streams", "--answer", "--export-option", "--script", "--import",
-          "--progress", "--quiet"}},
-        {"frame", 3, 3, true, {"--streams", "--answer", "--script", "--import", "--quiet"}},
+          "--progress", "--quiet", "--threads", "--cache-mb"}},
+        {"frame",
+         3,
+         3,
+         true,
+         {"--streams", "--answer", "--script", "--import", "--quiet", "--threads", "--cache-mb"}},
         {"build",
          2,
          SIZE_MAX,
          true,
          {"--range", "--streams", "--answer", "--export-option", "--script", "--progress",
-          "--quiet", "--sort"}},
+          "--quiet", "--sort", "--threads", "--cache-mb"}},
         {"palette", 2, 2, false, {"--riff", "--import"}},
     };
     return rules;
 }
 
 const std::set<std::string_view> kValueOptions = {
-    "--select",  "--at",     "--fps",   "--resize",        "--filter",  "--insert",
-    "--replace", "--answer", "--range", "--export-option", "--streams", "--import"};
+    "--select", "--at",    "--fps",           "--resize",  "--filter", "--insert",  "--replace",
+    "--answer", "--range", "--export-option", "--streams", "--import", "--threads", "--cache-mb"};
 
 const std::set<std::string_view> kOperations = {
     "--select", "--at",     "--delete", "--crop",    "--reverse", "--pingpong", "--fps",
@@ -175,6 +182,19 @@ bool CommonOption(std::string_view option, std::string_view value, HXCliArgument
             return false;
         }
         parsed.importExtension = std::string(value);
+        return true;
+    }
+    if (option == "--threads" || option == "--cache-mb") {
+        // Bounded so that a typing error cannot ask for absurd numbers of threads or bytes.
+        const bool threads = option == "--threads";
+        const int64_t most = threads ? kHXMaxThreads : 1 << 20;
+        int64_t number = 0;
+        if (!ParseInt(value, number) || number < (threads ? 1 : 0) || number > most) {
+            error = std::string(option) + " takes a whole number from " + (threads ? "1" : "0") +
+                    " to " + std::to_string(most) + ", not '" + std::string(value) + "'";
+            return false;
+        }
+        (threads ? parsed.threads : parsed.cacheMb) = static_cast<unsigned>(number);
         return true;
     }
     if (option == "--script") {

@@ -70,6 +70,8 @@ struct HXCliArguments {
     bool sort = false;
     std::optional<uint32_t> buildRate;
     HXProgressMode progress = HXProgressMode::Auto;
+    std::optional<unsigned> threads; // --threads: bounds the threads of the frame work
+    std::optional<unsigned> cacheMb; // --cache-mb: the movie reader's backward-read cache
 };
 
 // False, with an error for the user, when the arguments do not fit the command.

@@ -86,12 +86,18 @@ Options:
                          it (start, end, video, audio, description), then go on
   --progress, --quiet    force or silence the progress line on stderr (shown by default
                          when stderr is a terminal); Ctrl-C cancels and leaves no file
+  --threads N            use at most N threads for the frames' work (default: the
+                         Preferences value Threads, else one per core)
+  --cache-mb N           memory in MiB the movie reader may hold to read frames backwards
+                         (reverse, ping-pong) without decoding again; 0 turns it off
+                         (default 512)
 )";
 
 constexpr std::string_view kFrame = R"(Usage: mirastel-cli frame IN N OUT [OPERATION...] [OPTIONS]
 
 Writes frame N of the edited movie as one still image; OUT's extension (bmp, tga, pcx)
-chooses its type. Options: --streams, --answer, --import, --script, --quiet as for convert.
+chooses its type. Options: --streams, --answer, --import, --script, --quiet, --threads, --cache-mb as for
+convert.
 )";
 
 constexpr std::string_view kBuild =

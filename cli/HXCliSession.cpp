@@ -9,6 +9,8 @@
 #include "HXCliProgress.h"
 #include "HXDocumentStrings.h"
 #include "HXPluginLoader.h"
+#include "HXThreadPool.h"
+#include "HXThreadSetting.h"
 #include "HXVideoSourceManagerFilter.h"
 
 namespace {
@@ -45,12 +47,25 @@ HXCliSession::HXCliSession(HXCliArguments& arguments)
       m_previousUi(SetUserInterface(&m_ui)),
       m_previousFilterDialogs(SetFilterDialogs(&m_filterDialogs)),
       m_dialogs(arguments.answers, ProgressVisible(arguments)) {
+    if (arguments.threads) {
+        HXThreadPool::Shared().SetThreads(*arguments.threads);
+    } else {
+        HXApplyThreadSetting(m_settings);
+    }
     m_registry = CreateFilterRegistry();
     const std::string folder = GetPluginFolder();
     if (!folder.empty()) {
         m_registry->LoadPlugins(folder, nullptr);
     }
     NumberFilterCommands(*m_registry);
+    if (arguments.cacheMb) {
+        // Every movie import filter takes it; filters without named options do not care.
+        const std::string mb = std::to_string(*arguments.cacheMb);
+        std::string ignored;
+        for (const std::unique_ptr<HXImportFilter>& filter : m_registry->ImportFilters()) {
+            filter->SetOptionText("cache-mb", mb, ignored);
+        }
+    }
     // Depth conversions inside ApplyFilter take their filters from this registry.
     SetApplyFilterRegistry(m_registry.get());
     m_document = std::make_unique<CMirastelDoc>(m_registry.get(), m_dialogs);

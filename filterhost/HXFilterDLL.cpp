@@ -44,6 +44,7 @@ constexpr std::array<std::string_view, kPluginExportCount> kExportNames = {
     "GetNearestKeyFrame",
     "CanOpenFile",
     "SetExportOptionText",
+    "SetImportOptionText",
 };
 
 constexpr std::size_t Slot(HXPluginExport which) {
@@ -110,7 +111,33 @@ bool HXFilterDLL::Load(HXLoadFailure* reason) {
     }
     m_info = info;
     m_count = 1;
+    ReplayImportOptions();
     return true;
+}
+
+void HXFilterDLL::ReplayImportOptions() {
+    auto set = Entry<MRPSetImportOptionTextFn>(HXPluginExport::SetImportOptionText);
+    if (set == nullptr) {
+        return;
+    }
+    for (const ImportOption& option : m_importOptions) {
+        char ignored[2] = {};
+        set(option.key.c_str(), option.value.c_str(), ignored, 0, option.index);
+    }
+}
+
+MRPBOOL16 HXFilterDLL::SetImportOptionText(const char* key, const char* value, char* error,
+                                           int32_t errorSize, int32_t index) {
+    HXExclusiveLock lock(*this);
+    const MRPBOOL16 set = LockedCall<MRPSetImportOptionTextFn>(
+        HXPluginExport::SetImportOptionText, MRPBOOL16{0}, key, value, error, errorSize, index);
+    if (MRP_BOOL16_OK(set)) {
+        std::erase_if(m_importOptions, [&](const ImportOption& option) {
+            return option.index == index && option.key == key;
+        });
+        m_importOptions.push_back(ImportOption{key, value, index});
+    }
+    return set;
 }
 
 bool HXFilterDLL::Unload() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "HXExclusiveObject.h"
 #include "mrpplugin.h"
@@ -47,6 +48,7 @@ enum class HXPluginExport : std::size_t {
     GetNearestKeyFrame,
     CanOpenFile,
     SetExportOptionText,
+    SetImportOptionText,
     Count
 };
 
@@ -99,6 +101,9 @@ public:
     MRPBOOL16 GetDefaultImportOptions(MRPFILTEROPTIONS* options, int32_t index);
     MRPBOOL16 ModifyDetaultImportOptions(MRPFILTEROPTIONS* options, MRPWINDOW parent,
                                          int32_t index);
+    // Also remembered, and set again after every fresh load of the library.
+    MRPBOOL16 SetImportOptionText(const char* key, const char* value, char* error,
+                                  int32_t errorSize, int32_t index);
 
     MRPBOOL16 GetExportInformation(MRPEXPORTINFO* info, int32_t index);
     MRPBOOL16 GetPreferredExportFormat(MRPSTREAMINFO** streams, int32_t index);
@@ -131,6 +136,14 @@ private:
     Result LockedCall(HXPluginExport which, Result missing, Args... args);
     void FreeLibrary();
 
+    struct ImportOption {
+        std::string key;
+        std::string value;
+        int32_t index;
+    };
+    void ReplayImportOptions();
+
+    std::vector<ImportOption> m_importOptions; // in the order they were set
     MRPPLUGININFO m_info{};
     std::array<void*, kPluginExportCount> m_entries{};
     std::string m_path;

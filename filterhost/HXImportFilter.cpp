@@ -51,6 +51,11 @@ bool HXImportFilter::HasOptions() {
     return false;
 }
 
+bool HXImportFilter::SetOptionText(std::string_view, std::string_view, std::string& error) {
+    error = "this import filter has no options";
+    return false;
+}
+
 bool HXImportFilter::IsOpen() const {
     HXExclusiveLock lock(*this);
     return m_handle != kClosed;

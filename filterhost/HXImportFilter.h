@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "HXFileFilter.h"
@@ -29,6 +30,9 @@ public:
     bool GetStreamInfoSize(int stream, uint32_t& size) override = 0;
     virtual bool ModifyOptions(HXWindow parent);
     virtual bool HasOptions();
+    // Sets one named option of the reading machinery for every file the filter opens from now
+    // on, as a command line gives it; false with a one-line reason in `error`.
+    virtual bool SetOptionText(std::string_view key, std::string_view value, std::string& error);
     bool GetNearestKeyFrame(int stream, int32_t frame, int32_t& key) override = 0;
     virtual bool CanOpenFile(std::string_view path) = 0;
     // A new filter of the same kind and options bound to `path`; check it with IsValid.

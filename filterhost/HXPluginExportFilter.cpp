@@ -132,31 +132,21 @@ bool HXPluginExportFilter::SetOptionText(std::string_view key, std::string_view 
         error = "this export filter is not available";
         return false;
     }
-    // The plug-in sees C strings: an embedded NUL would silently cut the text short.
-    if (key.find('\0') != std::string_view::npos || value.find('\0') != std::string_view::npos) {
-        error = "option text must not contain a NUL character";
-        return false;
-    }
-    const std::string keyText(key);
-    const std::string valueText(value);
-    std::array<char, 512> message{};
-    const bool set = ModifyOptionsThrough(
-        m_options, HXPluginExport::SetExportOptionText, [&](MRPFILTEROPTIONS* copy) {
-            return GetLibrary().SetExportOptionText(
-                copy, keyText.c_str(), valueText.c_str(), message.data(),
-                static_cast<int32_t>(message.size()), GetIndex());
-        });
-    if (set) {
+    const auto set = [&](const char* keyText, const char* valueText, char* message, int32_t size) {
+        return ModifyOptionsThrough(m_options, HXPluginExport::SetExportOptionText,
+                                    [&](MRPFILTEROPTIONS* copy) {
+                                        return GetLibrary().SetExportOptionText(
+                                            copy, keyText, valueText, message, size, GetIndex());
+                                    });
+    };
+    if (SetOptionTextThrough(key, value, error, set)) {
         return true;
     }
-    message.back() = '\0';
-    error = message.data();
-    error = error.substr(0, error.find_first_of("\r\n"));
     if (error.empty()) {
         if (m_options.Empty() || !PluginHasExport(HXPluginExport::SetExportOptionText)) {
             error = "this export filter has no options";
         } else {
-            error = "the export filter refused option " + keyText;
+            error = "the export filter refused option " + std::string(key);
         }
     }
     return false;

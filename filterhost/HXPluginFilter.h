@@ -1,10 +1,13 @@
 // The part of every plug-in adapter that binds it to its library and to its index there.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "HXExclusiveObject.h"
 #include "HXFilterDLL.h"
@@ -69,6 +72,32 @@ protected:
         }
         HXLibraryLoad load(*m_library);
         return load.Loaded() && MRP_BOOL16_OK(call(*m_library));
+    }
+
+    // Hands a named option to the plug-in as C strings: `set(key, value, message, size)`
+    // answers true when the option was set. Otherwise false, with the first line of the
+    // plug-in's message in `error` (empty when it gave none).
+    template <class Set>
+    static bool SetOptionTextThrough(std::string_view key, std::string_view value,
+                                     std::string& error, Set set) {
+        error.clear();
+        // The plug-in sees C strings: an embedded NUL would silently cut the text short.
+        if (key.find('\0') != std::string_view::npos ||
+            value.find('\0') != std::string_view::npos) {
+            error = "option text must not contain a NUL character";
+            return false;
+        }
+        const std::string keyText(key);
+        const std::string valueText(value);
+        std::array<char, 512> message{};
+        if (set(keyText.c_str(), valueText.c_str(), message.data(),
+                static_cast<int32_t>(message.size()))) {
+            return true;
+        }
+        message.back() = '\0';
+        error = message.data();
+        error = error.substr(0, error.find_first_of("\r\n"));
+        return false;
     }
 
     // An options dialog of the plug-in through export `dialog`, run by `modify` on a working

@@ -1,5 +1,6 @@
 #include "HXPluginImportFilter.h"
 
+#include <array>
 #include <string>
 
 namespace {
@@ -129,6 +130,28 @@ bool HXPluginImportFilter::CanOpenFile(std::string_view path) {
     const std::string text(path);
     return IsValid() &&
            CallLoaded([&](HXFilterDLL& dll) { return dll.CanOpenFile(text.c_str(), GetIndex()); });
+}
+
+bool HXPluginImportFilter::SetOptionText(std::string_view key, std::string_view value,
+                                         std::string& error) {
+    HXExclusiveLock lock(*this);
+    error.clear();
+    if (!IsValid()) {
+        error = "this import filter is not available";
+        return false;
+    }
+    const auto set = [&](const char* keyText, const char* valueText, char* message, int32_t size) {
+        return CallLoaded([&](HXFilterDLL& dll) {
+            return dll.SetImportOptionText(keyText, valueText, message, size, GetIndex());
+        });
+    };
+    if (SetOptionTextThrough(key, value, error, set)) {
+        return true;
+    }
+    if (error.empty()) {
+        error = "this import filter has no option " + std::string(key);
+    }
+    return false;
 }
 
 bool HXPluginImportFilter::HasOptions() {

@@ -23,6 +23,8 @@ public:
     bool CanOpenFile(std::string_view path) override;
     bool HasOptions() override;
     bool ModifyOptions(HXWindow parent) override;
+    // Through the plug-in's SetImportOptionText; the library keeps it across reloads.
+    bool SetOptionText(std::string_view key, std::string_view value, std::string& error) override;
     // Starts from the plug-in's default options, not from this adapter's.
     std::unique_ptr<HXImportFilter> Clone(std::string_view path) override;
 

@@ -153,6 +153,12 @@ typedef MRPBOOL16 (*MRPModifyExportOptionsFn)(MRPFILTEROPTIONS* options, MRPWIND
 typedef MRPBOOL16 (*MRPSetExportOptionTextFn)(MRPFILTEROPTIONS* options, const char* key,
                                                const char* value, char* error, int32_t errorSize,
                                                int32_t index);
+/* Optional: sets one named option of an import filter from text for every file it opens from
+ * then on (settings of the reading machinery such as memory limits, not of one file), or
+ * returns false with a one-line message in error as SetExportOptionText does. The host sets
+ * them again whenever it loads the library anew. */
+typedef MRPBOOL16 (*MRPSetImportOptionTextFn)(const char* key, const char* value, char* error,
+                                               int32_t errorSize, int32_t index);
 
 /* Edit filters. The format arguments point at an MRPIMAGEDATAFORMAT or MRPSOUNDDATAFORMAT,
  * and the data argument of Filter at an MRPFILTERDATA or MRPSOUNDFILTERDATA, by stream kind. */
@@ -206,6 +212,8 @@ MRP_EXPORT MRPBOOL16 ModifyExportOptions(MRPFILTEROPTIONS* options, MRPWINDOW pa
 MRP_EXPORT MRPBOOL16 SetExportOptionText(MRPFILTEROPTIONS* options, const char* key,
                                          const char* value, char* error, int32_t errorSize,
                                          int32_t index);
+MRP_EXPORT MRPBOOL16 SetImportOptionText(const char* key, const char* value, char* error,
+                                         int32_t errorSize, int32_t index);
 MRP_EXPORT MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index);
 MRP_EXPORT MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index);
 MRP_EXPORT MRPBOOL16 GetDefaultFilterOptions(MRPFILTEROPTIONS* options, int32_t index);

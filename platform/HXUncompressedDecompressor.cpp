@@ -5,8 +5,12 @@
 
 #include "HXImageLayout.h"
 #include "HXPaletteExpand.h"
+#include "HXThreadPool.h"
 
 namespace {
+
+// Copies are bound by memory: bands smaller than this gain nothing from another thread.
+constexpr int kMinBandRows = 64;
 
 bool IsCopyDepth(uint32_t bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
@@ -30,26 +34,33 @@ public:
             if (entries != 0 && in.colours.data() != out.colours.data()) {
                 std::memmove(out.colours.data(), in.colours.data(), entries * sizeof(MRPRGBQUAD));
             }
-            if (!flip) {
-                std::memcpy(out.bits.data(), in.bits.data(), m_in.imageSize);
-                return true;
-            }
-            for (uint32_t y = 0; y < m_in.height; ++y) {
-                std::memcpy(out.bits.data() + std::size_t{m_in.height - 1 - y} * m_out.rowStride,
-                            in.bits.data() + std::size_t{y} * m_in.rowStride, m_in.rowStride);
-            }
+            HXRunRowBands(static_cast<int>(m_in.height), kMinBandRows, [&](int first, int last) {
+                if (!flip) {
+                    const std::size_t start = std::size_t{m_in.rowStride} * first;
+                    std::memcpy(out.bits.data() + start, in.bits.data() + start,
+                                std::size_t{m_in.rowStride} * static_cast<uint32_t>(last - first));
+                    return;
+                }
+                for (auto y = static_cast<uint32_t>(first); y < static_cast<uint32_t>(last); ++y) {
+                    std::memcpy(out.bits.data() +
+                                    std::size_t{m_in.height - 1 - y} * m_out.rowStride,
+                                in.bits.data() + std::size_t{y} * m_in.rowStride, m_in.rowStride);
+                }
+            });
             return true;
         }
         const HXExpandTable table = MakeExpandTable(in.colours);
-        for (uint32_t y = 0; y < m_in.height; ++y) {
-            const uint32_t outRow = flip ? m_in.height - 1 - y : y;
-            uint8_t* dst = out.bits.data() + std::size_t{outRow} * m_out.rowStride;
-            ExpandRow8To24(in.bits.data() + std::size_t{y} * m_in.rowStride, dst, m_in.width,
-                           table);
-            // Row padding is part of the frame a player or writer sees; keep it defined.
-            std::memset(dst + std::size_t{m_in.width} * 3, 0,
-                        m_out.rowStride - std::size_t{m_in.width} * 3);
-        }
+        HXRunRowBands(static_cast<int>(m_in.height), kMinBandRows, [&](int first, int last) {
+            for (auto y = static_cast<uint32_t>(first); y < static_cast<uint32_t>(last); ++y) {
+                const uint32_t outRow = flip ? m_in.height - 1 - y : y;
+                uint8_t* dst = out.bits.data() + std::size_t{outRow} * m_out.rowStride;
+                ExpandRow8To24(in.bits.data() + std::size_t{y} * m_in.rowStride, dst, m_in.width,
+                               table);
+                // Row padding is part of the frame a player or writer sees; keep it defined.
+                std::memset(dst + std::size_t{m_in.width} * 3, 0,
+                            m_out.rowStride - std::size_t{m_in.width} * 3);
+            }
+        });
         return true;
     }
 

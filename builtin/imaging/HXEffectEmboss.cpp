@@ -22,7 +22,8 @@ constexpr std::array<Step, 8> kTowardsLight = {{
     {1, 1},   // North-East
 }};
 
-void Relief(const HXEffectImage& image, Step towards, int depth) {
+void Relief(const HXEffectBand& band, Step towards, int depth) {
+    const HXEffectImage& image = band.source;
     // Every difference maps through one table: 128 + difference * depth / 250, rounded half
     // away from zero so that opposite light directions stay mirror images.
     std::array<uint8_t, 511> shade{};
@@ -35,7 +36,7 @@ void Relief(const HXEffectImage& image, Step towards, int depth) {
     const std::ptrdiff_t columnStep = towards.right * 3;
     HXEffectRowRing rows(image, 1, 1, 3);
     const std::size_t bytes = image.RowBytes();
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = band.first; y < band.last; ++y) {
         // Ask for all three rows first: the ring keeps them from before this row is written.
         const uint8_t* previous = rows.Row(y - 1) + 3;
         const uint8_t* current = rows.Row(y) + 3;
@@ -44,7 +45,7 @@ void Relief(const HXEffectImage& image, Step towards, int depth) {
         const uint8_t* shaded = rowStep > 0 ? previous : (rowStep < 0 ? next : current);
         lit += columnStep;
         shaded -= columnStep;
-        uint8_t* out = image.Row(y);
+        uint8_t* out = band.target.Row(y);
         for (std::size_t i = 0; i < bytes; ++i) {
             out[i] = shade[static_cast<std::size_t>(shaded[i] - lit[i] + 255)];
         }
@@ -61,6 +62,7 @@ bool HXEmboss(HXPackedBitmap& frame, HXEmbossDirection direction, int32_t depth)
     }
     const Step towards = kTowardsLight[static_cast<std::size_t>(code)];
     HXEffectRunInColour(
-        frame, [towards, depth](const HXEffectImage& image) { Relief(image, towards, depth); });
+        frame, HXEffectReach::Neighbours,
+        [towards, depth](const HXEffectBand& band) { Relief(band, towards, depth); });
     return true;
 }

@@ -6,8 +6,12 @@
 
 #include "HXEffectPalette.h"
 #include "HXPackedBitmap.h"
+#include "HXThreadPool.h"
 
 namespace {
+
+// Below this a band's edge rows cost more than the thread gains.
+constexpr int kMinBandRows = 16;
 
 int StoredHeight(const MRPBITMAPINFOHEADER& header) {
     return header.biHeight < 0 ? -header.biHeight : header.biHeight;
@@ -34,16 +38,38 @@ bool HXEffectSupports(const HXPackedBitmap& frame) {
     return header->biBitCount == 24 || frame.GetColourCount() != 0;
 }
 
-void HXEffectRunInColour(HXPackedBitmap& frame,
-                         const std::function<void(const HXEffectImage&)>& kernel) {
+void HXEffectRunInColour(HXPackedBitmap& frame, HXEffectReach reach,
+                         const std::function<void(const HXEffectBand&)>& kernel) {
     const MRPBITMAPINFOHEADER& header = *frame.GetHeader();
     const int width = header.biWidth;
     const int height = StoredHeight(header);
+    const bool bottomUp = header.biHeight > 0;
     const std::size_t stride = frame.GetRowStride();
     uint8_t* bits = frame.GetBits();
+    HXThreadPool& pool = HXThreadPool::Shared();
+    const HXRowBands bands = reach == HXEffectReach::Whole ? HXRowBands{height, 1}
+                                                           : HXBandsFor(height, kMinBandRows, pool);
+    const auto forBands = [&](const std::function<void(int, int)>& body) {
+        pool.Run(static_cast<std::size_t>(bands.count),
+                 [&](std::size_t band) { body(bands.First(band), bands.Last(band)); });
+    };
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     if (header.biBitCount == 24) {
-        kernel(HXEffectImage{bits, static_cast<std::ptrdiff_t>(stride), width, height,
-                             header.biHeight > 0});
+        const HXEffectImage image{bits, static_cast<std::ptrdiff_t>(stride), width, height,
+                                  bottomUp};
+        if (bands.count == 1 || reach != HXEffectReach::Neighbours) {
+            forBands([&](int first, int last) { kernel(HXEffectBand{image, image, first, last}); });
+            return;
+        }
+        std::vector<uint8_t> copy(rowBytes * static_cast<std::size_t>(height));
+        const HXEffectImage untouched{copy.data(), static_cast<std::ptrdiff_t>(rowBytes), width,
+                                      height, bottomUp};
+        forBands([&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                std::memcpy(untouched.Row(y), image.Row(y), rowBytes);
+            }
+        });
+        forBands([&](int first, int last) { kernel(HXEffectBand{untouched, image, first, last}); });
         return;
     }
 
@@ -55,25 +81,35 @@ void HXEffectRunInColour(HXPackedBitmap& frame,
         lookup[i * 3 + 1] = table[i].rgbGreen;
         lookup[i * 3 + 2] = table[i].rgbRed;
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    std::vector<uint8_t> colours(rowBytes * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = bits + stride * y;
-        uint8_t* out = colours.data() + rowBytes * y;
-        for (int x = 0; x < width; ++x) {
-            std::memcpy(out + x * 3, lookup.data() + in[x] * 3, 3);
+    // Bands that read their neighbours' rows expand into one buffer and compute into another.
+    const bool apart = bands.count > 1 && reach == HXEffectReach::Neighbours;
+    const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
+    std::vector<uint8_t> colours(apart ? 2 * bytes : bytes);
+    const HXEffectImage expanded{colours.data(), static_cast<std::ptrdiff_t>(rowBytes), width,
+                                 height, bottomUp};
+    const HXEffectImage computed{colours.data() + (apart ? bytes : 0),
+                                 static_cast<std::ptrdiff_t>(rowBytes), width, height, bottomUp};
+    forBands([&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint8_t* in = bits + stride * y;
+            uint8_t* out = expanded.Row(y);
+            for (int x = 0; x < width; ++x) {
+                std::memcpy(out + x * 3, lookup.data() + in[x] * 3, 3);
+            }
         }
-    }
-    kernel(HXEffectImage{colours.data(), static_cast<std::ptrdiff_t>(rowBytes), width, height,
-                         header.biHeight > 0});
-    HXEffectPalette palette(table);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = colours.data() + rowBytes * y;
-        uint8_t* out = bits + stride * y;
-        for (int x = 0; x < width; ++x) {
-            out[x] = palette.Nearest(in[x * 3], in[x * 3 + 1], in[x * 3 + 2]);
+    });
+    forBands([&](int first, int last) { kernel(HXEffectBand{expanded, computed, first, last}); });
+    forBands([&](int first, int last) {
+        // The palette's caches are its own: one per band.
+        HXEffectPalette palette(table);
+        for (int y = first; y < last; ++y) {
+            const uint8_t* in = computed.Row(y);
+            uint8_t* out = bits + stride * y;
+            for (int x = 0; x < width; ++x) {
+                out[x] = palette.Nearest(in[x * 3], in[x * 3 + 1], in[x * 3 + 2]);
+            }
         }
-    }
+    });
 }
 
 HXEffectRowRing::HXEffectRowRing(const HXEffectImage& image, int padLeft, int padRight, int slots)

@@ -23,14 +23,33 @@ struct HXEffectImage {
     std::size_t RowBytes() const { return static_cast<std::size_t>(width) * 3; }
 };
 
+// The rows first..last-1 of a frame that one call of a kernel computes. The kernel reads
+// `source` (any row, clamped at the frame's edges) and writes those rows of `target`, every
+// byte of them. When the two are the same image it works in place through a row ring.
+struct HXEffectBand {
+    const HXEffectImage& source;
+    const HXEffectImage& target;
+    int first;
+    int last;
+};
+
+// What a kernel's output row needs of its input, which decides how a frame may be cut into
+// bands computed at the same time.
+enum class HXEffectReach {
+    Row,        // its own row only: bands work in place side by side
+    Neighbours, // nearby rows too: bands read an untouched copy
+    Whole,      // everything before it (a carried sequence): one band
+};
+
 // Whether a frame is one the effects handle: uncompressed, 8 or 24 bits, with its pixels.
 bool HXEffectSupports(const HXPackedBitmap& frame);
 
 // Runs `kernel` on the frame's colours: directly on a 24-bit frame; on an 8-bit frame on an
-// expanded copy whose colours are then mapped back to the nearest table entries. The frame
-// must pass HXEffectSupports.
-void HXEffectRunInColour(HXPackedBitmap& frame,
-                         const std::function<void(const HXEffectImage&)>& kernel);
+// expanded copy whose colours are then mapped back to the nearest table entries. Large
+// frames are cut into bands on the shared thread pool as `reach` allows; the result is the
+// same for any cut. The frame must pass HXEffectSupports.
+void HXEffectRunInColour(HXPackedBitmap& frame, HXEffectReach reach,
+                         const std::function<void(const HXEffectBand&)>& kernel);
 
 // Copies of source rows with `padLeft` and `padRight` border pixels replicated on either side,
 // held in a ring of `slots` rows. Row(y) clamps y into the image and loads the row on first

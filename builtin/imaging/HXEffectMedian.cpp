@@ -47,17 +47,18 @@ inline uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) {
 
 // 3 x 3: sort each column of three, then the median of nine is the median of the largest
 // minimum, the median of the middles and the smallest maximum: plain min/max over bytes.
-void Median3x3(const HXEffectImage& image) {
+void Median3x3(const HXEffectBand& band) {
+    const HXEffectImage& image = band.source;
     HXEffectRowRing rows(image, 1, 1, 3);
     const std::size_t padded = HXEffectBlocks(rows.PaddedBytes());
     const std::size_t bytes = image.RowBytes();
     std::vector<uint8_t> low(padded + kHXEffectSlack), middle(padded + kHXEffectSlack),
         high(padded + kHXEffectSlack), out(padded + kHXEffectSlack);
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = band.first; y < band.last; ++y) {
         SortColumns(rows.Row(y - 1), rows.Row(y), rows.Row(y + 1), low.data(), middle.data(),
                     high.data(), padded);
         MedianOfColumns(low.data(), middle.data(), high.data(), out.data(), HXEffectBlocks(bytes));
-        std::memcpy(image.Row(y), out.data(), bytes);
+        std::memcpy(band.target.Row(y), out.data(), bytes);
     }
 }
 
@@ -92,14 +93,15 @@ struct RunningMedian {
 
 // Any size: a histogram per channel slid along the row (Huang), costing 2 x size updates per
 // pixel instead of size x size.
-void MedianSliding(const HXEffectImage& image, int size) {
+void MedianSliding(const HXEffectBand& band, int size) {
+    const HXEffectImage& image = band.source;
     const HXEffectSquare square = HXEffectSquare::Of(size, image);
     HXEffectRowRing rows(image, square.left, square.right, size);
     const int rank = (size * size - 1) / 2;
     const std::size_t width = static_cast<std::size_t>(image.width);
     const std::size_t step = static_cast<std::size_t>(size) * 3;
     std::vector<const uint8_t*> window(static_cast<std::size_t>(size));
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = band.first; y < band.last; ++y) {
         for (int k = 0; k < size; ++k) {
             window[static_cast<std::size_t>(k)] = rows.Row(y - square.below + k);
         }
@@ -109,7 +111,7 @@ void MedianSliding(const HXEffectImage& image, int size) {
                 channels[i % 3].Add(row[i]);
             }
         }
-        uint8_t* out = image.Row(y);
+        uint8_t* out = band.target.Row(y);
         for (std::size_t x = 0; x < width; ++x) {
             for (std::size_t c = 0; c < 3; ++c) {
                 out[x * 3 + c] = channels[c].Settle(rank);
@@ -133,11 +135,11 @@ bool HXReduceNoise(HXPackedBitmap& frame, int32_t size) {
     if (size < kHXReduceNoiseSizeMin || size > kHXReduceNoiseSizeMax || !HXEffectSupports(frame)) {
         return false;
     }
-    HXEffectRunInColour(frame, [size](const HXEffectImage& image) {
+    HXEffectRunInColour(frame, HXEffectReach::Neighbours, [size](const HXEffectBand& band) {
         if (size == 3) {
-            Median3x3(image);
+            Median3x3(band);
         } else {
-            MedianSliding(image, size);
+            MedianSliding(band, size);
         }
     });
     return true;

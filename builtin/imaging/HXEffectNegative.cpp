@@ -8,10 +8,10 @@
 
 namespace {
 
-void Invert(const HXEffectImage& image) {
-    const std::size_t bytes = image.RowBytes();
-    for (int y = 0; y < image.height; ++y) {
-        uint8_t* __restrict row = image.Row(y);
+void Invert(const HXEffectBand& band) {
+    const std::size_t bytes = band.target.RowBytes();
+    for (int y = band.first; y < band.last; ++y) {
+        uint8_t* __restrict row = band.target.Row(y);
         std::size_t i = 0;
         for (; i + kHXEffectBlock <= bytes; i += kHXEffectBlock) {
             for (std::size_t j = i; j < i + kHXEffectBlock; ++j) {
@@ -58,7 +58,7 @@ bool HXNegative(HXPackedBitmap& frame) {
     if (frame.BitCount() == 8) {
         InvertIndexed(frame);
     } else {
-        HXEffectRunInColour(frame, Invert);
+        HXEffectRunInColour(frame, HXEffectReach::Row, Invert);
     }
     return true;
 }

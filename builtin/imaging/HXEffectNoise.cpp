@@ -137,11 +137,12 @@ bool HXAddNoise(HXPackedBitmap& frame, int32_t range, HXNoiseChannel channel, ui
         return true;
     }
     NoiseSource source(seed);
-    HXEffectRunInColour(frame, [&](const HXEffectImage& image) {
+    // The draws run on from row to row, so a frame is one band.
+    HXEffectRunInColour(frame, HXEffectReach::Whole, [&](const HXEffectBand& band) {
         if (channel == HXNoiseChannel::All) {
-            AddToAll(image, m, source);
+            AddToAll(band.target, m, source);
         } else {
-            AddToOne(image, m, offset, source);
+            AddToOne(band.target, m, offset, source);
         }
     });
     return true;

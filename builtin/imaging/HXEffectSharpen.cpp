@@ -77,7 +77,8 @@ enum class Output { Blurred, Sharpened };
 
 // Separable Gaussian over a frame in place. Rows are filtered horizontally into a ring of
 // 16-bit rows, then each output row is the weighted sum of the ring's rows.
-void GaussianPass(const HXEffectImage& image, double sigma, int radius, Output output, int gain) {
+void GaussianPass(const HXEffectBand& band, double sigma, int radius, Output output, int gain) {
+    const HXEffectImage& image = band.source;
     const std::vector<uint16_t> rowWeights = GaussianWeights(sigma, radius, kRowWeights);
     const std::vector<uint16_t> columnWeights = GaussianWeights(sigma, radius, kColumnWeights);
     const int slots = 2 * radius + 1;
@@ -106,7 +107,7 @@ void GaussianPass(const HXEffectImage& image, double sigma, int radius, Output o
     };
 
     std::vector<const uint16_t*> rows(static_cast<std::size_t>(slots));
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = band.first; y < band.last; ++y) {
         for (int k = 0; k < slots; ++k) {
             rows[static_cast<std::size_t>(k)] = filtered(y - radius + k);
         }
@@ -121,7 +122,7 @@ void GaussianPass(const HXEffectImage& image, double sigma, int radius, Output o
             std::memcpy(out.data(), image.Row(y), bytes);
             StoreSharpened(sums.data(), gain, out.data(), blocks);
         }
-        std::memcpy(image.Row(y), out.data(), bytes);
+        std::memcpy(band.target.Row(y), out.data(), bytes);
     }
 }
 
@@ -134,14 +135,14 @@ bool HXSharpen(HXPackedBitmap& frame, int32_t amount) {
     if (amount == 0) {
         return true;
     }
-    HXEffectRunInColour(frame, [amount](const HXEffectImage& image) {
+    HXEffectRunInColour(frame, HXEffectReach::Neighbours, [amount](const HXEffectBand& band) {
         if (amount < 0) {
             const double sigma = 3.0 * -amount / 1000.0;
-            GaussianPass(image, sigma, std::max(1, static_cast<int>(std::ceil(3 * sigma))),
+            GaussianPass(band, sigma, std::max(1, static_cast<int>(std::ceil(3 * sigma))),
                          Output::Blurred, 0);
         } else {
             // k = 2 * amount / 1000 in 12-bit fixed point.
-            GaussianPass(image, 1.0, 3, Output::Sharpened, (amount * 2 * 4096 + 500) / 1000);
+            GaussianPass(band, 1.0, 3, Output::Sharpened, (amount * 2 * 4096 + 500) / 1000);
         }
     });
     return true;

@@ -49,7 +49,8 @@ namespace {
 // Mean over the square: column sums over the square's rows are carried from row to row (add
 // the row entering, subtract the row leaving), so the cost per pixel grows with the width of
 // the square only, in 16-bit lanes that the compiler vectorises.
-void Mean(const HXEffectImage& image, int size) {
+void Mean(const HXEffectBand& band, int size) {
+    const HXEffectImage& image = band.source;
     const HXEffectSquare square = HXEffectSquare::Of(size, image);
     // The row leaving is one below the square, so the ring holds size + 1 rows.
     HXEffectRowRing rows(image, square.left, square.right, size + 1);
@@ -70,10 +71,10 @@ void Mean(const HXEffectImage& image, int size) {
     const uint32_t factor = ((1u << shift) + area - 1) / area;
 
     for (int k = -square.below; k <= square.above; ++k) {
-        AddRow(rows.Row(k), columns.data(), padded);
+        AddRow(rows.Row(band.first + k), columns.data(), padded);
     }
-    for (int y = 0; y < image.height; ++y) {
-        if (y > 0) {
+    for (int y = band.first; y < band.last; ++y) {
+        if (y > band.first) {
             const uint8_t* entering = rows.Row(y + square.above);
             SwapRow(entering, rows.Row(y - square.below - 1), columns.data(), padded);
         }
@@ -82,7 +83,7 @@ void Mean(const HXEffectImage& image, int size) {
             AddColumns(columns.data() + k * 3, totals.data(), blocks);
         }
         Divide(totals.data(), area / 2, factor, shift, out.data(), blocks);
-        std::memcpy(image.Row(y), out.data(), bytes);
+        std::memcpy(band.target.Row(y), out.data(), bytes);
     }
 }
 
@@ -92,6 +93,7 @@ bool HXSoften(HXPackedBitmap& frame, int32_t size) {
     if (size < kHXSoftenSizeMin || size > kHXSoftenSizeMax || !HXEffectSupports(frame)) {
         return false;
     }
-    HXEffectRunInColour(frame, [size](const HXEffectImage& image) { Mean(image, size); });
+    HXEffectRunInColour(frame, HXEffectReach::Neighbours,
+                        [size](const HXEffectBand& band) { Mean(band, size); });
     return true;
 }

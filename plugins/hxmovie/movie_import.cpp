@@ -43,6 +43,11 @@ std::unique_ptr<HXMovieImport> HXMovieImport::Open(const char* path) {
         }
         movie->m_video = std::make_unique<HXVideoReader>(index.video, path, std::move(videoInput),
                                                          std::move(decoder));
+        HXVideoReader& reader = *movie->m_video;
+        movie->m_backward = std::make_unique<HXBackwardCache>(
+            index.video, [&reader](int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
+                return reader.ReadFrame(frame, pixels, colours);
+            });
         movie->m_frameDuration = VideoFrameDuration(index.video.frameRate);
         movie->m_frames = index.video.MovieFrames();
     }
@@ -144,8 +149,8 @@ bool HXMovieImport::ReadVideo(MRPSTREAMDATA& data, int32_t frame) {
     }
     auto* block = reinterpret_cast<uint8_t*>(header);
     std::array<MRPRGBQUAD, kPaletteEntries> colours{};
-    if (!m_video->ReadFrame(frame, std::span<uint8_t>(block + data.data, imageBytes),
-                            bits == 8 ? colours.data() : nullptr)) {
+    if (!m_backward->Read(frame, std::span<uint8_t>(block + data.data, imageBytes),
+                          bits == 8 ? colours.data() : nullptr)) {
         return false;
     }
     if (bits == 8) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "backward_cache.h"
 #include "movie_index.h"
 #include "mrpmedia.h"
 #include "sound_reader.h"
@@ -37,6 +38,7 @@ private:
 
     std::unique_ptr<MovieIndex> m_index;
     std::unique_ptr<HXVideoReader> m_video;
+    std::unique_ptr<HXBackwardCache> m_backward; // in front of m_video
     std::unique_ptr<HXSoundReader> m_sound;
     uint32_t m_frameDuration = kSoundOnlyFrameDuration;
     uint32_t m_samplesPerFrame = 0;

@@ -9,6 +9,7 @@
 #include "export_option_text.h"
 #include "filter_catalogue.h"
 #include "handle_registry.h"
+#include "import_option_text.h"
 #include "movie_import.h"
 #include "movie_writer.h"
 #include "mrpplugin.h"
@@ -225,6 +226,18 @@ MRP_EXPORT MRPBOOL16 SetExportOptionText(MRPFILTEROPTIONS* options, const char* 
     }
     if (!set && error != nullptr && errorSize > 0) {
         CopyText(error, static_cast<size_t>(errorSize), message.c_str());
+    }
+    return set ? 1 : 0;
+}
+
+MRP_EXPORT MRPBOOL16 SetImportOptionText(const char* key, const char* value, char* error,
+                                         int32_t errorSize, int32_t index) {
+    std::string message;
+    const bool set = IsImportIndex(index) && key != nullptr && value != nullptr &&
+                     hxmovie::SetImportOptionText(key, value, message);
+    if (!set && error != nullptr && errorSize > 0) {
+        CopyText(error, static_cast<size_t>(errorSize),
+                 message.empty() ? "no such import filter" : message.c_str());
     }
     return set ? 1 : 0;
 }

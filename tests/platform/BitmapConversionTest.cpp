@@ -7,6 +7,7 @@
 #include "HXFormatConversionStream.h"
 #include "HXPackedBitmap.h"
 #include "HXStreamInfo.h"
+#include "HXThreadPool.h"
 #include "TestFiles.h"
 
 namespace {
@@ -238,6 +239,45 @@ TEST(BitmapConversionTest, SameFormatCopyFlipsRowsBetweenRowOrders) {
     ASSERT_TRUE(stream->Convert(in, out, false));
     EXPECT_EQ(out.GetBits()[0], 2);
     EXPECT_EQ(out.GetBits()[12], 1);
+}
+
+TEST(BitmapConversionTest, TallFramesConvertInBandsToTheBytesOfOnePiece) {
+    struct Case {
+        const char* name;
+        MRPBITMAPINFOHEADER from;
+        MRPBITMAPINFOHEADER to;
+    };
+    // Tall enough for many bands, odd enough that they are uneven.
+    MRPBITMAPINFOHEADER topDown8 = MakeImageHeader(33, 1001, 8);
+    topDown8.biHeight = -1001;
+    MRPBITMAPINFOHEADER topDown24 = MakeImageHeader(33, 1001, 24);
+    topDown24.biHeight = -1001;
+    const std::vector<Case> cases = {
+        {"8 to 24", MakeImageHeader(33, 1001, 8), MakeImageHeader(33, 1001, 24)},
+        {"8 top-down to 24", topDown8, MakeImageHeader(33, 1001, 24)},
+        {"24 copy", MakeImageHeader(33, 1001, 24), MakeImageHeader(33, 1001, 24)},
+        {"24 top-down to bottom-up", topDown24, MakeImageHeader(33, 1001, 24)},
+    };
+    HXThreadPool& pool = HXThreadPool::Shared();
+    const unsigned saved = pool.Threads();
+    const std::vector<MRPRGBQUAD> colours = Greys(256);
+    for (const Case& c : cases) {
+        std::vector<std::vector<uint8_t>> results;
+        for (const unsigned threads : {1u, 6u}) {
+            pool.SetThreads(threads);
+            auto stream = OpenStream(c.from, c.to);
+            ASSERT_NE(stream, nullptr) << c.name;
+            HXPackedBitmap in = MakeFrame(c.from, colours);
+            HXPackedBitmap out = MakeFrame(c.to);
+            for (uint32_t i = 0; i < in.GetImageSize(); ++i) {
+                in.GetBits()[i] = static_cast<uint8_t>(i * 13 + i / 97);
+            }
+            ASSERT_TRUE(stream->Convert(in, out, false)) << c.name;
+            results.emplace_back(out.GetBits(), out.GetBits() + out.GetImageSize());
+        }
+        EXPECT_EQ(results[0], results[1]) << c.name;
+    }
+    pool.SetThreads(saved);
 }
 
 } // namespace

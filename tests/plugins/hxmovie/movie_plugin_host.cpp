@@ -60,6 +60,7 @@ MoviePlugin::MoviePlugin() {
     Resolve(library, GetDefaultExportOptions, "GetDefaultExportOptions");
     Resolve(library, ModifyExportOptions, "ModifyExportOptions");
     Resolve(library, SetExportOptionText, "SetExportOptionText");
+    Resolve(library, SetImportOptionText, "SetImportOptionText");
 }
 
 MoviePlugin::~MoviePlugin() {

@@ -39,6 +39,7 @@ struct MoviePlugin {
     MRPGetDefaultExportOptionsFn GetDefaultExportOptions = nullptr;
     MRPModifyExportOptionsFn ModifyExportOptions = nullptr;
     MRPSetExportOptionTextFn SetExportOptionText = nullptr;
+    MRPSetImportOptionTextFn SetImportOptionText = nullptr;
 };
 
 // A stream description as the host allocates it: max(size, 1080) bytes, size word set.

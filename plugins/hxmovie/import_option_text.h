@@ -1,0 +1,13 @@
+// The import filters' named options: settings of the reading machinery for every movie
+// opened afterwards. `cache-mb`: MiB of frames held for reading backwards, 0 for none.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hxmovie {
+
+// False with a one-line reason naming the key and what it allows, nothing changed.
+bool SetImportOptionText(std::string_view key, std::string_view value, std::string& error);
+
+} // namespace hxmovie
