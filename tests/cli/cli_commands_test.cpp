@@ -75,6 +75,10 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
         {"convert", in, out, "--answer", "depth=maybe"},
         {"convert", in, out, "--answer", "colour=new"},
         {"convert", in, out, "--streams", "all"},
+        {"convert", in, out, "--threads", "0"},
+        {"convert", in, out, "--threads", "many"},
+        {"convert", in, out, "--cache-mb", "-5"},
+        {"palette", in, out, "--threads", "2"},
         {"frame", in, "first", out},
         {"palette", in, out, "--select", "0-0"},
         // Checked against the movie and the registry once the input is open.
@@ -184,7 +188,8 @@ TEST_F(CliTest, InfoOnMissingOrBrokenFilesFails) {
 TEST_F(CliTest, ConvertRunsTheOperationsAndPrintsTheScript) {
     const std::string in = CliRunner::Corpus(kBmp24);
     const std::string out = cli.Path("negative.bmp");
-    const CliResult result = cli.Run({"convert", in, out, "--filter", "negative", "--script"});
+    const CliResult result = cli.Run({"convert", in, out, "--filter", "negative", "--script",
+                                      "--threads", "3", "--cache-mb", "64"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "0\tEND\tY\tY\tLoad: " + in + "\n0\tEND\tY\t\tNegative\n");
     const std::string before = BitmapPixels(in);

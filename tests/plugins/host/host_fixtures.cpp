@@ -29,6 +29,8 @@ void ResetLog() {
     log.importInfoCalls = 0;
     log.exportInfoCalls = 0;
     log.editInfoCalls = 0;
+    log.importOptionCalls = 0;
+    log.importOptionValue = 0;
 }
 
 bool IsMapped(const std::string& path) {

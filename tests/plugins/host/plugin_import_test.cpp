@@ -184,4 +184,29 @@ TEST_F(PluginImportTest, AboutBoxComesFromThePlugin) {
     EXPECT_EQ(library->GetLoadCount(), 0);
 }
 
+TEST_F(PluginImportTest, NamedOptionsReachTheLibraryAgainAfterEveryReload) {
+    std::string error;
+    ASSERT_TRUE(prototype.SetOptionText("word", "5", error)) << error;
+    EXPECT_EQ(mirastel_fixture_log.importOptionValue.load(), 5u);
+    EXPECT_EQ(library->GetLoadCount(), 0);
+    ASSERT_TRUE(prototype.SetOptionText("word", "9", error));
+    // A refused option is not kept: only the accepted value is set again.
+    EXPECT_FALSE(prototype.SetOptionText("word", "many", error));
+    EXPECT_EQ(error, "word takes a number");
+    EXPECT_FALSE(prototype.SetOptionText("word", std::string_view("1\0", 2), error));
+
+    mirastel_fixture_log.importOptionCalls = 0;
+    auto clone = Clone("movie.fx0");
+    ASSERT_TRUE(clone->Open());
+    EXPECT_GE(mirastel_fixture_log.importOptionCalls.load(), 1);
+    EXPECT_EQ(mirastel_fixture_log.importOptionValue.load(), 9u);
+    clone->Close();
+
+    HXPluginImportFilter second(library, 1);
+    EXPECT_FALSE(second.SetOptionText("word", "1", error));
+    HXPluginImportFilter none(std::make_shared<HXFilterDLL>(FixturePath("b_missing")), 0);
+    EXPECT_FALSE(none.SetOptionText("word", "1", error));
+    EXPECT_FALSE(error.empty());
+}
+
 } // namespace
