@@ -35,7 +35,7 @@ test: build
 	@$(call CTEST_REPORT,ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS),$(BUILD)/ctest.log)
 
 run: build
-	@scripts/demo.sh $(BUILD)
+	@scripts/run-editor.sh $(BUILD)
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -1,0 +1,55 @@
+#include "CChildFrame.h"
+
+#include <QCloseEvent>
+#include <QStyle>
+
+#include "CMirastelDoc.h"
+#include "CMirastelView.h"
+
+CChildFrame::CChildFrame(std::unique_ptr<CMirastelDoc> document, QWidget* parent)
+    : QMdiSubWindow(parent), m_document(std::move(document)),
+      m_view(CreateMovieView(*m_document, this)) {
+    setObjectName(QStringLiteral("movieWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(m_view);
+    setWindowIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    connect(m_view, &CMirastelView::stateChanged, this, [this] {
+        UpdateTitle();
+        emit viewStateChanged();
+    });
+    connect(m_view, &CMirastelView::firstPaint, this, &CChildFrame::firstPaint);
+}
+
+CChildFrame::~CChildFrame() {
+    // The view leaves the document before the document goes.
+    setWidget(nullptr);
+    delete m_view;
+    m_view = nullptr;
+    m_document.reset();
+}
+
+void CChildFrame::InitialUpdateFrame() {
+    m_view->OnInitialUpdate();
+    UpdateTitle();
+    adjustSize();
+    show();
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void CChildFrame::UpdateTitle() {
+    QString title = QString::fromStdString(m_document->GetTitle());
+    if (m_document->IsModified()) {
+        title += QStringLiteral(" *");
+    }
+    setWindowTitle(title);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    if (!m_document->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    m_document->StopPlayback();
+    event->accept();
+    QMdiSubWindow::closeEvent(event);
+}

@@ -1,0 +1,339 @@
+#include "CMainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include <functional>
+
+#include "CChildFrame.h"
+#include "HXCommandTarget.h"
+#include "HXMenuResources.h"
+#include "HXRecentFileList.h"
+#include "HXResourceIds.h"
+
+namespace {
+
+QString MenuText(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Width of n average characters of the status bar's font.
+int Characters(const QWidget* widget, int n) {
+    return widget->fontMetrics().averageCharWidth() * n + 8;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(HXCommandTarget& target) : m_target(target), m_mdi(new QMdiArea(this)) {
+    setObjectName(QString::number(HXAppId::kMainMenu));
+    setWindowTitle(QStringLiteral("Mirastel"));
+    m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+    m_mainTop = BuildMenus(false);
+    m_movieTop = BuildMenus(true);
+    ShowMenuSet(false);
+
+    auto* toolbar = addToolBar(QStringLiteral("Toolbar"));
+    toolbar->setObjectName(QStringLiteral("toolbar128"));
+    const struct {
+        uint32_t command;
+        QStyle::StandardPixmap icon;
+    } kButtons[] = {
+        {HXAppCommand::kOpen, QStyle::SP_DialogOpenButton},
+        {HXAppCommand::kSave, QStyle::SP_DialogSaveButton},
+        {HXAppCommand::kBuild, QStyle::SP_FileDialogNewFolder},
+        {0, QStyle::SP_CustomBase},
+        {HXAppCommand::kUndo, QStyle::SP_ArrowBack},
+        {HXAppCommand::kRedo, QStyle::SP_ArrowForward},
+        {0, QStyle::SP_CustomBase},
+        {HXAppCommand::kRender, QStyle::SP_BrowserReload},
+        {HXAppCommand::kProperties, QStyle::SP_FileDialogInfoView},
+        {0, QStyle::SP_CustomBase},
+        {HXAppCommand::kHelpTopics, QStyle::SP_MessageBoxQuestion},
+    };
+    for (const auto& button : kButtons) {
+        if (button.command == 0) {
+            toolbar->addSeparator();
+            continue;
+        }
+        QAction* action = CommandAction(button.command);
+        action->setIcon(style()->standardIcon(button.icon));
+        toolbar->addAction(action);
+    }
+    toolbar->setAllowedAreas(Qt::AllToolBarAreas);
+
+    m_estimate = new QLabel(this);
+    m_estimate->setObjectName(QString::number(HXAppId::kPaneEstimate));
+    m_estimate->setMinimumWidth(Characters(statusBar(), 5));
+    m_estimate->setAlignment(Qt::AlignCenter);
+    m_movie = new QLabel(this);
+    m_movie->setObjectName(QString::number(HXAppId::kPaneMovie));
+    m_movie->setMinimumWidth(Characters(statusBar(), 25));
+    m_movie->setAlignment(Qt::AlignCenter);
+    statusBar()->addPermanentWidget(m_estimate);
+    statusBar()->addPermanentWidget(m_movie);
+    SetPanes(nullptr, nullptr);
+
+    connect(CommandAction(HXAppCommand::kViewToolbar), &QAction::toggled, toolbar,
+            &QWidget::setVisible);
+    connect(CommandAction(HXAppCommand::kViewStatusBar), &QAction::toggled, statusBar(),
+            &QWidget::setVisible);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
+    setAcceptDrops(true);
+    resize(1000, 720);
+}
+
+QAction* CMainFrame::Action(uint32_t command) const {
+    const auto found = m_actions.find(command);
+    return found != m_actions.end() ? found->second : nullptr;
+}
+
+QAction* CMainFrame::MakeCommandAction(uint32_t command, const QString& text) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::number(command));
+    action->setData(command);
+    connect(action, &QAction::triggered, this, [this, command] {
+        m_target.OnCommand(command);
+        UpdateCommandUI();
+    });
+    return action;
+}
+
+QAction* CMainFrame::CommandAction(uint32_t command) {
+    if (QAction* existing = Action(command)) {
+        return existing;
+    }
+    QAction* action = MakeCommandAction(command, QString());
+    if (command == HXAppCommand::kViewToolbar || command == HXAppCommand::kViewStatusBar) {
+        action->setCheckable(true);
+        action->setChecked(true);
+        disconnect(action, &QAction::triggered, this, nullptr);
+    }
+    // Shortcuts work whichever menu bar shows.
+    addAction(action);
+    m_actions[command] = action;
+    return action;
+}
+
+QList<QAction*> CMainFrame::BuildMenus(bool movie) {
+    QList<QAction*> top;
+    auto fill = [this, movie](QMenu* menu, std::span<const HXMenuEntry> entries,
+                              const HXMenuDefinition* definition) {
+        int index = 0;
+        for (const HXMenuEntry& entry : entries) {
+            if (definition != nullptr && definition->subAt == index) {
+                QMenu* sub = menu->addMenu(MenuText(definition->subTitle));
+                for (const HXMenuEntry& subEntry : definition->subEntries) {
+                    QAction* action = CommandAction(subEntry.command);
+                    m_setTexts[{movie, subEntry.command}] = {
+                        MenuText(subEntry.text).section(QLatin1Char('\t'), 0, 0),
+                        subEntry.shortcut != nullptr ? MenuText(subEntry.shortcut) : QString()};
+                    sub->addAction(action);
+                }
+                connect(sub, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+            }
+            ++index;
+            if (entry.command == 0) {
+                menu->addSeparator();
+            } else if (entry.command == kRecentFilesPlace) {
+                m_recentMenus << menu;
+                menu->addSeparator()->setObjectName(QStringLiteral("recentPlace"));
+            } else {
+                QAction* action = CommandAction(entry.command);
+                m_setTexts[{movie, entry.command}] = {
+                    MenuText(entry.text).section(QLatin1Char('\t'), 0, 0),
+                    entry.shortcut != nullptr ? MenuText(entry.shortcut) : QString()};
+                menu->addAction(action);
+            }
+        }
+    };
+    for (const HXMenuDefinition& definition : movie ? MovieMenu() : MainMenu()) {
+        auto* action = new QAction(MenuText(definition.title), this);
+        if (!definition.entries.empty()) {
+            auto* menu = new QMenu(MenuText(definition.title), this);
+            fill(menu, definition.entries, &definition);
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+            action->setMenu(menu);
+        }
+        top << action;
+    }
+    return top;
+}
+
+void CMainFrame::ShowMenuSet(bool movie) {
+    m_showingMovie = movie;
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    for (QAction* action : movie ? m_movieTop : m_mainTop) {
+        // Filter menus made since get refreshed on the next show.
+        if (QMenu* menu = action->menu()) {
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI,
+                    Qt::UniqueConnection);
+        }
+        bar->addAction(action);
+    }
+    for (const auto& [key, texts] : m_setTexts) {
+        if (key.first == movie) {
+            if (QAction* action = Action(key.second)) {
+                action->setText(texts.first);
+                action->setShortcut(QKeySequence(texts.second, QKeySequence::PortableText));
+            }
+        }
+    }
+    // A shortcut of the other set whose command this set does not have must not fire.
+    for (const auto& [key, texts] : m_setTexts) {
+        if (key.first != movie && !m_setTexts.contains({movie, key.second})) {
+            if (QAction* action = Action(key.second)) {
+                action->setShortcut(QKeySequence(texts.second, QKeySequence::PortableText));
+            }
+        }
+    }
+    UpdateCommandUI();
+}
+
+void CMainFrame::RefreshMenuBar() {
+    ShowMenuSet(m_showingMovie);
+}
+
+CChildFrame* CMainFrame::ActiveChild() const {
+    return qobject_cast<CChildFrame*>(m_mdi->activeSubWindow());
+}
+
+QList<CChildFrame*> CMainFrame::Children() const {
+    QList<CChildFrame*> children;
+    for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+        if (auto* child = qobject_cast<CChildFrame*>(window)) {
+            children << child;
+        }
+    }
+    return children;
+}
+
+void CMainFrame::AddChild(CChildFrame* child) {
+    m_mdi->addSubWindow(child);
+    child->show();
+    m_mdi->setActiveSubWindow(child);
+    OnSubWindowActivated();
+}
+
+void CMainFrame::OnSubWindowActivated() {
+    const bool movie = !m_mdi->subWindowList().isEmpty() && ActiveChild() != nullptr;
+    if (movie != m_showingMovie) {
+        ShowMenuSet(movie);
+    } else {
+        UpdateCommandUI();
+    }
+}
+
+void CMainFrame::UpdateCommandUI() {
+    for (const auto& [command, action] : m_actions) {
+        if (command == HXAppCommand::kViewToolbar || command == HXAppCommand::kViewStatusBar) {
+            continue;
+        }
+        action->setEnabled(m_target.IsCommandEnabled(command));
+        if (const auto text = m_target.CommandText(command)) {
+            action->setText(QString::fromStdString(*text).section(QLatin1Char('\t'), 0, 0));
+        }
+    }
+    for (QAction* action : m_recentActions) {
+        action->setEnabled(m_target.IsCommandEnabled(action->data().toUInt()));
+    }
+    // Filter items are enabled by the document.
+    for (QAction* top : m_movieTop) {
+        if (QMenu* menu = top->menu()) {
+            std::function<void(QMenu*)> walk = [&](QMenu* m) {
+                for (QAction* item : m->actions()) {
+                    if (item->menu() != nullptr) {
+                        walk(item->menu());
+                        continue;
+                    }
+                    const uint32_t id = item->data().toUInt();
+                    if (id >= HXAppCommand::kFirstFilter && id <= HXAppCommand::kLastFilter) {
+                        item->setEnabled(m_target.IsCommandEnabled(id));
+                    }
+                }
+            };
+            walk(menu);
+        }
+    }
+}
+
+void CMainFrame::SetPanes(const QString* estimate, const QString* movie) {
+    m_estimate->setText(estimate != nullptr ? *estimate : QString());
+    m_estimate->setEnabled(estimate != nullptr);
+    m_movie->setText(movie != nullptr ? *movie : QString());
+    m_movie->setEnabled(movie != nullptr);
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& files) {
+    for (QAction* action : m_recentActions) {
+        for (QMenu* menu : m_recentMenus) {
+            menu->removeAction(action);
+        }
+        m_actions.erase(action->data().toUInt());
+        action->deleteLater();
+    }
+    m_recentActions.clear();
+    for (int i = 0; i < files.size() && i < HXRecentFileList::kSize; ++i) {
+        const uint32_t command = HXAppCommand::kRecentFirst + static_cast<uint32_t>(i);
+        QAction* action = MakeCommandAction(
+            command, QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
+        action->setStatusTip(files[i]);
+        m_recentActions << action;
+        m_actions[command] = action;
+        for (QMenu* menu : m_recentMenus) {
+            QAction* place = nullptr;
+            for (QAction* candidate : menu->actions()) {
+                if (candidate->objectName() == QStringLiteral("recentPlace")) {
+                    place = candidate;
+                }
+            }
+            menu->insertAction(place, action);
+        }
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            files << url.toLocalFile();
+        }
+    }
+    if (!files.isEmpty()) {
+        event->acceptProposedAction();
+        emit filesDropped(files);
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // Every movie window asks to save first; one that says Cancel keeps the program open.
+    for (CChildFrame* child : Children()) {
+        if (!child->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    emit closeRequested();
+}

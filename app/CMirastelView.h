@@ -1,0 +1,44 @@
+// A movie window's view: what the main frame and the application ask of it, whatever draws
+// the movie. CreateMovieView makes the view the editor uses.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+#include "HXDocumentView.h"
+
+class CMirastelDoc;
+
+class CMirastelView : public QWidget, public HXDocumentView {
+    Q_OBJECT
+public:
+    CMirastelView(CMirastelDoc& document, QWidget* parent);
+    ~CMirastelView() override;
+
+    CMirastelDoc& GetDocument() const { return m_document; }
+    // The idle refresh: the transport's state and the status panes. True to ask for more.
+    virtual bool IdleUpdate() { return false; }
+    // The playback estimate pane's text; false when the pane is to be disabled.
+    virtual bool GetEstimateText(std::string& text) const;
+    // The first update after the window opens: the movie's first frame.
+    virtual void OnInitialUpdate() = 0;
+
+signals:
+    // Emitted on the first paint of a view, when the filter menus are due.
+    void firstPaint();
+    // The selection, the current frame or the movie changed: menus need a fresh look.
+    void stateChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // Draws the view's content; the base emits firstPaint once before the first call.
+    virtual void Paint(QPaintEvent* event) = 0;
+
+private:
+    CMirastelDoc& m_document;
+    bool m_painted = false;
+};
+
+// The view of a new movie window.
+CMirastelView* CreateMovieView(CMirastelDoc& document, QWidget* parent);

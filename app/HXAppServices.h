@@ -1,0 +1,51 @@
+// The services every operation of the editor needs: the user interface, the filters' dialogs,
+// the clipboard, the settings and the filter registry. This is the one place that hands them
+// to the core.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "HXQtClipboard.h"
+#include "HXQtFilterDialogs.h"
+#include "HXQtSettings.h"
+#include "HXQtUserInterface.h"
+
+class HXFilterRegistry;
+class HXSettings;
+
+// The built-in filters' dialogs, and the application's about box for filters without one.
+class HXAppFilterDialogs : public HXQtFilterDialogs {
+public:
+    bool ShowApplicationAbout(HXWindow parent) override;
+};
+
+class HXAppServices {
+public:
+    // settings null: the shared settings file.
+    HXAppServices(std::function<QWidget*()> mainWindow, HXSettings* settings = nullptr);
+    ~HXAppServices();
+    HXAppServices(const HXAppServices&) = delete;
+    HXAppServices& operator=(const HXAppServices&) = delete;
+
+    // The registry exists only once the splash shows; the core learns of it here.
+    void SetRegistry(HXFilterRegistry* registry);
+
+    HXQtUserInterface& ui() { return m_ui; }
+    HXFilterDialogs& filterDialogs() { return m_filterDialogs; }
+    HXClipboard& clipboard() { return m_clipboard; }
+    HXSettings& settings() { return *m_settings; }
+    HXFilterRegistry* registry() const { return m_registry; }
+
+private:
+    std::unique_ptr<HXQtSettings> m_ownSettings;
+    HXSettings* m_settings;
+    HXQtUserInterface m_ui;
+    HXAppFilterDialogs m_filterDialogs;
+    HXQtClipboard m_clipboard;
+    HXFilterRegistry* m_registry = nullptr;
+    HXSettings* m_previousSettings;
+    HXUserInterface* m_previousUi;
+    HXFilterDialogs* m_previousFilterDialogs;
+    HXClipboard* m_previousClipboard;
+};

@@ -1,0 +1,44 @@
+#include "HXMRPOpenFileDialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "HXFileTypeList.h"
+#include "HXFilterRegistry.h"
+#include "HXSettings.h"
+
+namespace {
+constexpr std::string_view kSection = "Directories";
+}
+
+HXMRPOpenFileDialog::HXMRPOpenFileDialog(const HXFilterRegistry& registry, HXSettings& settings,
+                                         const QString& title, bool multiple, QWidget* parent,
+                                         uint32_t mask)
+    : QFileDialog(parent), m_settings(settings) {
+    setObjectName(QStringLiteral("openDialog"));
+    PrepareFileDialog(*this);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    m_filters = QtNameFilters(ParseFileTypes(registry.BuildImportFilterString(mask)));
+    setNameFilters(m_filters);
+    if (!title.isEmpty()) {
+        setWindowTitle(title);
+    }
+    const std::string folder = m_settings.ReadString(kSection, "OpenFile", "");
+    if (!folder.empty() && QFileInfo(QString::fromStdString(folder)).isDir()) {
+        setDirectory(QString::fromStdString(folder));
+    }
+}
+
+bool HXMRPOpenFileDialog::Run() {
+    if (exec() != QDialog::Accepted) {
+        return false;
+    }
+    m_files = selectedFiles();
+    m_typeIndex = static_cast<int>(m_filters.indexOf(selectedNameFilter())) + 1;
+    if (m_typeIndex <= 0) {
+        m_typeIndex = 1;
+    }
+    m_settings.WriteString(kSection, "OpenFile", directory().absolutePath().toStdString());
+    return !m_files.isEmpty();
+}

@@ -1,0 +1,31 @@
+// mirastel: the editor window.
+#include <QApplication>
+
+#include <cstdio>
+
+#include "CMirastelApp.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    int status = 0;
+    {
+        CMirastelApp app;
+        const HXCommandLine line = HXCommandLine::Parse(arguments);
+        for (const QString& unknown : line.unknown) {
+            std::fprintf(stderr, "mirastel: unknown option %s (ignored)\n", qPrintable(unknown));
+        }
+        switch (app.InitInstance(arguments)) {
+        case CMirastelApp::StartResult::Failed:
+            return 1;
+        case CMirastelApp::StartResult::HandedOver:
+            return 0;
+        case CMirastelApp::StartResult::Running:
+            break;
+        }
+        QObject::connect(&app, &CMirastelApp::quitRequested, &application, &QApplication::quit);
+        status = QApplication::exec();
+    }
+    return status;
+}
