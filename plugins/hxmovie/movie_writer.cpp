@@ -14,6 +14,9 @@ namespace hxmovie {
 
 namespace {
 
+// Frames converted ahead of the encoder: enough to keep it busy, few enough to keep memory low.
+constexpr std::size_t kEncodeDepth = 3;
+
 const char* MuxerName(ExportContainer container) {
     switch (container) {
     case ExportContainer::Avi:
@@ -128,6 +131,9 @@ std::unique_ptr<HXMovieWriter> HXMovieWriter::Open(const char* path, const Expor
         return nullptr;
     }
     writer->m_headerWritten = true;
+    // One thread asked for: none of its own for the encoders either.
+    writer->m_encoding =
+        std::make_unique<HXEncodeQueue>(DecoderThreadCount() == 1 ? 0 : kEncodeDepth);
     return writer;
 }
 
@@ -291,28 +297,49 @@ bool HXMovieWriter::OpenSound(const ExportRequest& request) {
     return swr_init(m_resampler.get()) >= 0 && m_fifo && m_samples;
 }
 
-bool HXMovieWriter::HasFailed() const {
-    return m_failed || (m_output->pb != nullptr && m_output->pb->error < 0);
+bool HXMovieWriter::Encode(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame) {
+    // The job holds its own reference: the caller goes on to fill its frame again.
+    std::shared_ptr<AVFrame> held;
+    if (frame != nullptr) {
+        held.reset(av_frame_clone(frame), [](AVFrame* f) { av_frame_free(&f); });
+        if (!held) {
+            return false;
+        }
+    }
+    return m_encoding->Push([this, &encoder, &stream, held] {
+        if (avcodec_send_frame(&encoder, held.get()) < 0) {
+            return false;
+        }
+        for (;;) {
+            const int received = avcodec_receive_packet(&encoder, m_packet.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
+                return m_output->pb == nullptr || m_output->pb->error >= 0;
+            }
+            if (received < 0) {
+                return false;
+            }
+            av_packet_rescale_ts(m_packet.get(), encoder.time_base, stream.time_base);
+            m_packet->stream_index = stream.index;
+            if (av_interleaved_write_frame(m_output.get(), m_packet.get()) < 0) {
+                return false;
+            }
+        }
+    });
 }
 
-bool HXMovieWriter::Encode(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame) {
-    if (avcodec_send_frame(&encoder, frame) < 0) {
-        return false;
+bool HXMovieWriter::FreshPicture() {
+    if (av_frame_is_writable(m_picture.get()) != 0) {
+        return true;
     }
-    for (;;) {
-        const int received = avcodec_receive_packet(&encoder, m_packet.get());
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
-            return true;
-        }
-        if (received < 0) {
-            return false;
-        }
-        av_packet_rescale_ts(m_packet.get(), encoder.time_base, stream.time_base);
-        m_packet->stream_index = stream.index;
-        if (av_interleaved_write_frame(m_output.get(), m_packet.get()) < 0) {
-            return false;
-        }
-    }
+    // Still held by the encoder: a new buffer instead of a copy of one about to be overwritten.
+    const int format = m_picture->format;
+    const int width = m_picture->width;
+    const int height = m_picture->height;
+    av_frame_unref(m_picture.get());
+    m_picture->format = format;
+    m_picture->width = width;
+    m_picture->height = height;
+    return av_frame_get_buffer(m_picture.get(), 0) >= 0;
 }
 
 bool HXMovieWriter::WriteVideo(const MRPSTREAMDATA& data, int32_t frame) {
@@ -333,7 +360,7 @@ bool HXMovieWriter::WriteVideo(const MRPSTREAMDATA& data, int32_t frame) {
     const auto* block = reinterpret_cast<const uint8_t*>(header);
     const uint8_t* pixels = block + data.data;
     const auto* table = reinterpret_cast<const MRPRGBQUAD*>(block + sizeof(MRPBITMAPINFOHEADER));
-    if (av_frame_make_writable(m_picture.get()) < 0) {
+    if (!FreshPicture()) {
         return false;
     }
     const int height = header->biHeight;
@@ -434,7 +461,8 @@ bool HXMovieWriter::Write(MRPSTREAMDATA* const* data, int32_t frame) {
                  WriteSound(reinterpret_cast<const uint8_t*>(sound->data), sound->length);
         }
     }
-    if (!ok || HasFailed()) {
+    // The file's error state belongs to the encoding thread, which reports it itself.
+    if (!ok || m_encoding->Failed()) {
         m_failed = true;
         return false;
     }
@@ -446,7 +474,9 @@ bool HXMovieWriter::Close() {
         return false;
     }
     m_closed = true;
-    bool ok = !m_failed;
+    // The encoders are flushed here, on this thread, once their own has finished.
+    bool ok = m_encoding->Finish() && !m_failed;
+    m_encoding = std::make_unique<HXEncodeQueue>(0);
     if (ok && m_soundEncoder) {
         ok = SendSound(true) && Encode(*m_soundEncoder, *m_soundStream, nullptr);
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "encode_queue.h"
 #include "export_options.h"
 #include "ffmpeg_owners.h"
 #include "mrpmedia.h"
@@ -54,7 +55,8 @@ private:
     bool WriteSound(const uint8_t* samples, size_t bytes);
     bool SendSound(bool flush);
     bool Encode(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame);
-    bool HasFailed() const;
+    // A picture buffer the encoding thread holds no more, for the next frame.
+    bool FreshPicture();
 
     std::unique_ptr<AVFormatContext, OutputContextDeleter> m_output;
     CodecContextPtr m_videoEncoder;
@@ -77,6 +79,8 @@ private:
     bool m_headerWritten = false;
     bool m_closed = false;
     bool m_failed = false;
+    // Encoding and muxing; last, so that its thread stops before anything it uses goes.
+    std::unique_ptr<HXEncodeQueue> m_encoding;
 };
 
 } // namespace hxmovie

@@ -2,6 +2,9 @@
 // right frame count, rate and sound length; the lossless ones read back bit-exact.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <ostream>
 
 #include <cmath>
@@ -266,6 +269,60 @@ TEST(ExportFailure, AnUnwritablePathFailsTheOpen) {
     EXPECT_EQ(plugin.OpenExport("/nonexistent-dir/x.avi", &movie, descriptions,
                                 reinterpret_cast<MRPFILTEROPTIONS*>(&options), kAvi),
               MRP_INVALID_HANDLE);
+}
+
+// Files as bytes, for comparing two writes of the same frames.
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ExportThreads, EncodingOnItsOwnThreadWritesTheBytesOfEncodingInline) {
+    // One thread asked for (HXMOVIE_THREADS=1) encodes on the caller's thread; otherwise the
+    // encoders run on their own. Encoders whose output does not depend on their threads.
+    struct Case {
+        const char* label;
+        int32_t filter;
+        int32_t aviCodec;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"lossless", kAvi, -1, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo"},
+        {"uncompressed", kAvi, 0, "ff_mjpeg_640x480_15fps_pcm-u8-mono"},
+        {"gif", kGif, -1, "ff_rawvideo-pal8_160x120_10fps"},
+    };
+    const char* saved = std::getenv("HXMOVIE_THREADS");
+    const std::string previous = saved != nullptr ? saved : "";
+    MoviePlugin plugin;
+    ASSERT_NE(plugin.library, nullptr);
+    for (const Case& test : cases) {
+        HostMovie source(plugin, CorpusMovie(std::string(test.source) + ".avi"));
+        ASSERT_TRUE(source.IsOpen()) << test.label;
+        AviOptions options{sizeof(AviOptions),
+                           static_cast<uint32_t>(test.aviCodec < 0 ? 1 : test.aviCodec), 75};
+        auto* block = test.filter == kAvi ? reinterpret_cast<MRPFILTEROPTIONS*>(&options) : nullptr;
+        std::vector<std::string> files;
+        for (const bool inline_ : {true, false}) {
+            if (inline_) {
+                setenv("HXMOVIE_THREADS", "1", 1);
+            } else {
+                unsetenv("HXMOVIE_THREADS");
+            }
+            const std::string path = TempPath(std::string("threads_") + test.label +
+                                              (inline_ ? "_inline." : "_queued.") +
+                                              (test.filter == kGif ? "gif" : "avi"));
+            ASSERT_TRUE(ExportMovie(plugin, test.filter, block, source, path)) << test.label;
+            files.push_back(FileBytes(path));
+            std::remove(path.c_str());
+        }
+        EXPECT_FALSE(files[0].empty()) << test.label;
+        EXPECT_TRUE(files[0] == files[1]) << test.label;
+    }
+    if (saved != nullptr) {
+        setenv("HXMOVIE_THREADS", previous.c_str(), 1);
+    } else {
+        unsetenv("HXMOVIE_THREADS");
+    }
 }
 
 TEST(ExportFailure, AFullDiskFailsTheWriteOrTheClose) {
