@@ -3,6 +3,7 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 WERROR     ?= ON
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
@@ -13,7 +14,7 @@ export CCACHE_NOHASHDIR := 1
 
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps configure build test run bench asan clean format fuzz
+.PHONY: all deps configure build test run bench asan tsan clean format fuzz
 
 all: build
 
@@ -50,11 +51,19 @@ asan: deps
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) -L core --output-on-failure -j $(JOBS),$(ASAN_BUILD)/ctest.log)
 
+# The threaded tests (those registered THREADED) under ThreadSanitizer; any report fails them.
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRASTEL_GUI=OFF \
+		-DMIRASTEL_WERROR=$(WERROR) -DMIRASTEL_TSAN=ON $(LAUNCHER) >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target threaded_tests
+	@$(call CTEST_REPORT,TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS),$(TSAN_BUILD)/ctest.log)
+
 format:
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRASTEL_FUZZ=ON \
