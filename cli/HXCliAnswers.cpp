@@ -68,9 +68,8 @@ bool HXCliAnswers::Add(std::string_view keyAndChoice, std::string& error) {
 }
 
 std::optional<std::string> HXCliAnswers::Take(std::string_view key, std::string_view question) {
-    const auto found = m_answers.find(key);
-    if (found != m_answers.end()) {
-        return found->second;
+    if (std::optional<std::string> found = Find(key)) {
+        return found;
     }
     if (!m_missing) {
         m_missing = std::string(key);
@@ -84,7 +83,18 @@ std::optional<std::string> HXCliAnswers::Find(std::string_view key) const {
     if (found == m_answers.end()) {
         return std::nullopt;
     }
+    m_used.insert(found->first);
     return found->second;
+}
+
+std::vector<std::string> HXCliAnswers::Unused() const {
+    std::vector<std::string> unused;
+    for (const auto& [key, choice] : m_answers) {
+        if (!m_used.contains(key)) {
+            unused.push_back(key + "=" + choice);
+        }
+    }
+    return unused;
 }
 
 std::string HXCliAnswers::MissingMessage() const {

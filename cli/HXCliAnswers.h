@@ -5,8 +5,10 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class HXCliAnswers {
 public:
@@ -20,6 +22,9 @@ public:
     // The choice given for `key`, without noting anything when there is none.
     std::optional<std::string> Find(std::string_view key) const;
 
+    // The answers given as KEY=CHOICE that no question asked for, in key order.
+    std::vector<std::string> Unused() const;
+
     bool HasMissing() const { return m_missing.has_value(); }
     // "The question ... needs an answer: --answer depth=existing|new".
     std::string MissingMessage() const;
@@ -29,6 +34,7 @@ public:
 
 private:
     std::map<std::string, std::string, std::less<>> m_answers;
+    mutable std::set<std::string, std::less<>> m_used;
     std::optional<std::string> m_missing;
     std::string m_question;
 };

@@ -111,7 +111,8 @@ bool Operation(std::string_view option, std::string_view value, HXCliOperation& 
             op.flag = true;
             size.remove_suffix(8);
         }
-        return ParseSize(size, op.width, op.height) || bad("WxH[:nearest]");
+        return ParseSize(size, op.width, op.height) ||
+               bad("WxH[:nearest] with W and H from 1 to 32767");
     }
     if (option == "--filter") {
         op.kind = Kind::Filter;

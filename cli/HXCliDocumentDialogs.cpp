@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include "CMirastelDoc.h"
+#include "HXCliMessage.h"
 #include "HXCliProgress.h"
 #include "HXDocumentStrings.h"
 #include "HXFileNames.h"
 #include "HXFilterRegistry.h"
 #include "HXSavePalette.h"
+#include "HXStreamInfo.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr std::string_view kNotAllStreams =
     "The selected file format does not support all the streams in the movie.";
 
 void Say(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    PrintDocumentMessage(text);
 }
 
 // The stream kinds a save of the document writes: those of the movie that edits apply to.
@@ -123,9 +125,10 @@ HXQueryChoice HXCliDocumentDialogs::AskAudioFormat(std::string_view existing,
 
 bool HXCliDocumentDialogs::AskFrameRate(uint32_t existing, uint32_t added,
                                         HXFrameRateChoice& choice) {
-    const std::string question = "The file you are inserting has a different frame rate (" +
-                                 std::to_string(existing) + " / " + std::to_string(added) +
-                                 " microseconds per frame)";
+    const std::string question =
+        "The file you are inserting has a different frame rate (" + FramesPerSecondText(existing) +
+        " / " + FramesPerSecondText(added) + " frames per second, " + std::to_string(existing) +
+        " / " + std::to_string(added) + " microseconds per frame)";
     const std::optional<std::string> rate = m_answers.Take("rate", question);
     if (!rate) {
         return false;

@@ -6,16 +6,12 @@
 #include <strings.h>
 
 #include "HXCliCommands.h"
+#include "HXCliMessage.h"
 #include "HXCliOperations.h"
 #include "HXCliSession.h"
 #include "HXSavePalette.h"
 
 namespace {
-
-int Usage(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    return kExitUsage;
-}
 
 // Where --answer savepalette=yes writes the palette: beside OUT, named after it.
 std::string PaletteBeside(const std::string& out) {
@@ -29,7 +25,7 @@ int Save(HXCliSession& session, const std::string& out, int range) {
     }
     std::error_code ignored;
     if (std::filesystem::is_directory(out, ignored)) {
-        std::fprintf(stderr, "%s is a folder\n", out.c_str());
+        PrintCliMessage(out + " is a folder");
         return kExitFailed;
     }
     session.BeginStep();
@@ -53,9 +49,9 @@ int ExportRange(HXCliSession& session, int& range) {
     }
     CMirastelDoc& document = session.Document();
     if (wanted->second >= document.GetFrameCount()) {
-        return Usage("--range " + std::to_string(wanted->first) + "-" +
-                     std::to_string(wanted->second) + ": the movie has " +
-                     std::to_string(document.GetFrameCount()) + " frames");
+        return PrintUsageError("--range " + std::to_string(wanted->first) + "-" +
+                               std::to_string(wanted->second) + ": the movie has " +
+                               std::to_string(document.GetFrameCount()) + " frames");
     }
     document.SetSelection(wanted->first, wanted->second);
     range = 1;
@@ -85,7 +81,8 @@ int RunConvert(HXCliArguments& arguments) {
 int RunFrame(HXCliArguments& arguments) {
     int32_t frame = 0;
     if (!ParseFrameNumber(arguments.positional[1], frame)) {
-        return Usage("frame: N must be a frame number, not '" + arguments.positional[1] + "'");
+        return PrintUsageError("frame: N must be a frame number, not '" + arguments.positional[1] +
+                               "'");
     }
     HXCliSession session(arguments);
     const std::string& out = arguments.positional[2];
@@ -99,12 +96,12 @@ int RunFrame(HXCliArguments& arguments) {
     }
     CMirastelDoc& document = session.Document();
     if (!document.HasVideo()) {
-        std::fprintf(stderr, "The movie has no video\n");
+        PrintCliMessage("The movie has no video");
         return kExitFailed;
     }
     if (frame >= document.GetFrameCount()) {
-        return Usage("frame " + std::to_string(frame) + ": the movie has " +
-                     std::to_string(document.GetFrameCount()) + " frames");
+        return PrintUsageError("frame " + std::to_string(frame) + ": the movie has " +
+                               std::to_string(document.GetFrameCount()) + " frames");
     }
     // One frame saved through an image type's export filter is the file itself.
     document.SetSelection(frame, frame);
@@ -124,7 +121,7 @@ int RunBuild(HXCliArguments& arguments) {
     for (const std::string& file : files) {
         std::error_code ignored;
         if (!std::filesystem::is_regular_file(file, ignored)) {
-            std::fprintf(stderr, "%s does not exist.\n", file.c_str());
+            PrintCliMessage(file + " does not exist.");
             return kExitFailed;
         }
     }
@@ -144,7 +141,7 @@ int RunPalette(HXCliArguments& arguments) {
     const HXVideoSourceManager& manager = session.Document().GetManager();
     bool is8Bit = false;
     if (!manager.GetVideoDepth(is8Bit) || !is8Bit) {
-        std::fprintf(stderr, "%s has no 256-colour video\n", in.c_str());
+        PrintCliMessage(in + " has no 256-colour video");
         return kExitFailed;
     }
     HXCliFileDialogs files;

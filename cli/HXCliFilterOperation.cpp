@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "HXCliMessage.h"
 #include "HXCliOperations.h"
 #include "HXDocumentStrings.h"
 #include "HXFilterOptions.h"
@@ -16,14 +17,6 @@
 #include "palette_file.h"
 
 namespace {
-
-constexpr const char* kPaletteMissing = "%s does not exist.";
-constexpr const char* kPaletteInvalid = "%s is not a valid palette file.";
-
-int Usage(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    return kExitUsage;
-}
 
 std::string MenuName(const HXEditFilter& filter) {
     std::string name;
@@ -60,6 +53,27 @@ HXEditFilter* FindFilter(HXFilterRegistry& registry, std::string_view name) {
     return nullptr;
 }
 
+// Settings under which a built-in filter gives back its input: such a step is most likely a
+// forgotten option, so it is applied as asked but said.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kUnchangedSettings = {{
+    {"Sharpen / Blur", "amount=0"},
+    {"Add Noise", "strength=0"},
+    {"Volume", "level=0"},
+}};
+
+void WarnWhenUnchanged(const HXEditFilter& prototype, const HXOptionsFilter& named) {
+    const std::string name = MenuName(prototype);
+    const std::string settings = named.GetOptionText();
+    for (const auto& [filter, unchanged] : kUnchangedSettings) {
+        if (SameName(name, filter) && settings.starts_with(unchanged) &&
+            (settings.size() == unchanged.size() || settings[unchanged.size()] == ',')) {
+            PrintCliMessage(name + " with " + std::string(unchanged) +
+                                " leaves the movie unchanged (see doc/filter-options.md)",
+                            HXCliMessageKind::Warning);
+        }
+    }
+}
+
 int RunBuiltIn(HXCliSession& session, HXEditFilter& prototype, const HXCliOperation& op) {
     CMirastelDoc& document = session.Document();
     const uint32_t command = prototype.GetCommandId();
@@ -70,7 +84,7 @@ int RunBuiltIn(HXCliSession& session, HXEditFilter& prototype, const HXCliOperat
         std::unique_ptr<HXEditFilter> probe = prototype.Clone();
         auto* settings = dynamic_cast<HXTransparentFilter*>(probe.get());
         if (settings == nullptr || !settings->SetOptionText(op.options, error)) {
-            return Usage(op.name + ": " + error);
+            return PrintUsageError(op.name + ": " + error);
         }
         session.FilterDialogs().transparent = settings->GetSettings();
         const bool done = document.OnApplyFilter(command);
@@ -80,7 +94,7 @@ int RunBuiltIn(HXCliSession& session, HXEditFilter& prototype, const HXCliOperat
     auto* named = dynamic_cast<HXOptionsFilter*>(&prototype);
     if (named == nullptr) {
         if (!op.options.empty()) {
-            return Usage(op.name + " takes no options");
+            return PrintUsageError(op.name + " takes no options");
         }
         return document.OnApplyFilter(command) ? kExitOk : session.Failure(op.text + " failed");
     }
@@ -88,8 +102,9 @@ int RunBuiltIn(HXCliSession& session, HXEditFilter& prototype, const HXCliOperat
     // own back afterwards, so each --filter starts from the defaults.
     const std::string saved = named->GetOptionText();
     if (!named->SetOptionText(op.options, error)) {
-        return Usage(op.name + ": " + error);
+        return PrintUsageError(op.name + ": " + error);
     }
+    WarnWhenUnchanged(prototype, *named);
     const bool done = document.OnApplyFilter(command);
     std::string ignored;
     named->SetOptionText(saved, ignored);
@@ -111,21 +126,19 @@ int RunPlugin(HXCliSession& session, HXEditFilter& prototype, const HXCliOperati
         (prototype.HasCapability(MRP_CAP_TO_8_BIT) &&
          !options.TakeText("palette", palettePath, error)) ||
         !options.CheckAllTaken(error)) {
-        return Usage(op.name + ": " + error);
+        return PrintUsageError(op.name + ": " + error);
     }
     std::array<MRPRGBQUAD, 256> colours{};
     int32_t count = -1;
     if (!palettePath.empty()) {
         std::error_code ignored;
         if (!std::filesystem::exists(palettePath, ignored)) {
-            std::fprintf(stderr, kPaletteMissing, palettePath.c_str());
-            std::fputc('\n', stderr);
+            PrintCliMessage(palettePath + " does not exist.");
             return kExitFailed;
         }
         hxbmp24::PaletteFile file(palettePath);
         if (!file.IsValid()) {
-            std::fprintf(stderr, kPaletteInvalid, palettePath.c_str());
-            std::fputc('\n', stderr);
+            PrintCliMessage(palettePath + " is not a valid palette file.");
             return kExitFailed;
         }
         const std::span<const MRPRGBQUAD> read = file.RgbQuads();
@@ -181,15 +194,31 @@ int RunPlugin(HXCliSession& session, HXEditFilter& prototype, const HXCliOperati
     return kExitOk;
 }
 
+// Why a filter's command is disabled, where the reason is the movie's depth already being the
+// one the filter converts to.
+std::string NotApplicableText(const CMirastelDoc& document, HXEditFilter& filter,
+                              const std::string& name) {
+    bool is8Bit = false;
+    if (document.GetManager().GetVideoDepth(is8Bit)) {
+        if (!is8Bit && filter.HasCapability(MRP_CAP_TO_24_BIT)) {
+            return name + ": the movie already has 16.8M colours";
+        }
+        if (is8Bit && filter.HasCapability(MRP_CAP_TO_8_BIT)) {
+            return name + ": the movie already has 256 colours";
+        }
+    }
+    return name + " cannot be applied to this movie";
+}
+
 } // namespace
 
 int RunFilterOperation(HXCliSession& session, const HXCliOperation& op) {
     HXEditFilter* prototype = FindFilter(session.Registry(), op.name);
     if (prototype == nullptr) {
-        return Usage("Unknown filter: " + op.name + " (mirastel-cli filters lists them)");
+        return PrintUsageError("Unknown filter: " + op.name + " (mirastel-cli filters lists them)");
     }
     if (!session.Document().IsCommandEnabled(prototype->GetCommandId())) {
-        return session.Failure(op.name + " cannot be applied to this movie");
+        return session.Failure(NotApplicableText(session.Document(), *prototype, op.name));
     }
     return prototype->GetModuleName().empty() ? RunBuiltIn(session, *prototype, op)
                                               : RunPlugin(session, *prototype, op);

@@ -12,7 +12,7 @@ Commands:
   info FILE [--json]                    the movie's properties and the filter that opens it
   filters [--json]                      every registered import, export and edit filter
   convert IN OUT [OPERATION...]         open IN, apply the operations, save as OUT
-  frame IN N OUT [OPERATION...]         frame N of the edited movie as one still image
+  frame IN N OUT [OPERATION...]         frame N of the edited movie as a still (or a movie)
   build OUT FILE... [--fps N] [--sort]  a movie from still images, then as convert
   palette IN OUT.pal [--riff]           save the palette of a 256-colour movie
 
@@ -75,7 +75,9 @@ Opens IN, applies the operations and saves the result to OUT through the export 
 OUT's extension. An existing OUT (IN itself included) is replaced only by a complete new file.
 
 Options:
-  --range FIRST-LAST     save only these frames
+  --range FIRST-LAST     save only these frames; a still-image OUT (bmp, tga, pcx) of
+                         several frames is written as one numbered file each: o.tga with
+                         --range 0-2 writes o0.tga, o1.tga and o2.tga
   --streams video|sound|both
                          the streams edits apply to and the save writes (default both)
   --answer KEY=CHOICE    answer a question (below)
@@ -95,8 +97,9 @@ Options:
 
 constexpr std::string_view kFrame = R"(Usage: mirastel-cli frame IN N OUT [OPERATION...] [OPTIONS]
 
-Writes frame N of the edited movie as one still image; OUT's extension (bmp, tga, pcx)
-chooses its type. Options: --streams, --answer, --import, --script, --quiet, --threads, --cache-mb as for
+Writes frame N of the edited movie to OUT through the export filter for OUT's extension:
+a still image for bmp, tga and pcx, a one-frame movie for a movie type such as avi.
+Options: --streams, --answer, --import, --script, --quiet, --threads, --cache-mb as for
 convert.
 )";
 

@@ -98,7 +98,7 @@ int RunInfo(HXCliArguments& arguments) {
                     ",\"width\":" + std::to_string(movie.width) +
                     ",\"height\":" + std::to_string(movie.height) +
                     ",\"colours\":" + JsonString(movie.colours) +
-                    ",\"frames_per_second\":" + JsonString(movie.framesPerSecond) + "}";
+                    ",\"frames_per_second\":" + JsonString(movie.exactFramesPerSecond) + "}";
         }
         if (movie.hasSound) {
             json += ",\"audio\":{\"format\":" + JsonString(movie.audioFormat) + "}";
@@ -108,13 +108,13 @@ int RunInfo(HXCliArguments& arguments) {
         return kExitOk;
     }
     std::printf("File: %s\n", movie.file.c_str());
-    std::printf("Length: %s\n", movie.length.c_str());
+    std::printf("Length: %s\n", movie.roundedLength.c_str());
     if (movie.hasVideo) {
         std::printf("Frames: %d\n", movie.frames);
         std::printf("Width: %d\n", movie.width);
         std::printf("Height: %d\n", movie.height);
         std::printf("Colours: %s\n", movie.colours.c_str());
-        std::printf("Frames Per Second: %s\n", movie.framesPerSecond.c_str());
+        std::printf("Frames Per Second: %s\n", movie.exactFramesPerSecond.c_str());
     }
     if (movie.hasSound) {
         std::printf("Audio Format: %s\n", movie.audioFormat.c_str());

@@ -2,16 +2,12 @@
 
 #include <cstdio>
 
+#include "HXCliMessage.h"
 #include "HXDocumentStrings.h"
 
 namespace {
 
 using Kind = HXCliOperation::Kind;
-
-int Usage(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    return kExitUsage;
-}
 
 // The frames of the movie, checked before they become a selection.
 bool InMovie(CMirastelDoc& document, int32_t first, int32_t last) {
@@ -31,7 +27,7 @@ int RunOne(HXCliSession& session, const HXCliOperation& op) {
     switch (op.kind) {
     case Kind::Select:
         if (!InMovie(document, op.first, op.last)) {
-            return Usage(op.text + ": the movie's frames are " + Frames(document));
+            return PrintUsageError(op.text + ": the movie's frames are " + Frames(document));
         }
         document.SetSelection(op.first, op.last);
         return kExitOk;
@@ -40,14 +36,14 @@ int RunOne(HXCliSession& session, const HXCliOperation& op) {
         return kExitOk;
     case Kind::At:
         if (op.first > document.GetFrameCount()) {
-            return Usage(op.text + ": the movie's frames are " + Frames(document));
+            return PrintUsageError(op.text + ": the movie's frames are " + Frames(document));
         }
         session.View().currentFrame = op.first;
         return kExitOk;
     case Kind::Delete:
     case Kind::Crop:
         if (!document.GetSelection(first, last)) {
-            return Usage(op.text + " needs a selection (--select FIRST-LAST)");
+            return PrintUsageError(op.text + " needs a selection (--select FIRST-LAST)");
         }
         done = op.kind == Kind::Delete ? document.OnDelete() : document.OnCrop();
         break;
@@ -59,7 +55,7 @@ int RunOne(HXCliSession& session, const HXCliOperation& op) {
         break;
     case Kind::Fps:
         if (!document.HasVideo()) {
-            return Usage(op.text + ": the movie has no video");
+            return PrintUsageError(op.text + ": the movie has no video");
         }
         session.Dialogs().frameRate = HXCliDocumentDialogs::FrameRate{op.duration, op.flag};
         done = document.OnConvertFrameRate();
@@ -67,7 +63,7 @@ int RunOne(HXCliSession& session, const HXCliOperation& op) {
         break;
     case Kind::Resize:
         if (!document.IsCommandEnabled(HXCommand::kResize)) {
-            return Usage(op.text + ": the movie has no video to resize");
+            return PrintUsageError(op.text + ": the movie has no video to resize");
         }
         session.FilterDialogs().resize = HXResizeSettings{op.width, op.height, op.flag ? 0 : 1};
         done = document.OnResize();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "HXBuiltInFilters.h"
+#include "HXCliMessage.h"
 #include "HXCliProgress.h"
 #include "HXDocumentStrings.h"
 #include "HXPluginLoader.h"
@@ -111,8 +112,8 @@ int HXCliSession::ImportChoice() const {
 bool HXCliSession::OpenInput(const std::string& path) {
     const int choice = ImportChoice();
     if (choice < 0) {
-        std::fprintf(stderr, "No import filter reads files of type '%s'\n",
-                     m_arguments.importExtension.c_str());
+        PrintCliMessage("No import filter reads files of type '" + m_arguments.importExtension +
+                        "'");
         return false;
     }
     if (!m_document->OpenMovieFile(path, false, choice)) {
@@ -125,15 +126,15 @@ bool HXCliSession::OpenInput(const std::string& path) {
 
 int HXCliSession::Failure(const std::string& what) {
     if (WasInterrupted()) {
-        std::fprintf(stderr, "Cancelled.\n");
+        PrintCliMessage("Cancelled.");
         return kExitCancelled;
     }
     if (m_arguments.answers.HasMissing()) {
-        std::fprintf(stderr, "%s\n", m_arguments.answers.MissingMessage().c_str());
+        PrintCliMessage(m_arguments.answers.MissingMessage());
         return kExitFailed;
     }
     if (m_ui.MessageCount() == m_messagesBefore && !what.empty()) {
-        std::fprintf(stderr, "%s\n", what.c_str());
+        PrintCliMessage(what);
     }
     return kExitFailed;
 }

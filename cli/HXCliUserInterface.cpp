@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "HXCliMessage.h"
 #include "HXDocumentStrings.h"
 
 std::string HXCliUserInterface::QuestionKey(std::string_view text) {
@@ -27,14 +28,14 @@ std::string HXCliUserInterface::QuestionKey(std::string_view text) {
 HXAnswer HXCliUserInterface::MessageBox(std::string_view text, HXButtons buttons, HXMessageIcon) {
     if (buttons == HXButtons::Ok) {
         ++m_messages;
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        PrintDocumentMessage(text);
         return HXAnswer::Ok;
     }
     const std::string key = QuestionKey(text);
     if (key.empty()) {
         // A question nobody can answer from the command line is declined, and said so.
         ++m_messages;
-        std::fprintf(stderr, "%.*s\n(answered No)\n", static_cast<int>(text.size()), text.data());
+        PrintCliMessage(std::string(text) + " (answered No)", HXCliMessageKind::Warning);
         return buttons == HXButtons::OkCancel ? HXAnswer::Cancel : HXAnswer::No;
     }
     const std::optional<std::string> choice = m_answers.Take(key, text);

@@ -7,7 +7,32 @@
 #include "HXCliArguments.h"
 #include "HXCliCommands.h"
 #include "HXCliHelp.h"
+#include "HXCliMessage.h"
 #include "HXCliProgress.h"
+
+namespace {
+
+int RunCommand(HXCliArguments& arguments) {
+    const std::string& command = arguments.command;
+    if (command == "info") {
+        return RunInfo(arguments);
+    }
+    if (command == "filters") {
+        return RunFilters(arguments);
+    }
+    if (command == "convert") {
+        return RunConvert(arguments);
+    }
+    if (command == "frame") {
+        return RunFrame(arguments);
+    }
+    if (command == "build") {
+        return RunBuild(arguments);
+    }
+    return RunPalette(arguments);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
@@ -26,21 +51,10 @@ int main(int argc, char** argv) {
     InstallInterruptHandler();
     // The decoders' own warnings about damaged data would bury the program's messages.
     HXQuietFfmpegLog();
-    const std::string& command = arguments.command;
-    if (command == "info") {
-        return RunInfo(arguments);
+    const int status = RunCommand(arguments);
+    for (const std::string& answer : arguments.answers.Unused()) {
+        PrintCliMessage("--answer " + answer + " was not used: no question asked for it",
+                        HXCliMessageKind::Warning);
     }
-    if (command == "filters") {
-        return RunFilters(arguments);
-    }
-    if (command == "convert") {
-        return RunConvert(arguments);
-    }
-    if (command == "frame") {
-        return RunFrame(arguments);
-    }
-    if (command == "build") {
-        return RunBuild(arguments);
-    }
-    return RunPalette(arguments);
+    return status;
 }

@@ -1,5 +1,6 @@
 #include "HXMovieProperties.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "HXReconcileConversions.h"
@@ -27,6 +28,12 @@ std::string ColourCountName(int bits) {
     return std::to_string(int64_t{1} << bits);
 }
 
+std::string ExactFramesPerSecond(uint32_t frameDuration) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", 1e6 / frameDuration);
+    return buffer;
+}
+
 std::string LengthText(int64_t milliseconds) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%lld.%03lld seconds",
@@ -47,6 +54,8 @@ HXMovieProperties DescribeMovie(const HXVideoSourceManager& manager, const std::
     properties.milliseconds =
         timed && movie->frames > 0 ? int64_t{movie->frames} * movie->frameDuration / 1000 : 0;
     properties.length = LengthText(properties.milliseconds);
+    const int64_t microseconds = timed ? int64_t{movie->frames} * movie->frameDuration : 0;
+    properties.roundedLength = LengthText((microseconds + 500) / 1000);
     for (int s = 0; s < movie->streams; ++s) {
         const MRPSTREAMINFO* info = manager.GetCurrentStreamInfo(s);
         if (info == nullptr) {
@@ -60,6 +69,8 @@ HXMovieProperties DescribeMovie(const HXVideoSourceManager& manager, const std::
             properties.height = video->header.biHeight;
             properties.colours = ColourCountName(video->header.biBitCount);
             properties.framesPerSecond = timed ? FramesPerSecondText(movie->frameDuration) : "0.0";
+            properties.exactFramesPerSecond =
+                timed ? ExactFramesPerSecond(movie->frameDuration) : "0.000";
         } else if (info->kind == MRP_STREAM_SOUND) {
             properties.hasSound = true;
             properties.audioFormat = HXReconcile::SoundFormatName(info);

@@ -40,8 +40,20 @@ write_still() {
     done
 }
 
+# The arguments as a shell needs them typed: words with spaces or shell characters in quotes.
+quoted() {
+    for word in "$@"; do
+        case $word in
+        '' | *[!A-Za-z0-9_./=:,@%+-]*)
+            printf " '%s'" "$(printf '%s' "$word" | sed "s/'/'\\\\''/g")"
+            ;;
+        *) printf ' %s' "$word" ;;
+        esac
+    done
+}
+
 run() {
-    echo "\$ mirastel-cli $*" | sed "s|$work/||g"
+    echo "\$ mirastel-cli$(quoted "$@")" | sed "s|$work/||g"
     "$cli" "$@" 2>&1
     echo
 }
