@@ -304,7 +304,10 @@ void CMirastelDoc::ReportSaveError(std::string_view path) {
     probe = HXTempFile();
     const std::optional<uint64_t> space = FreeDiskSpace(folder);
     const uint64_t kilobytes = space ? *space / 1024 : 4294967295u;
-    const std::string drive = folder.string();
+    // The folder as a person finds it: "." says nothing in a message.
+    std::error_code ignored;
+    const std::string drive =
+        std::filesystem::absolute(folder, ignored).lexically_normal().string();
     if (kilobytes == 0) {
         Warn(FormatText(HXDocumentText::kDriveFull, path, drive));
         return;

@@ -93,20 +93,10 @@ std::unique_ptr<HXImportFilter> HXFilterRegistry::CreateImportFilter(std::string
     }
     HXImportFilter* taken = nullptr;
     if (choice == 0) {
-        // Several filters may read the file (one movie plug-in offers a filter per
-        // container); the one named for the file's extension is the one that opened it.
-        const std::string extension = FilterPathExtension(path);
         for (const auto& filter : m_import) {
-            const MRPIMPORTINFO* info = filter->GetImportInfo();
-            if (info != nullptr && FilterExtensionMatches(RecordText(info->extension), extension) &&
-                filter->CanOpenFile(path)) {
+            if (filter->CanOpenFile(path)) {
                 taken = filter.get();
                 break;
-            }
-        }
-        for (const auto& filter : m_import) {
-            if (taken == nullptr && filter->CanOpenFile(path)) {
-                taken = filter.get();
             }
         }
     } else if (choice > 0) {

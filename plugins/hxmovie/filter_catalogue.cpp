@@ -1,5 +1,8 @@
 #include "filter_catalogue.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace hxmovie {
 
 namespace {
@@ -28,6 +31,26 @@ std::span<const ImportFilterEntry> ImportFilters() {
 }
 std::span<const ExportFilterEntry> ExportFilters() {
     return kExports;
+}
+
+bool AnswersForFile(std::string_view path, std::size_t index) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1, 3);
+    const auto named = [extension](const ImportFilterEntry& entry) {
+        const std::string_view own = entry.extension;
+        return own.size() == extension.size() &&
+               std::equal(own.begin(), own.end(), extension.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    const auto found = std::find_if(kImports.begin(), kImports.end(), named);
+    const std::size_t answering =
+        found == kImports.end() ? 0 : static_cast<std::size_t>(found - kImports.begin());
+    return index == answering;
 }
 
 } // namespace hxmovie

@@ -104,7 +104,10 @@ MRP_EXPORT MRPBOOL16 GetImportInformation(MRPIMPORTINFO* info, int32_t index) {
 }
 
 MRP_EXPORT MRPBOOL16 CanOpenFile(const char* path, int32_t index) {
-    return IsImportIndex(index) && HasDecodableStream(path) ? 1 : 0;
+    return IsImportIndex(index) && path != nullptr &&
+                   AnswersForFile(path, static_cast<size_t>(index)) && HasDecodableStream(path)
+               ? 1
+               : 0;
 }
 
 MRP_EXPORT MRPHANDLE OpenImport(const char* path, MRPFILTEROPTIONS*, int32_t index) {

@@ -187,7 +187,9 @@ TEST(Import, SoundOnlyFilesUseTheWaveFrameDurationAndEndShort) {
     MoviePlugin plugin;
     const std::string wave =
         std::string(MIRASTEL_CORPUS_DIR) + "/sound/sox_pcm-u8_mono_11025_odd5513.wav";
-    EXPECT_TRUE(MRP_BOOL16_OK(plugin.CanOpenFile(wave.c_str(), 6)));
+    // No filter of the library is named for .wav: the first answers for it, the others not.
+    EXPECT_TRUE(MRP_BOOL16_OK(plugin.CanOpenFile(wave.c_str(), 0)));
+    EXPECT_FALSE(MRP_BOOL16_OK(plugin.CanOpenFile(wave.c_str(), 6)));
     HostMovie movie(plugin, wave, 6);
     ASSERT_TRUE(movie.IsOpen());
     EXPECT_EQ(movie.movie.frameDuration, 66666u);
@@ -270,7 +272,9 @@ TEST(HostileFiles, NonMoviesAreNotClaimed) {
     EXPECT_EQ(plugin.OpenImport(nullptr, nullptr, 0), MRP_INVALID_HANDLE);
     EXPECT_FALSE(MRP_BOOL16_OK(plugin.CanOpenFile(nullptr, 0)));
     std::remove(text.c_str());
-    EXPECT_TRUE(MRP_BOOL16_OK(plugin.CanOpenFile(CorpusMovie(kBgrMovie).c_str(), 3)));
+    // Only the filter named for the file's extension answers for it.
+    EXPECT_TRUE(MRP_BOOL16_OK(plugin.CanOpenFile(CorpusMovie(kBgrMovie).c_str(), 0)));
+    EXPECT_FALSE(MRP_BOOL16_OK(plugin.CanOpenFile(CorpusMovie(kBgrMovie).c_str(), 3)));
 }
 
 } // namespace
