@@ -148,7 +148,7 @@ TEST_F(CliEdgeTest, AnEmptyMovieIsNotReportedAsAFullDisk) {
         const CliResult result = cli.Run({"convert", empty, target});
         EXPECT_EQ(result.status, 1) << target;
         EXPECT_NE(result.err.find("Mirastel cannot save the file " + target +
-                                  ".\n\nThe movie has no frames to save."),
+                                  ". The movie has no frames to save."),
                   std::string::npos)
             << result.err;
         EXPECT_EQ(result.err.find("space"), std::string::npos) << result.err;
