@@ -35,7 +35,10 @@ CTEST_REPORT = status=0; $(1) > $(2) 2>&1 || status=$$?; cat $(2); \
 test: build
 	@$(call CTEST_REPORT,ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS),$(BUILD)/ctest.log)
 
-run: build
+# Only what it runs: the editor, the command-line tool and the plug-ins (make test builds the rest).
+run: configure
+	@echo "Building the editor, mirastel-cli and the plug-ins into $(BUILD)/bin ..."
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
 	@scripts/run-editor.sh $(BUILD)
 
 bench: build

@@ -54,7 +54,9 @@ quoted() {
 
 run() {
     echo "\$ mirastel-cli$(quoted "$@")" | sed "s|$work/||g"
-    "$cli" "$@" 2>&1
+    # Captured first, so that a failing command still ends the demonstration.
+    output=$("$cli" "$@" 2>&1)
+    [ -z "$output" ] || printf '%s\n' "$output" | sed "s|$work/||g"
     echo
 }
 
