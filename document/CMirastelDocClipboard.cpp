@@ -39,9 +39,9 @@ bool CMirastelDoc::CopyToClipboard(uint32_t mask) {
         Warn(HXDocumentText::kNoTemporaryFile);
         return false;
     }
-    temporary.CloseDescriptor();
     const std::string path = temporary.Path().string();
     filter->SetFile(path, false);
+    filter->SetOutputDescriptor(temporary.Descriptor());
     bool exported = false;
     bool cancelled = false;
     {
@@ -50,6 +50,8 @@ bool CMirastelDoc::CopyToClipboard(uint32_t mask) {
         exported = Export(*filter, *progress, first, last, mask, false);
         cancelled = progress->IsCancelled();
     }
+    filter->SetOutputDescriptor(-1);
+    exported = temporary.CloseDescriptor() && exported;
     if (!exported) {
         temporary = HXTempFile();
         if (!cancelled) {

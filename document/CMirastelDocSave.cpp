@@ -212,7 +212,11 @@ CMirastelDoc::HXSaveOutcome CMirastelDoc::SaveReplacing(std::string_view name,
         return HXSaveOutcome::NoTemporary;
     }
     temporaryName = file.TemporaryPath().string();
-    if (!exportTo(temporaryName, cancelled)) {
+    // A filter that can takes the open file itself rather than opening the name again.
+    filter.SetOutputDescriptor(file.Descriptor());
+    const bool exported = exportTo(temporaryName, cancelled);
+    filter.SetOutputDescriptor(-1);
+    if (!exported) {
         file.Abandon();
         return cancelled ? HXSaveOutcome::Cancelled : HXSaveOutcome::ExportFailed;
     }
@@ -233,9 +237,9 @@ bool CMirastelDoc::Render(std::string* name, bool deleteWhenClosed) {
         ReportSaveError((folder / "*.tmp").string());
         return false;
     }
-    temporary.CloseDescriptor();
     const std::string path = temporary.Path().string();
     filter->SetFile(path, false);
+    filter->SetOutputDescriptor(temporary.Descriptor());
     bool rendered = false;
     bool cancelled = false;
     {
@@ -246,6 +250,7 @@ bool CMirastelDoc::Render(std::string* name, bool deleteWhenClosed) {
         cancelled = progress->IsCancelled();
     }
     filter.reset();
+    rendered = temporary.CloseDescriptor() && rendered;
     if (!rendered) {
         temporary = HXTempFile();
         if (!cancelled) {

@@ -34,6 +34,12 @@ public:
     // of its files whole by itself.
     virtual bool WritesNumberedFiles() const { return false; }
 
+    // The open descriptor of the file GetFile() names, made empty by the caller, who keeps it
+    // open until the filter is closed and closes it; -1 (the default) when there is none. A
+    // filter that can write through it does, instead of opening the file again by its name.
+    void SetOutputDescriptor(int fd) { m_outputDescriptor = fd; }
+    int GetOutputDescriptor() const { return m_outputDescriptor; }
+
     // Null when the filter is not valid.
     const MRPEXPORTINFO* GetExportInfo() const;
 
@@ -43,4 +49,7 @@ protected:
         : HXExclusiveObject(), HXFileFilter(other), m_exportInfo(other.m_exportInfo) {}
 
     MRPEXPORTINFO m_exportInfo{sizeof(MRPEXPORTINFO), {}, {}, 0, 0};
+
+private:
+    int m_outputDescriptor = -1; // not copied: it belongs to one save
 };

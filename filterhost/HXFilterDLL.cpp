@@ -45,6 +45,7 @@ constexpr std::array<std::string_view, kPluginExportCount> kExportNames = {
     "CanOpenFile",
     "SetExportOptionText",
     "SetImportOptionText",
+    "OpenExportFile",
 };
 
 constexpr std::size_t Slot(HXPluginExport which) {
@@ -289,6 +290,13 @@ MRPBOOL16 HXFilterDLL::SetExportOptionText(MRPFILTEROPTIONS* options, const char
                                            int32_t index) {
     return LockedCall<MRPSetExportOptionTextFn>(HXPluginExport::SetExportOptionText, MRPBOOL16{0},
                                                 options, key, value, error, errorSize, index);
+}
+
+MRPHANDLE HXFilterDLL::OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO* movie,
+                                      MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options,
+                                      int32_t index) {
+    return LockedCall<MRPOpenExportFileFn>(HXPluginExport::OpenExportFile, MRP_INVALID_HANDLE, fd,
+                                           path, movie, streams, options, index);
 }
 
 MRPBOOL16 HXFilterDLL::GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index) {

@@ -49,6 +49,7 @@ enum class HXPluginExport : std::size_t {
     CanOpenFile,
     SetExportOptionText,
     SetImportOptionText,
+    OpenExportFile,
     Count
 };
 
@@ -115,6 +116,8 @@ public:
     MRPBOOL16 ModifyExportOptions(MRPFILTEROPTIONS* options, MRPWINDOW parent, int32_t index);
     MRPBOOL16 SetExportOptionText(MRPFILTEROPTIONS* options, const char* key, const char* value,
                                   char* error, int32_t errorSize, int32_t index);
+    MRPHANDLE OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO* movie,
+                             MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options, int32_t index);
 
     MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index);
     MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index);

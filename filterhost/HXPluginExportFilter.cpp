@@ -70,8 +70,13 @@ bool HXPluginExportFilter::Open(const MRPMOVIEINFO& movie,
     // The plug-in gets its own copy of the movie record to fill in as it likes.
     MRPMOVIEINFO record = movie;
     const std::string path = GetFile();
+    const int fd = GetOutputDescriptor();
     const MRPHANDLE handle =
-        dll.OpenExport(path.c_str(), &record, StreamArray(streams), m_options.Get(), GetIndex());
+        fd >= 0 && dll.HasExport(HXPluginExport::OpenExportFile)
+            ? dll.OpenExportFile(fd, path.c_str(), &record, StreamArray(streams), m_options.Get(),
+                                 GetIndex())
+            : dll.OpenExport(path.c_str(), &record, StreamArray(streams), m_options.Get(),
+                             GetIndex());
     if (handle == MRP_INVALID_HANDLE) {
         dll.Unload();
         return false;

@@ -159,6 +159,14 @@ typedef MRPBOOL16 (*MRPSetExportOptionTextFn)(MRPFILTEROPTIONS* options, const c
  * them again whenever it loads the library anew. */
 typedef MRPBOOL16 (*MRPSetImportOptionTextFn)(const char* key, const char* value, char* error,
                                                int32_t errorSize, int32_t index);
+/* Optional: OpenExport into a file the host has already made and opened for writing as the
+ * descriptor fd (empty, readable by its owner only); path is that file's name, for messages.
+ * The plug-in writes through a duplicate of fd, so it never opens the file again by its name,
+ * and closes the duplicate in CloseExport; the host closes its own. Without this export the
+ * host calls OpenExport with the path. */
+typedef MRPHANDLE (*MRPOpenExportFileFn)(int32_t fd, const char* path, MRPMOVIEINFO* movie,
+                                          MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options,
+                                          int32_t index);
 
 /* Edit filters. The format arguments point at an MRPIMAGEDATAFORMAT or MRPSOUNDDATAFORMAT,
  * and the data argument of Filter at an MRPFILTERDATA or MRPSOUNDFILTERDATA, by stream kind. */
@@ -214,6 +222,9 @@ MRP_EXPORT MRPBOOL16 SetExportOptionText(MRPFILTEROPTIONS* options, const char* 
                                          int32_t index);
 MRP_EXPORT MRPBOOL16 SetImportOptionText(const char* key, const char* value, char* error,
                                          int32_t errorSize, int32_t index);
+MRP_EXPORT MRPHANDLE OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO* movie,
+                                    MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options,
+                                    int32_t index);
 MRP_EXPORT MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index);
 MRP_EXPORT MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index);
 MRP_EXPORT MRPBOOL16 GetDefaultFilterOptions(MRPFILTEROPTIONS* options, int32_t index);

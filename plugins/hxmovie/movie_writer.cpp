@@ -90,13 +90,12 @@ AVCodecID SoundCodec(ExportContainer container, uint16_t bits) {
 } // namespace
 
 void OutputContextDeleter::operator()(AVFormatContext* context) const {
-    if (context->pb != nullptr && (context->oformat->flags & AVFMT_NOFILE) == 0) {
-        avio_closep(&context->pb);
-    }
+    // The I/O context belongs to the writer's OutputFile.
     avformat_free_context(context);
 }
 
-std::unique_ptr<HXMovieWriter> HXMovieWriter::Open(const char* path, const ExportRequest& request) {
+std::unique_ptr<HXMovieWriter> HXMovieWriter::Open(const char* path, const ExportRequest& request,
+                                                   int fd) {
     if (path == nullptr || *path == '\0' || request.frameDuration == 0 ||
         request.frameDuration == MRP_NO_FRAME_RATE || (!request.video && !request.sound)) {
         return nullptr;
@@ -123,9 +122,13 @@ std::unique_ptr<HXMovieWriter> HXMovieWriter::Open(const char* path, const Expor
         return nullptr;
     }
     AVFormatContext& output = *writer->m_output;
-    if ((output.oformat->flags & AVFMT_NOFILE) == 0 &&
-        avio_open(&output.pb, path, AVIO_FLAG_WRITE) < 0) {
-        return nullptr;
+    if ((output.oformat->flags & AVFMT_NOFILE) == 0) {
+        writer->m_file = fd >= 0 ? OutputFile::FromDescriptor(fd) : OutputFile::Create(path);
+        if (!writer->m_file) {
+            return nullptr;
+        }
+        output.pb = writer->m_file->Context();
+        output.flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     if (avformat_write_header(&output, nullptr) < 0) {
         return nullptr;
@@ -486,10 +489,8 @@ bool HXMovieWriter::Close() {
     if (m_headerWritten) {
         ok = av_write_trailer(m_output.get()) >= 0 && ok;
     }
-    if (m_output->pb != nullptr && (m_output->oformat->flags & AVFMT_NOFILE) == 0) {
-        avio_flush(m_output->pb);
-        ok = ok && m_output->pb->error >= 0;
-        ok = avio_closep(&m_output->pb) >= 0 && ok;
+    if (m_file) {
+        ok = m_file->Finish() && ok;
     }
     return ok;
 }

@@ -10,6 +10,7 @@
 #include "export_options.h"
 #include "ffmpeg_owners.h"
 #include "mrpmedia.h"
+#include "output_file.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -39,13 +40,16 @@ struct ExportRequest {
 
 class HXMovieWriter {
 public:
-    static std::unique_ptr<HXMovieWriter> Open(const char* path, const ExportRequest& request);
+    // Writes through a duplicate of `fd` when it is given (the host's open, empty file named
+    // `path`), otherwise creates `path`.
+    static std::unique_ptr<HXMovieWriter> Open(const char* path, const ExportRequest& request,
+                                               int fd = -1);
     ~HXMovieWriter();
     HXMovieWriter(const HXMovieWriter&) = delete;
     HXMovieWriter& operator=(const HXMovieWriter&) = delete;
 
     bool Write(MRPSTREAMDATA* const* data, int32_t frame);
-    bool Close(); // flushes the encoders and finishes the file
+    bool Close(); // flushes the encoders, finishes the file and flushes it to the disk
 
 private:
     HXMovieWriter() = default;
@@ -58,6 +62,7 @@ private:
     // A picture buffer the encoding thread holds no more, for the next frame.
     bool FreshPicture();
 
+    std::unique_ptr<OutputFile> m_file; // outlives m_output, which writes through it
     std::unique_ptr<AVFormatContext, OutputContextDeleter> m_output;
     CodecContextPtr m_videoEncoder;
     CodecContextPtr m_soundEncoder;

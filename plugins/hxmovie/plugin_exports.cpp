@@ -270,8 +270,12 @@ MRP_EXPORT MRPBOOL16 GetPreferredExportFormat(MRPSTREAMINFO** streams, int32_t i
     return 1;
 }
 
-MRP_EXPORT MRPHANDLE OpenExport(const char* path, MRPMOVIEINFO* movie, MRPSTREAMINFO** streams,
-                                MRPFILTEROPTIONS* options, int32_t index) {
+namespace {
+
+// OpenExport and OpenExportFile: into the host's open file when `fd` is given, otherwise into
+// a file made at `path`.
+MRPHANDLE OpenExportInto(const char* path, int fd, MRPMOVIEINFO* movie, MRPSTREAMINFO** streams,
+                         MRPFILTEROPTIONS* options, int32_t index) {
     if (!IsExportIndex(index) || movie == nullptr || movie->size != sizeof(MRPMOVIEINFO) ||
         streams == nullptr || movie->streams < 1 || movie->frames < 0) {
         return MRP_INVALID_HANDLE;
@@ -311,7 +315,23 @@ MRP_EXPORT MRPHANDLE OpenExport(const char* path, MRPMOVIEINFO* movie, MRPSTREAM
             request.soundStream = i;
         }
     }
-    return Exports().Add(HXMovieWriter::Open(path, request));
+    return Exports().Add(HXMovieWriter::Open(path, request, fd));
+}
+
+} // namespace
+
+MRP_EXPORT MRPHANDLE OpenExport(const char* path, MRPMOVIEINFO* movie, MRPSTREAMINFO** streams,
+                                MRPFILTEROPTIONS* options, int32_t index) {
+    return OpenExportInto(path, -1, movie, streams, options, index);
+}
+
+MRP_EXPORT MRPHANDLE OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO* movie,
+                                    MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options,
+                                    int32_t index) {
+    if (fd < 0) {
+        return MRP_INVALID_HANDLE;
+    }
+    return OpenExportInto(path, fd, movie, streams, options, index);
 }
 
 MRP_EXPORT MRPBOOL16 WriteData(MRPHANDLE handle, MRPSTREAMDATA** data, int32_t frame,

@@ -26,6 +26,9 @@ void ResetLog() {
     log.checkersInside = 0;
     log.checkersMost = 0;
     log.openImports = 0;
+    log.exportsByPath = 0;
+    log.exportDescriptor = -1;
+    log.exportDescriptorNamed = false;
     log.importInfoCalls = 0;
     log.exportInfoCalls = 0;
     log.editInfoCalls = 0;

@@ -65,6 +65,26 @@ TEST_F(PluginExportTest, AnOpenFileHoldsTheLibraryUntilItCloses) {
     EXPECT_EQ(unbound->GetFile(), "");
 }
 
+// A file the host has made and opened is handed over as it is; without one the name is.
+TEST_F(PluginExportTest, TheHostsOpenFileIsHandedOverInsteadOfItsName) {
+    HXPluginExportFilter prototype(library, 0);
+    auto clone = prototype.Clone("made.fx0");
+    MRPVIDEOSTREAMINFO video{};
+    std::array<MRPSTREAMINFO*, 2> streams{reinterpret_cast<MRPSTREAMINFO*>(&video), nullptr};
+    const MRPMOVIEINFO movie{sizeof(MRPMOVIEINFO), 3, 40000, 1};
+    clone->SetOutputDescriptor(37);
+    ASSERT_TRUE(clone->Open(movie, streams));
+    EXPECT_TRUE(clone->Close());
+    EXPECT_EQ(mirastel_fixture_log.exportDescriptor.load(), 37);
+    EXPECT_TRUE(mirastel_fixture_log.exportDescriptorNamed.load());
+    EXPECT_EQ(mirastel_fixture_log.exportsByPath.load(), 0);
+
+    clone->SetOutputDescriptor(-1);
+    ASSERT_TRUE(clone->Open(movie, streams));
+    EXPECT_TRUE(clone->Close());
+    EXPECT_EQ(mirastel_fixture_log.exportsByPath.load(), 1);
+}
+
 TEST_F(PluginExportTest, WithoutPreferredFormatsTheStreamsAreWrittenAsTheyAre) {
     HXPluginExportFilter prototype(std::make_shared<HXFilterDLL>(FixturePath("e_nopreferred")), 0);
     ASSERT_TRUE(prototype.IsValid());

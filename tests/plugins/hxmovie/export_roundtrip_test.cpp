@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "movie_plugin_host.h"
 
@@ -93,9 +96,10 @@ Probe ProbeFile(const std::string& path) {
     return probe;
 }
 
-// The host's save: preferred formats, open, one write per frame, close.
+// The host's save: preferred formats, open (into the host's open file `fd` when given), one
+// write per frame, close.
 bool ExportMovie(MoviePlugin& plugin, int32_t filter, MRPFILTEROPTIONS* options, HostMovie& source,
-                 const std::string& path) {
+                 const std::string& path, int fd = -1) {
     std::vector<HostStreamInfo> wanted = source.streams;
     MRPSTREAMINFO* descriptions[2] = {nullptr, nullptr};
     for (size_t i = 0; i < wanted.size(); ++i) {
@@ -105,7 +109,9 @@ bool ExportMovie(MoviePlugin& plugin, int32_t filter, MRPFILTEROPTIONS* options,
         return false;
     }
     MRPMOVIEINFO movie = source.movie;
-    const MRPHANDLE handle = plugin.OpenExport(path.c_str(), &movie, descriptions, options, filter);
+    const MRPHANDLE handle =
+        fd >= 0 ? plugin.OpenExportFile(fd, path.c_str(), &movie, descriptions, options, filter)
+                : plugin.OpenExport(path.c_str(), &movie, descriptions, options, filter);
     if (handle == MRP_INVALID_HANDLE) {
         return false;
     }
@@ -256,6 +262,44 @@ TEST(ExportFormat, GifAsksForEightBitsAndTheOthersForTwentyFour) {
         const auto* video = reinterpret_cast<const MRPVIDEOSTREAMINFO*>(descriptions[0]);
         EXPECT_EQ(video->header.biBitCount, filter == kGif ? 8 : 24) << filter;
         EXPECT_EQ(video->header.biWidth, 160);
+    }
+}
+
+// Given the host's open file, the writer never goes back to the name: a link put in the file's
+// place meanwhile leads nowhere, and the movie is in the file the host made.
+TEST(ExportIntoOpenFile, WritesThroughTheDescriptorNotTheName) {
+    MoviePlugin plugin;
+    ASSERT_NE(plugin.OpenExportFile, nullptr);
+    HostMovie source(plugin, CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi"));
+    ASSERT_TRUE(source.IsOpen());
+    const std::string made = TempPath("made.avi");
+    const std::string moved = TempPath("moved.avi");
+    const std::string victim = TempPath("victim.avi");
+    const int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(std::rename(made.c_str(), moved.c_str()), 0);
+    {
+        std::FILE* other = std::fopen(victim.c_str(), "wb");
+        ASSERT_NE(other, nullptr);
+        std::fputs("untouched", other);
+        std::fclose(other);
+    }
+    ASSERT_EQ(::symlink(victim.c_str(), made.c_str()), 0);
+    AviOptions options{sizeof(AviOptions), 0, 75};
+    EXPECT_TRUE(
+        ExportMovie(plugin, kAvi, reinterpret_cast<MRPFILTEROPTIONS*>(&options), source, made, fd));
+    ::close(fd);
+    struct stat info {};
+    ASSERT_EQ(::stat(victim.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 9);
+    ExpectSameMovie(plugin, source, moved);
+    // A descriptor that cannot be written is refused at once.
+    const int readOnly = ::open(moved.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_FALSE(ExportMovie(plugin, kAvi, reinterpret_cast<MRPFILTEROPTIONS*>(&options), source,
+                             moved, readOnly));
+    ::close(readOnly);
+    for (const std::string& path : {made, moved, victim}) {
+        std::remove(path.c_str());
     }
 }
 

@@ -61,6 +61,7 @@ MoviePlugin::MoviePlugin() {
     Resolve(library, ModifyExportOptions, "ModifyExportOptions");
     Resolve(library, SetExportOptionText, "SetExportOptionText");
     Resolve(library, SetImportOptionText, "SetImportOptionText");
+    Resolve(library, OpenExportFile, "OpenExportFile");
 }
 
 MoviePlugin::~MoviePlugin() {

@@ -40,6 +40,7 @@ struct MoviePlugin {
     MRPModifyExportOptionsFn ModifyExportOptions = nullptr;
     MRPSetExportOptionTextFn SetExportOptionText = nullptr;
     MRPSetImportOptionTextFn SetImportOptionText = nullptr;
+    MRPOpenExportFileFn OpenExportFile = nullptr;
 };
 
 // A stream description as the host allocates it: max(size, 1080) bytes, size word set.
