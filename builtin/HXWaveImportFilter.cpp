@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "HXFilterExtension.h"
+#include "mrpframetime.h"
 
 HXWaveImportFilter::HXWaveImportFilter() {
     SetRecordText(m_importInfo.extension, "wav");
@@ -21,21 +22,11 @@ HXWaveImportFilter::HXWaveImportFilter(const HXWaveImportFilter& source, std::st
         SetValid(false);
         return;
     }
+    // Every frame holds its share of the sound by the common frame grid, the last one what is
+    // left, so that no sample is lost to a truncated per-frame length.
     const MRPWAVEFORMATEX& format = m_layout->Format();
-    const uint64_t duration = m_movieInfo.frameDuration;
-    const uint64_t samplesPerFrame = uint64_t{format.nSamplesPerSec} * duration / 1000000;
-    uint64_t frames = 0;
-    if (format.wFormatTag == MRP_WAVE_FORMAT_PCM && format.nBlockAlign != 0 &&
-        samplesPerFrame != 0) {
-        // Whole movie frames of whole sample frames. Going through truncated milliseconds
-        // instead loses one frame each time a movie of N full frames is saved and reopened.
-        frames = uint64_t{m_layout->dataLength} / format.nBlockAlign / samplesPerFrame;
-    } else if (duration != 0) {
-        const uint64_t milliseconds =
-            uint64_t{m_layout->dataLength} * 1000 / format.nAvgBytesPerSec;
-        frames = milliseconds * 1000 / duration;
-    }
-    m_movieInfo.frames = static_cast<int32_t>(std::min<uint64_t>(frames, INT32_MAX));
+    const int64_t frames = MRPSoundFrameCount(SampleFrames(), format.nSamplesPerSec, FrameRate());
+    m_movieInfo.frames = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
     Close();
 }
 
@@ -102,7 +93,7 @@ bool HXWaveImportFilter::GetStreamInfo(MRPSTREAMINFO* info, int) {
     const uint32_t extra = ExtraFormatBytes();
     // PCM needs only the first 16 bytes; other formats bring their extra-size field and bytes.
     const uint32_t copied = format.wFormatTag == MRP_WAVE_FORMAT_PCM ? 16 : 18 + extra;
-    const uint64_t samples = uint64_t{format.nSamplesPerSec} * m_movieInfo.frameDuration / 1000000;
+    const uint64_t samples = MRPSoundFrameCapacity(format.nSamplesPerSec, FrameRate());
     if (samples == 0 || samples > UINT32_MAX || MRPStreamInfoLength(info) < 34 + extra ||
         copied > m_layout->format.size()) {
         return false;
@@ -124,21 +115,34 @@ bool HXWaveImportFilter::ReadData(std::span<MRPSTREAMDATA*> data, int32_t frame)
     }
     MRPSTREAMDATA& record = *data[0];
     const MRPWAVEFORMATEX& format = m_layout->Format();
-    const uint64_t offset = uint64_t{format.nBlockAlign} * m_samplesPerFrame * uint64_t(frame);
-    if (offset > m_layout->dataLength) {
+    const int64_t first = MRPSoundFrameStart(frame, format.nSamplesPerSec, FrameRate());
+    const int64_t end = std::min(
+        MRPSoundFrameStart(int64_t{frame} + 1, format.nSamplesPerSec, FrameRate()), SampleFrames());
+    if (first > SampleFrames()) {
         return false;
     }
-    uint64_t count = std::min<uint64_t>(record.length, m_layout->dataLength - offset);
-    count -= count % format.nBlockAlign;
+    const uint64_t offset = uint64_t(first) * format.nBlockAlign;
+    const uint64_t count =
+        std::min<uint64_t>(uint64_t(end - first) * format.nBlockAlign,
+                           record.length / format.nBlockAlign * format.nBlockAlign);
     auto* target = reinterpret_cast<uint8_t*>(record.data);
     if (count > 0 &&
         (target == nullptr || !m_file.ReadAt(m_layout->dataStart + offset,
                                              std::span(target, static_cast<std::size_t>(count))))) {
         return false;
     }
-    // The last frame of a file rarely fills the buffer: say how much of it is sound.
+    // Frames differ by a sample frame and the last rarely fills the buffer: say how much of
+    // it is sound.
     record.length = static_cast<uint32_t>(count);
     return true;
+}
+
+MRPFRAMERATE HXWaveImportFilter::FrameRate() const {
+    return MRPFrameRateOfDuration(m_movieInfo.frameDuration);
+}
+
+int64_t HXWaveImportFilter::SampleFrames() const {
+    return m_layout->dataLength / m_layout->Format().nBlockAlign;
 }
 
 bool HXWaveImportFilter::GetNearestKeyFrame(int, int32_t frame, int32_t& key) {

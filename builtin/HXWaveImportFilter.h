@@ -7,6 +7,7 @@
 #include "HXImportFilter.h"
 #include "HXReadOnlyFile.h"
 #include "HXWaveLayout.h"
+#include "mrpframetime.h"
 
 class HXWaveImportFilter : public HXImportFilter, public HXBuiltInFilter {
 public:
@@ -31,6 +32,10 @@ private:
     static bool ReadHeader(std::string_view path, HXReadOnlyFile& file, HXWaveLayout& layout);
     // The extra format bytes a description carries after the first 16 (0 for PCM).
     uint32_t ExtraFormatBytes() const;
+    // The movie's frame rate as the exact fraction its frame duration stands for.
+    MRPFRAMERATE FrameRate() const;
+    // Sample frames in the data chunk; the file must be open.
+    int64_t SampleFrames() const;
 
     std::unique_ptr<HXWaveLayout> m_layout; // null while closed
     HXReadOnlyFile m_file;

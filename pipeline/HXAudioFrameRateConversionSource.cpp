@@ -5,6 +5,7 @@
 
 #include "HXFrameRateTable.h"
 #include "HXVideoSourceManager.h"
+#include "mrpframetime.h"
 
 HXAudioFrameRateConversionSource::HXAudioFrameRateConversionSource(HXVideoSourceManager* manager,
                                                                    int id, int input,
@@ -33,29 +34,37 @@ bool HXAudioFrameRateConversionSource::Build() {
     }
     const int64_t count = ConvertedFrameCount(movie->frames, movie->frameDuration, m_duration);
     const uint64_t block = uint64_t{format->wBitsPerSample} * format->nChannels / 8;
-    const uint64_t chunk = uint64_t{format->nSamplesPerSec} * m_duration / 1000000;
-    const uint64_t samples = StreamInfoSamplesPerFrame(input.get());
+    const uint32_t sampleRate = format->nSamplesPerSec;
+    const MRPFRAMERATE inputRate = MRPFrameRateOfDuration(movie->frameDuration);
+    const MRPFRAMERATE rate = MRPFrameRateOfDuration(m_duration);
+    const uint64_t chunk = MRPSoundFrameCapacity(sampleRate, rate);
+    const uint64_t samples = MRPSoundFrameCapacity(sampleRate, inputRate);
     if (count < 0 || block == 0 || chunk == 0 || chunk > UINT32_MAX / block || samples == 0 ||
         samples > UINT32_MAX / block) {
         return false;
     }
 
-    // Walk the input's sound from its start; each new frame takes the next `chunk` samples.
+    // Both the input's frames and the new ones cut the same run of sound by the frame grid:
+    // each new frame takes the input's sound from its own first sample to the next frame's.
     m_chunks.assign(static_cast<std::size_t>(count), {});
     int32_t inputFrame = 0;
-    uint64_t position = 0;
-    for (auto& pieces : m_chunks) {
-        uint64_t needed = chunk;
-        while (needed > 0 && inputFrame < movie->frames) {
-            const uint64_t take = std::min(samples - position, needed);
-            pieces.push_back(Piece{inputFrame, static_cast<uint32_t>(position * block),
-                                   static_cast<uint32_t>(take * block)});
-            position += take;
-            needed -= take;
-            if (position == samples) {
+    int64_t inputStart = 0;
+    int64_t inputEnd = MRPSoundFrameStart(1, sampleRate, inputRate);
+    for (std::size_t frame = 0; frame < m_chunks.size(); ++frame) {
+        int64_t position = MRPSoundFrameStart(static_cast<int64_t>(frame), sampleRate, rate);
+        const int64_t end = MRPSoundFrameStart(static_cast<int64_t>(frame) + 1, sampleRate, rate);
+        while (position < end && inputFrame < movie->frames) {
+            if (position >= inputEnd) {
                 ++inputFrame;
-                position = 0;
+                inputStart = inputEnd;
+                inputEnd = MRPSoundFrameStart(int64_t{inputFrame} + 1, sampleRate, inputRate);
+                continue;
             }
+            const int64_t take = std::min(end, inputEnd) - position;
+            m_chunks[frame].push_back(
+                Piece{inputFrame, static_cast<uint32_t>(uint64_t(position - inputStart) * block),
+                      static_cast<uint32_t>(uint64_t(take) * block)});
+            position += take;
         }
     }
 

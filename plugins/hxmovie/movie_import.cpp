@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "frame_rates.h"
 #include "packed_frame.h"
 
 namespace hxmovie {
@@ -14,10 +15,6 @@ constexpr size_t kVideoInfoBase = MRP_STREAMINFO_COLOURS_OFFSET;  // 24-bit reco
 constexpr size_t kPalettedVideoInfo = sizeof(MRPVIDEOSTREAMINFO); // with 256 colours
 constexpr size_t kSoundInfo = MRP_STREAMINFO_FORMAT_OFFSET + sizeof(MRPWAVEFORMATEX);
 
-uint32_t VideoFrameDuration(AVRational rate) {
-    const int64_t duration = av_rescale(1000000, rate.den, rate.num);
-    return static_cast<uint32_t>(std::clamp<int64_t>(duration, 1, 100000000));
-}
 } // namespace
 
 std::unique_ptr<HXMovieImport> HXMovieImport::Open(const char* path) {
@@ -48,7 +45,8 @@ std::unique_ptr<HXMovieImport> HXMovieImport::Open(const char* path) {
             index.video, [&reader](int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
                 return reader.ReadFrame(frame, pixels, colours);
             });
-        movie->m_frameDuration = VideoFrameDuration(index.video.frameRate);
+        movie->m_frameDuration = FrameDurationOf(index.video.frameRate);
+        RememberSourceRate(index.video.frameRate);
         movie->m_frames = index.video.MovieFrames();
     }
     if (index.sound.stream >= 0) {
@@ -64,14 +62,19 @@ std::unique_ptr<HXMovieImport> HXMovieImport::Open(const char* path) {
         }
     }
     if (movie->m_sound) {
-        const uint64_t rate = movie->m_sound->Format().nSamplesPerSec;
-        movie->m_samplesPerFrame = static_cast<uint32_t>(rate * movie->m_frameDuration / 1000000u);
+        // The sound is cut by the stream's own rational rate, not the rounded microseconds.
+        movie->m_rate = movie->m_video
+                            ? MRPFRAMERATE{static_cast<uint32_t>(index.video.frameRate.num),
+                                           static_cast<uint32_t>(index.video.frameRate.den)}
+                            : MRPFrameRateOfDuration(movie->m_frameDuration);
+        const uint32_t rate = movie->m_sound->Format().nSamplesPerSec;
+        const uint64_t capacity = MRPSoundFrameCapacity(rate, movie->m_rate);
+        movie->m_samplesPerFrame = static_cast<uint32_t>(std::min<uint64_t>(capacity, UINT32_MAX));
         if (movie->m_samplesPerFrame == 0) {
             movie->m_sound.reset();
         } else if (!movie->m_video) {
-            const int64_t total = movie->m_sound->TotalSamples();
             const int64_t frames =
-                (total + movie->m_samplesPerFrame - 1) / movie->m_samplesPerFrame;
+                MRPSoundFrameCount(movie->m_sound->TotalSamples(), rate, movie->m_rate);
             movie->m_frames = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
         }
     }
@@ -164,10 +167,11 @@ bool HXMovieImport::ReadSound(MRPSTREAMDATA& data, int32_t frame) {
     if (data.kind != MRP_STREAM_SOUND || (data.data == 0 && data.length != 0)) {
         return false;
     }
-    const int64_t first = static_cast<int64_t>(frame) * m_samplesPerFrame;
+    const uint32_t rate = m_sound->Format().nSamplesPerSec;
+    const int64_t first = MRPSoundFrameStart(frame, rate, m_rate);
+    const int64_t count = MRPSoundFrameStart(int64_t{frame} + 1, rate, m_rate) - first;
     auto* target = reinterpret_cast<uint8_t*>(data.data);
-    const int64_t written =
-        m_sound->Read(first, m_samplesPerFrame, std::span<uint8_t>(target, data.length));
+    const int64_t written = m_sound->Read(first, count, std::span<uint8_t>(target, data.length));
     if (written < 0) {
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "backward_cache.h"
 #include "movie_index.h"
+#include "mrpframetime.h"
 #include "mrpmedia.h"
 #include "sound_reader.h"
 #include "video_reader.h"
@@ -41,7 +42,8 @@ private:
     std::unique_ptr<HXBackwardCache> m_backward; // in front of m_video
     std::unique_ptr<HXSoundReader> m_sound;
     uint32_t m_frameDuration = kSoundOnlyFrameDuration;
-    uint32_t m_samplesPerFrame = 0;
+    MRPFRAMERATE m_rate{0, 1};      // by which the sound is cut into frames
+    uint32_t m_samplesPerFrame = 0; // the most one frame holds
     int32_t m_frames = 0;
 };
 

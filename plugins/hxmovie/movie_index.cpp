@@ -1,10 +1,13 @@
 #include "movie_index.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 extern "C" {
 #include <libavutil/intreadwrite.h>
@@ -16,6 +19,8 @@ namespace {
 
 // Bounds a hostile file cannot push the index beyond (a day at 60 frames per second).
 constexpr size_t kMaxPackets = 24u * 3600u * 60u;
+// How far a variable-rate grid may grow past or shrink below the packet count.
+constexpr double kGridSpread = 8.0;
 
 bool HasDecoder(const AVStream& stream) {
     return avcodec_find_decoder(stream.codecpar->codec_id) != nullptr;
@@ -41,13 +46,43 @@ int FindStream(AVFormatContext& input, AVMediaType type) {
     return found;
 }
 
-AVRational StreamFrameRate(const AVStream& stream) {
+bool IsUsableRate(AVRational rate) {
+    return rate.num > 0 && rate.den > 0 && av_q2d(rate) >= 0.01 && av_q2d(rate) <= 1000.0;
+}
+
+// The stream's stated rate, or none when the header's rate is damaged or absent.
+std::optional<AVRational> StatedFrameRate(const AVStream& stream) {
     for (AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate}) {
-        if (rate.num > 0 && rate.den > 0 && av_q2d(rate) >= 0.01 && av_q2d(rate) <= 1000.0) {
+        if (IsUsableRate(rate)) {
             return rate;
         }
     }
+    return std::nullopt;
+}
+
+// Without a usable stated rate the pictures are shown one per packet, at the rate their
+// stamps imply where that is sane, else 25 frames per second.
+AVRational FallbackFrameRate(const VideoIndex& video, AVRational base) {
+    const auto count = static_cast<int64_t>(video.display.size());
+    if (video.timestamped && count >= 2) {
+        const int64_t span = video.Entry(static_cast<int32_t>(count - 1)).pts - video.Entry(0).pts;
+        if (span > 0 && base.num > 0 && base.den > 0) {
+            AVRational rate{0, 1};
+            // (count - 1) frames in span ticks of num/den seconds.
+            av_reduce(&rate.num, &rate.den, (count - 1) * int64_t{base.den},
+                      span * int64_t{base.num}, 1000000);
+            if (IsUsableRate(rate)) {
+                return rate;
+            }
+        }
+    }
     return AVRational{25, 1};
+}
+
+void Trace(const char* text, int64_t a, int64_t b) {
+    if (std::getenv("MIRASTEL_DEBUG") != nullptr) {
+        std::fprintf(stderr, text, static_cast<long long>(a), static_cast<long long>(b));
+    }
 }
 
 // Sample frames a sound packet decodes to, net of the priming and padding the container
@@ -132,7 +167,15 @@ void BuildPresentationOrder(AVFormatContext& input, VideoIndex& video) {
     if (video.keySources.empty() || video.keySources.front() != 0) {
         video.keySources.insert(video.keySources.begin(), 0);
     }
-    video.frameRate = StreamFrameRate(*input.streams[video.stream]);
+    const AVStream& stream = *input.streams[video.stream];
+    const std::optional<AVRational> stated = StatedFrameRate(stream);
+    if (!stated) {
+        video.frameRate = FallbackFrameRate(video, stream.time_base);
+        Trace("hxmovie: damaged frame rate, %lld pictures shown one per packet at %lld fps\n",
+              count, static_cast<int64_t>(av_q2d(video.frameRate) + 0.5));
+        return;
+    }
+    video.frameRate = *stated;
     if (!video.timestamped || count < 2) {
         return;
     }
@@ -150,8 +193,17 @@ void BuildPresentationOrder(AVFormatContext& input, VideoIndex& video) {
         return;
     }
     const double last = static_cast<double>(video.Entry(count - 1).pts - origin);
-    const auto slotCount = std::min<int64_t>(static_cast<int64_t>(last / period) + 1,
-                                             static_cast<int64_t>(kMaxPackets));
+    const double slots = last / period + 1;
+    // A grid far off the packet count means stamps or rate do not fit together (a damaged
+    // time base): one frame per packet is then the faithful reading.
+    if (!(slots <= kGridSpread * count && slots * kGridSpread >= count)) {
+        Trace("hxmovie: stamps do not fit the frame rate (%lld slots for %lld pictures), "
+              "pictures shown one per packet\n",
+              static_cast<int64_t>(std::min(slots, 1e18)), count);
+        return;
+    }
+    const auto slotCount =
+        std::min<int64_t>(static_cast<int64_t>(slots), static_cast<int64_t>(kMaxPackets));
     video.slots.reserve(static_cast<size_t>(slotCount));
     int32_t source = 0;
     for (int64_t slot = 0; slot < slotCount; ++slot) {

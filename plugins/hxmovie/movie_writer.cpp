@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "frame_rates.h"
+#include "mrpframetime.h"
 #include "packed_frame.h"
 
 namespace hxmovie {
@@ -107,6 +109,7 @@ std::unique_ptr<HXMovieWriter> HXMovieWriter::Open(const char* path, const Expor
         return nullptr;
     }
     writer->m_output.reset(raw);
+    writer->m_rate = ExportFrameRate(request.frameDuration);
     writer->m_packet.reset(av_packet_alloc());
     if (!writer->m_packet) {
         return nullptr;
@@ -167,8 +170,7 @@ bool HXMovieWriter::OpenVideo(const ExportRequest& request) {
     encoder.height = header.biHeight;
     // MPEG-4 part 2 stores the time base in 16 bits; the nearest such rate is used there.
     const int64_t maxBase = codec->id == AV_CODEC_ID_MPEG4 ? 65535 : INT32_MAX;
-    av_reduce(&encoder.time_base.num, &encoder.time_base.den, request.frameDuration, 1000000,
-              maxBase);
+    av_reduce(&encoder.time_base.num, &encoder.time_base.den, m_rate.den, m_rate.num, maxBase);
     encoder.framerate = av_inv_q(encoder.time_base);
     encoder.pix_fmt = choice.format;
     if (encoder.pix_fmt == AV_PIX_FMT_NONE) {
@@ -241,7 +243,6 @@ bool HXMovieWriter::OpenSound(const ExportRequest& request) {
         return false;
     }
     m_soundFormat = format;
-    m_samplesPerFrame = request.sound->samplesPerFrame;
     m_hostSound = request.soundStream;
     const AVCodec* codec =
         avcodec_find_encoder(SoundCodec(request.container, format.wBitsPerSample));
@@ -295,7 +296,7 @@ bool HXMovieWriter::OpenSound(const ExportRequest& request) {
     m_resampler.reset(raw);
     m_fifo.reset(av_audio_fifo_alloc(encoder.sample_fmt, format.nChannels, 4096));
     m_samples.reset(av_frame_alloc());
-    m_silence.assign(static_cast<size_t>(m_samplesPerFrame) * format.nBlockAlign,
+    m_silence.assign(MRPSoundFrameCapacity(format.nSamplesPerSec, GridRate()) * format.nBlockAlign,
                      format.wBitsPerSample == 8 ? 0x80 : 0x00);
     return swr_init(m_resampler.get()) >= 0 && m_fifo && m_samples;
 }
@@ -328,6 +329,10 @@ bool HXMovieWriter::Encode(AVCodecContext& encoder, AVStream& stream, const AVFr
             }
         }
     });
+}
+
+MRPFRAMERATE HXMovieWriter::GridRate() const {
+    return MRPFRAMERATE{static_cast<uint32_t>(m_rate.num), static_cast<uint32_t>(m_rate.den)};
 }
 
 bool HXMovieWriter::FreshPicture() {
@@ -458,7 +463,12 @@ bool HXMovieWriter::Write(MRPSTREAMDATA* const* data, int32_t frame) {
     if (ok && m_soundStream != nullptr) {
         const MRPSTREAMDATA* sound = data[m_hostSound];
         if (sound == nullptr) {
-            ok = WriteSound(m_silence.data(), m_silence.size());
+            // The frame's own share of the sound, as the frame grid cuts it.
+            const uint32_t sampleRate = m_soundFormat.nSamplesPerSec;
+            const int64_t samples = MRPSoundFrameStart(int64_t{frame} + 1, sampleRate, GridRate()) -
+                                    MRPSoundFrameStart(frame, sampleRate, GridRate());
+            const size_t bytes = static_cast<size_t>(samples) * m_soundFormat.nBlockAlign;
+            ok = WriteSound(m_silence.data(), std::min(bytes, m_silence.size()));
         } else {
             ok = sound->kind == MRP_STREAM_SOUND && (sound->data != 0 || sound->length == 0) &&
                  WriteSound(reinterpret_cast<const uint8_t*>(sound->data), sound->length);

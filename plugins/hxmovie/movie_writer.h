@@ -9,6 +9,7 @@
 #include "encode_queue.h"
 #include "export_options.h"
 #include "ffmpeg_owners.h"
+#include "mrpframetime.h"
 #include "mrpmedia.h"
 #include "output_file.h"
 
@@ -61,6 +62,7 @@ private:
     bool Encode(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame);
     // A picture buffer the encoding thread holds no more, for the next frame.
     bool FreshPicture();
+    MRPFRAMERATE GridRate() const; // the written rate as the frame grid takes it
 
     std::unique_ptr<OutputFile> m_file; // outlives m_output, which writes through it
     std::unique_ptr<AVFormatContext, OutputContextDeleter> m_output;
@@ -76,7 +78,7 @@ private:
     PacketPtr m_packet;
     MRPVIDEOSTREAMINFO m_videoInfo{};
     MRPWAVEFORMATEX m_soundFormat{};
-    uint32_t m_samplesPerFrame = 0;
+    AVRational m_rate{0, 1}; // frames per second written
     int m_hostVideo = -1;
     int m_hostSound = -1;
     int64_t m_soundPts = 0;

@@ -230,7 +230,10 @@ TEST_F(WholeChain, WaveWithVolumeReverseAndRateToWave) {
         samples.resize(raw.size() / 2);
         std::memcpy(samples.data(), raw.data(), samples.size() * 2);
     }
-    ASSERT_GE(samples.size(), std::size_t{perFrame} * opened.frames);
+    // 22050 Hz at 15 frames a second: 1470 sample frames a frame, the last one what is left.
+    ASSERT_EQ(perFrame, 1470u);
+    ASSERT_EQ(opened.frames, 8);
+    ASSERT_EQ(samples.size(), 11025u);
 
     auto volume = std::make_unique<HXVolumeSoundFilter>();
     volume->SetLevel(-50);
@@ -244,7 +247,8 @@ TEST_F(WholeChain, WaveWithVolumeReverseAndRateToWave) {
     std::vector<std::vector<int16_t>> frames;
     for (int f = 0; f < opened.frames; ++f) {
         frames.emplace_back(samples.begin() + std::size_t{perFrame} * f,
-                            samples.begin() + std::size_t{perFrame} * (f + 1));
+                            samples.begin() +
+                                std::min(std::size_t{perFrame} * (f + 1), samples.size()));
     }
     for (int f = 1; f <= 2; ++f) {
         for (int16_t& s : frames[static_cast<std::size_t>(f)]) {
@@ -260,13 +264,9 @@ TEST_F(WholeChain, WaveWithVolumeReverseAndRateToWave) {
     for (const auto& frame : frames) {
         joined.insert(joined.end(), frame.begin(), frame.end());
     }
-    // Chunks of the new length, cut from the joined sound in order.
-    const auto chunk = static_cast<uint32_t>(22050.0 * newDuration * 0.000001);
-    const int32_t count = opened.frames * static_cast<int32_t>(opened.frameDuration) /
-                          static_cast<int32_t>(newDuration);
-    ASSERT_EQ(manager.GetCurrentMovieInfo()->frames, count);
-    ASSERT_LE(std::size_t{chunk} * count, joined.size());
-    joined.resize(std::size_t{chunk} * count);
+    // The new frames cut the joined sound in order and keep all of it: 8 frames of 66666 us
+    // are 4 of 133332 us.
+    ASSERT_EQ(manager.GetCurrentMovieInfo()->frames, 4);
 
     const std::string path = (dir / "sound.wav").string();
     std::unique_ptr<HXExportFilter> exporter = registry->CreateExportFilterForFile(path, 0);

@@ -52,7 +52,7 @@ TEST_F(OpenThroughRegistryTest, AWaveDeliversItsSamplesFrameByFrame) {
     ASSERT_TRUE(Open(path));
     EXPECT_EQ(manager.GetCurrentIndex(), 0); // the wave has its own rate
     const MRPMOVIEINFO* movie = manager.GetCurrentMovieInfo();
-    EXPECT_EQ(movie->frames, 7); // 500 ms
+    EXPECT_EQ(movie->frames, 8); // 500 ms: seven frames of 1470 samples and half of one
     const MRPSTREAMINFO* info = manager.GetStreamInfo(0, 0);
     ASSERT_TRUE(manager.OpenStream(0, 0, info));
     std::vector<uint8_t> joined;
@@ -62,7 +62,7 @@ TEST_F(OpenThroughRegistryTest, AWaveDeliversItsSamplesFrameByFrame) {
         ASSERT_TRUE(manager.ReadFrame(0, streams, out, f, -1, false));
         auto* sound = dynamic_cast<HXSoundBuffer*>(out[0]);
         ASSERT_NE(sound, nullptr);
-        EXPECT_EQ(sound->GetValidLength(), 1469u * 2);
+        EXPECT_EQ(sound->GetValidLength(), (f < 7 ? 1470u : 735u) * 2);
         joined.insert(joined.end(), sound->GetData(), sound->GetData() + sound->GetValidLength());
     }
     EXPECT_TRUE(manager.CloseStream(0, 0, info));

@@ -99,8 +99,9 @@ TEST_F(WaveExportTest, OddSoundGetsAPadByteCountedInTheRiffSize) {
     auto info = AllocateStreamInfo(1080);
     ASSERT_TRUE(imported->GetStreamInfo(info.get(), 0));
     ASSERT_TRUE(imported->ReadData(records, 14));
-    // The reader cuts 734 sample frames per movie frame at this rate.
-    EXPECT_EQ(frame[0], static_cast<uint8_t>(14 * 734 * 7));
+    // Frame 14 starts at sample frame 14 x 11025 / 15 = 10290.
+    EXPECT_EQ(frame[0], static_cast<uint8_t>(10290 * 7));
+    EXPECT_EQ(record.length, 11025u - 10290u);
 }
 
 TEST_F(WaveExportTest, CloneTakesVideoDescriptionsAndWritesTheLastSoundStream) {

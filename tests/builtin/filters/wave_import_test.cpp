@@ -103,13 +103,14 @@ TEST(WaveImportCorpusTest, EveryPcmWaveReadsSampleExact) {
         const MRPWAVEFORMATEX* format = StreamInfoSoundFormat(sound.info.get());
         ASSERT_EQ(format->wFormatTag, MRP_WAVE_FORMAT_PCM);
         const uint32_t perFrame = StreamInfoSamplesPerFrame(sound.info.get());
-        EXPECT_EQ(perFrame, format->nSamplesPerSec * uint64_t{66666} / 1000000);
-        EXPECT_EQ(sound.bytes.size(), uint64_t{perFrame} * format->nBlockAlign * sound.frames);
+        // 15 frames a second: a frame holds at most a fifteenth of a second, rounded up.
+        EXPECT_EQ(perFrame, (format->nSamplesPerSec + 14) / 15);
 
         const std::vector<int16_t> delivered = AsS16(sound.bytes, format->wBitsPerSample);
         std::string referencePath = path.substr(0, path.size() - 4) + ".s16";
         const std::vector<int16_t> reference = AsS16(ReadWholeFile(referencePath), 16);
-        ASSERT_LE(delivered.size(), reference.size());
+        // Every sample of the file, none lost to the cut into frames.
+        ASSERT_EQ(delivered.size(), reference.size());
         ASSERT_GT(delivered.size(), 0u);
         EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), reference.begin()));
         ++checked;
@@ -164,7 +165,7 @@ TEST(WaveImportTest, PrototypeAndCloneRecords) {
 }
 
 TEST(WaveImportTest, FrameCountAndSamplesPerFrameFollowTheMovieRate) {
-    // 22050 bytes per second and 44100 data bytes: 2000 ms, so 30 frames of 1469 samples.
+    // 22050 bytes per second and 44100 data bytes: 2000 ms, so 30 frames of 1470 samples.
     const std::string path = WaveBytes().Riff().Pcm(22050, 1, 8).Data(44100).Write("30.wav");
     auto filter = OpenWave(path);
     ASSERT_NE(filter, nullptr);
@@ -172,7 +173,7 @@ TEST(WaveImportTest, FrameCountAndSamplesPerFrameFollowTheMovieRate) {
     ASSERT_TRUE(filter->Open());
     auto info = AllocateStreamInfo(1080);
     ASSERT_TRUE(filter->GetStreamInfo(info.get(), 0));
-    EXPECT_EQ(StreamInfoSamplesPerFrame(info.get()), 1469u);
+    EXPECT_EQ(StreamInfoSamplesPerFrame(info.get()), 1470u);
     EXPECT_EQ(info->size, 26u);
 }
 
@@ -272,7 +273,7 @@ TEST(WaveImportTest, DataChunkLongerThanTheFileKeepsTheSamplesThatAreThere) {
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->GetMovieInfo()->frames, 15);
     const DeliveredSound sound = ReadAllFrames(*filter);
-    EXPECT_EQ(sound.bytes.size(), 15u * 533u);
+    EXPECT_EQ(sound.bytes.size(), 8000u);
 }
 
 TEST(WaveImportTest, StreamInfoNeedsAnOpenFileAndRoomInTheRecord) {

@@ -182,7 +182,7 @@ TEST_F(ExportTest, SoundShorterThanTheVideoIsWrittenAsSilence) {
     auto document = Open(Corpus(kGradient24));
     ASSERT_TRUE(document);
     ASSERT_TRUE(document->InsertFile(Corpus(kMono22050), "Insert", false, true));
-    ASSERT_EQ(document->GetFrameCount(), 8);
+    ASSERT_EQ(document->GetFrameCount(), 9);
     const std::string out = InFolder("sound.wav");
     dialogs.saveAs.push_back({out, nullptr, 0});
     ASSERT_TRUE(document->SaveAs());
@@ -190,7 +190,8 @@ TEST_F(ExportTest, SoundShorterThanTheVideoIsWrittenAsSilence) {
     const uint32_t frameBytes = StreamInfoSamplesPerFrame(sound) * 2;
     const std::vector<uint8_t> written = WaveData(ReadAll(out));
     const std::vector<uint8_t> original = WaveData(ReadAll(Corpus(kMono22050)));
-    ASSERT_EQ(written.size(), 8u * frameBytes);
+    // The still's frame as silence, then every sample of the inserted sound.
+    ASSERT_EQ(written.size(), frameBytes + original.size());
     EXPECT_TRUE(std::all_of(written.begin(), written.begin() + frameBytes,
                             [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(std::equal(written.begin() + frameBytes, written.end(), original.begin()));

@@ -49,7 +49,7 @@ TEST_F(InsertTest, ADifferentSoundFormatIsAskedOnceAndConvertedOnTheChosenSide) 
 
     dialogs.choices = {HXQueryChoice::Existing};
     ASSERT_TRUE(document->InsertFile(Corpus(kMono22050), "Insert", false, false));
-    EXPECT_EQ(document->GetFrameCount(), 22);
+    EXPECT_EQ(document->GetFrameCount(), 23); // 15 frames and 500 ms of sound in 8
     EXPECT_EQ(dialogs.opened.size(), 2u);
     const MRPWAVEFORMATEX* format =
         StreamInfoSoundFormat(document->GetManager().GetCurrentStreamInfo(0));
@@ -60,7 +60,7 @@ TEST_F(InsertTest, ADifferentSoundFormatIsAskedOnceAndConvertedOnTheChosenSide) 
     ASSERT_TRUE(other);
     dialogs.choices = {HXQueryChoice::New};
     ASSERT_TRUE(other->InsertFile(Corpus(kMono22050), "Insert", false, true));
-    EXPECT_EQ(other->GetFrameCount(), 22);
+    EXPECT_EQ(other->GetFrameCount(), 23); // 15 frames and 500 ms of sound in 8
     format = StreamInfoSoundFormat(other->GetManager().GetCurrentStreamInfo(0));
     ASSERT_NE(format, nullptr);
     EXPECT_EQ(format->nSamplesPerSec, 22050u);
@@ -73,7 +73,7 @@ TEST_F(InsertTest, SoundIntoASilentMovieCoversOnlyTheInsertedFrames) {
     ASSERT_TRUE(document);
     ASSERT_TRUE(document->InsertFile(Corpus(kMono22050), "Insert", false, true));
     EXPECT_TRUE(dialogs.opened.empty());
-    EXPECT_EQ(document->GetFrameCount(), 8);
+    EXPECT_EQ(document->GetFrameCount(), 9);
     ASSERT_TRUE(document->GetManager().HasSound());
     const int current = document->GetManager().GetCurrentIndex();
     int32_t first = -1;
@@ -81,7 +81,7 @@ TEST_F(InsertTest, SoundIntoASilentMovieCoversOnlyTheInsertedFrames) {
     ASSERT_TRUE(document->GetManager().GetFirstFrame(current, 1, first));
     ASSERT_TRUE(document->GetManager().GetLastFrame(current, 1, last));
     EXPECT_EQ(first, 1);
-    EXPECT_EQ(last, 7);
+    EXPECT_EQ(last, 8);
 }
 
 TEST_F(InsertTest, AStillIntoAMovieWithARateIsConvertedWithoutAsking) {

@@ -54,7 +54,7 @@ TEST_F(DerivedSources, SoundIsCutIntoChunksOfTheNewFrameLength) {
     ASSERT_TRUE(manager.ConvertFrameRate(33333, true, "Convert"));
     const MRPSTREAMINFO* sound = manager.GetCurrentStreamInfo(1);
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(StreamInfoSamplesPerFrame(sound), 734u);
+    EXPECT_EQ(StreamInfoSamplesPerFrame(sound), 735u); // 30 frames a second
 }
 
 TEST_F(DerivedSources, ZeroDurationIsRefused) {

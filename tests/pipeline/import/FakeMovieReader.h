@@ -1,11 +1,13 @@
 // A movie reader whose streams and answers a test sets, and which records what it was asked.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "HXMovieReader.h"
 #include "HXStreamInfo.h"
+#include "mrpframetime.h"
 
 class FakeMovieReader : public HXMovieReader {
 public:
@@ -25,7 +27,8 @@ public:
         m_streams.push_back(
             MakeVideoStreamInfo(MakeImageHeader(4, 2, 24), nullptr, 0, independent));
     }
-    // 8-bit mono sound of `samples` sample frames per movie frame.
+    // 8-bit mono sound cut into frames by the frame grid of the movie's rate, at most
+    // `samples` sample frames a frame. Each byte is its sample frame's position, modulo 256.
     void AddSound(uint32_t rate, uint32_t samples) {
         m_streams.push_back(MakeSoundStreamInfo(MakePcmFormat(rate, 1, 8), samples));
     }
@@ -72,11 +75,15 @@ public:
                 auto* block = static_cast<uint8_t*>(record->header);
                 std::memset(block + record->data, frame, record->length);
             } else {
-                const uint32_t samples = StreamInfoSamplesPerFrame(m_streams[i].get());
+                const uint32_t rate = StreamInfoSoundFormat(m_streams[i].get())->nSamplesPerSec;
+                const MRPFRAMERATE grid = MRPFrameRateOfDuration(movie.frameDuration);
+                const int64_t first = MRPSoundFrameStart(frame, rate, grid);
+                const int64_t samples = MRPSoundFrameStart(int64_t{frame} + 1, rate, grid) - first;
                 auto* bytes = reinterpret_cast<uint8_t*>(record->data);
-                const uint32_t count = std::min(record->length, samples);
+                const auto count =
+                    static_cast<uint32_t>(std::min<int64_t>(record->length, samples));
                 for (uint32_t s = 0; s < count; ++s) {
-                    bytes[s] = static_cast<uint8_t>(uint32_t(frame) * samples + s);
+                    bytes[s] = static_cast<uint8_t>(first + s);
                 }
                 record->length = count;
             }

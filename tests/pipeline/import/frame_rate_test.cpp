@@ -7,6 +7,7 @@
 #include "HXSoundBuffer.h"
 #include "HXVideoFrameRateConversionSource.h"
 #include "HXVideoSourceManager.h"
+#include "mrpframetime.h"
 
 namespace {
 
@@ -87,35 +88,61 @@ TEST_F(FrameRateSourceTest, SoundIsCutIntoChunksOfTheNewFrameLength) {
     HXAudioFrameRateConversionSource converted(&manager, 0, input, 0, 33333);
     ASSERT_TRUE(converted.IsValid());
     EXPECT_EQ(converted.GetMovieInfo()->frames, 21);
-    // 22050 x 33333 x 0.000001 = 734.99: 734 sample frames per new frame.
-    EXPECT_EQ(StreamInfoSamplesPerFrame(converted.GetStreamInfo(0)), 734u);
+    // 66666 us stand for 15 frames a second and 33333 us for 30: 1470 and 735 sample frames.
+    EXPECT_EQ(StreamInfoSamplesPerFrame(converted.GetStreamInfo(0)), 735u);
     const auto& pieces = converted.GetPieces(1);
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_EQ(pieces[0].inputFrame, 0);
-    EXPECT_EQ(pieces[0].offset, 734u);
-    EXPECT_EQ(pieces[0].length, 734u);
-    ASSERT_EQ(converted.GetPieces(2).size(), 2u); // 1 sample left of input frame 0, then frame 1
-    EXPECT_EQ(converted.GetPieces(2)[0].length, 1u);
-    EXPECT_EQ(converted.GetPieces(2)[1].inputFrame, 1);
+    EXPECT_EQ(pieces[0].offset, 735u);
+    EXPECT_EQ(pieces[0].length, 735u);
+    ASSERT_EQ(converted.GetPieces(2).size(), 1u);
+    EXPECT_EQ(converted.GetPieces(2)[0].inputFrame, 1);
+    EXPECT_EQ(converted.GetPieces(2)[0].offset, 0u);
+}
 
-    // The chunks put together are the input's sound, byte for byte.
-    const MRPSTREAMINFO* info = converted.GetStreamInfo(0);
-    ASSERT_TRUE(converted.OpenStream(0, info));
-    std::vector<uint8_t> joined;
-    for (int32_t frame = 0; frame < 21; ++frame) {
-        HXWantedStreams wanted{info, nullptr};
-        HXStreamBuffers out{};
-        ASSERT_TRUE(converted.ReadFrame(wanted, out, frame, -1, false)) << frame;
-        auto* sound = dynamic_cast<HXSoundBuffer*>(out[0]);
-        ASSERT_NE(sound, nullptr);
-        joined.insert(joined.end(), sound->GetData(), sound->GetData() + sound->GetValidLength());
+TEST_F(FrameRateSourceTest, ChunksTogetherAreTheInputSoundWithNothingLostOrRepeated) {
+    struct Case {
+        uint32_t rate;
+        uint32_t from;
+        uint32_t to;
+        uint32_t capacity; // the most an input frame holds
+    };
+    // Rates whose frames hold no whole number of sample frames, both ways.
+    const Case cases[] = {{22050, 66666, 33333, 1470},
+                          {44100, 33367, 40000, 1472},   // 30000/1001 to 25
+                          {44100, 41708, 33367, 1840},   // 24000/1001 to 30000/1001
+                          {48000, 40000, 70000, 1920},   // 25 to 1000000/70000
+                          {11025, 100000, 33333, 1103}}; // 10 to 30
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.from << " to " << c.to);
+        auto reader = std::make_unique<FakeMovieReader>(log);
+        reader->AddSound(c.rate, c.capacity);
+        reader->movie.frames = 37;
+        reader->movie.frameDuration = c.from;
+        const int input = manager.AddSource(
+            std::make_unique<HXImportVideoSource>(&manager, manager.NextId(), std::move(reader)));
+        const int64_t total =
+            MRPSoundFrameStart(37, c.rate, MRPFrameRateOfDuration(c.from)); // the input's sound
+        HXAudioFrameRateConversionSource converted(&manager, 0, input, 0, c.to);
+        ASSERT_TRUE(converted.IsValid());
+        const MRPSTREAMINFO* info = converted.GetStreamInfo(0);
+        ASSERT_TRUE(converted.OpenStream(0, info));
+        std::vector<uint8_t> joined;
+        for (int32_t frame = 0; frame < converted.GetMovieInfo()->frames; ++frame) {
+            HXWantedStreams wanted{info, nullptr};
+            HXStreamBuffers out{};
+            ASSERT_TRUE(converted.ReadFrame(wanted, out, frame, -1, false)) << frame;
+            auto* sound = dynamic_cast<HXSoundBuffer*>(out[0]);
+            ASSERT_NE(sound, nullptr);
+            joined.insert(joined.end(), sound->GetData(),
+                          sound->GetData() + sound->GetValidLength());
+        }
+        EXPECT_TRUE(converted.CloseStream(0, info));
+        ASSERT_EQ(joined.size(), static_cast<std::size_t>(total));
+        for (std::size_t i = 0; i < joined.size(); ++i) {
+            ASSERT_EQ(joined[i], static_cast<uint8_t>(i)) << i;
+        }
     }
-    ASSERT_EQ(joined.size(), 10u * 1469);
-    for (uint32_t i = 0; i < joined.size(); ++i) {
-        ASSERT_EQ(joined[i], static_cast<uint8_t>(i)) << i;
-    }
-    EXPECT_TRUE(converted.CloseStream(0, info));
-    EXPECT_FALSE(manager.HasOpenStreams(input));
 }
 
 TEST_F(FrameRateSourceTest, ConvertingAWholeSourceReplacesItsIndex) {

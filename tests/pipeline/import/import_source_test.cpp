@@ -14,7 +14,7 @@ protected:
         fake = reader.get();
         fake->AddVideo(independent);
         if (withSound) {
-            fake->AddSound(22050, 1469);
+            fake->AddSound(22050, 1470);
         }
         source = std::make_unique<HXImportVideoSource>(nullptr, 1, std::move(reader));
         ASSERT_TRUE(source->IsValid());

@@ -80,8 +80,9 @@ TEST_P(CorpusRead, SoundEqualsTheReferenceSampleForSample) {
     ASSERT_TRUE(movie.IsOpen());
     ASSERT_GE(movie.SoundStream(), 0);
     const MRPSOUNDSTREAMINFO& sound = movie.SoundInfo();
-    ASSERT_EQ(sound.samplesPerFrame, static_cast<uint32_t>(uint64_t{sound.format.nSamplesPerSec} *
-                                                           movie.movie.frameDuration / 1000000));
+    // The corpus movies run at whole frames per second: each frame holds up to R / F samples.
+    const uint32_t fps = (2000000 / movie.movie.frameDuration + 1) / 2;
+    ASSERT_EQ(sound.samplesPerFrame, (sound.format.nSamplesPerSec + fps - 1) / fps);
     std::vector<uint8_t> all;
     for (int32_t frame = 0; frame < movie.movie.frames; ++frame) {
         ASSERT_TRUE(movie.Read(frame, false, true));
@@ -90,7 +91,7 @@ TEST_P(CorpusRead, SoundEqualsTheReferenceSampleForSample) {
     }
     // The movie holds the sound of its frames: the whole track, or its first frames x S.
     const size_t held =
-        size_t{sound.samplesPerFrame} * movie.movie.frames * sound.format.nChannels * 2;
+        size_t{sound.format.nSamplesPerSec} * movie.movie.frames / fps * sound.format.nChannels * 2;
     ASSERT_EQ(all.size(), std::min(bytes, held));
     if (all.size() == bytes) {
         EXPECT_EQ(Md5Hex(all.data(), all.size()), md5);

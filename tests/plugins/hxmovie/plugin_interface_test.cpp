@@ -195,13 +195,14 @@ TEST(Import, SoundOnlyFilesUseTheWaveFrameDurationAndEndShort) {
     EXPECT_EQ(movie.movie.frameDuration, 66666u);
     ASSERT_EQ(movie.movie.streams, 1);
     const MRPSOUNDSTREAMINFO& sound = movie.SoundInfo();
-    EXPECT_EQ(sound.samplesPerFrame, 734u); // 11025 x 66666 / 1000000
+    // 66666 us stand for 15 frames a second: frame n starts at sample frame n x 11025 / 15.
+    EXPECT_EQ(sound.samplesPerFrame, 735u);
     EXPECT_EQ(sound.format.wBitsPerSample, 8);
     EXPECT_EQ(movie.movie.frames, 8); // 5513 samples: 7 whole frames and a short one
     ASSERT_TRUE(movie.Read(7));
-    EXPECT_EQ(movie.buffers[0].record.length, 5513u - 7u * 734u);
+    EXPECT_EQ(movie.buffers[0].record.length, 5513u - 7u * 735u);
     ASSERT_TRUE(movie.Read(0));
-    EXPECT_EQ(movie.buffers[0].record.length, 734u);
+    EXPECT_EQ(movie.buffers[0].record.length, 735u);
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
