@@ -1,11 +1,24 @@
 #include "HXDecodedStreamInfo.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
+
+#include "HXWaveFormat.h"
 
 namespace {
 
 bool IsPcmSampleSize(uint16_t bits) {
     return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// Float samples (plain or under WAVE_FORMAT_EXTENSIBLE) with the format bytes the record holds.
+bool IsFloatSound(const MRPSTREAMINFO* info, const MRPWAVEFORMATEX& format) {
+    const std::size_t room = MRPStreamInfoLength(info) - MRP_STREAMINFO_FORMAT_OFFSET;
+    const std::size_t length = std::min<std::size_t>(sizeof(MRPWAVEFORMATEX) + format.cbSize, room);
+    const auto parsed =
+        ParseWaveFormat(std::span(reinterpret_cast<const uint8_t*>(&format), length));
+    return parsed && parsed->IsFloat();
 }
 
 } // namespace
@@ -34,7 +47,9 @@ HXStreamInfoPtr CopyDecodedStreamInfo(const MRPSTREAMINFO* info) {
     MRPWAVEFORMATEX pcm = *format;
     pcm.wFormatTag = MRP_WAVE_FORMAT_PCM;
     pcm.cbSize = 0;
-    if (!IsPcmSampleSize(pcm.wBitsPerSample)) {
+    // Float becomes 16 bits in one rounding step, as ffmpeg makes it; through 32-bit integers
+    // it would be rounded once and then cut.
+    if (!IsPcmSampleSize(pcm.wBitsPerSample) || IsFloatSound(info, *format)) {
         pcm.wBitsPerSample = 16;
     }
     if (pcm.nChannels == 0) {

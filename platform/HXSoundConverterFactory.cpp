@@ -130,6 +130,14 @@ bool SameSignificantBytes(std::span<const uint8_t> a, std::span<const uint8_t> b
     return a.size() >= length && b.size() >= length && std::memcmp(a.data(), b.data(), length) == 0;
 }
 
+// The same samples laid out the same way under another tag (WAVE_FORMAT_EXTENSIBLE and its
+// plain sub-format): copied as they are, which also serves sample sizes the resampler has no
+// packed format for (24 bits).
+bool SameLinearSamples(const HXWaveFormat& a, const HXWaveFormat& b) {
+    return a.IsLinear() && a.tag == b.tag && a.channels == b.channels && a.rate == b.rate &&
+           a.bitsPerSample == b.bitsPerSample && a.blockAlign == b.blockAlign;
+}
+
 } // namespace
 
 bool CanConvertSound(std::span<const uint8_t> from, std::span<const uint8_t> to) {
@@ -138,7 +146,8 @@ bool CanConvertSound(std::span<const uint8_t> from, std::span<const uint8_t> to)
     if (!source || !target) {
         return false;
     }
-    if (source->IsLinear() && SameSignificantBytes(from, to)) {
+    if ((source->IsLinear() && SameSignificantBytes(from, to)) ||
+        SameLinearSamples(*source, *target)) {
         return true;
     }
     return TargetLayout(*target) && (source->IsLinear() || HXSoundDecoder::CanDecode(*source));
@@ -151,7 +160,8 @@ std::unique_ptr<HXSoundConverter> CreateSoundConverter(std::span<const uint8_t> 
     if (!source || !target) {
         return nullptr;
     }
-    if (source->IsLinear() && SameSignificantBytes(from, to)) {
+    if ((source->IsLinear() && SameSignificantBytes(from, to)) ||
+        SameLinearSamples(*source, *target)) {
         return std::make_unique<CopyConverter>(source->blockAlign);
     }
     const auto targetLayout = TargetLayout(*target);

@@ -15,6 +15,10 @@ namespace {
 // Decoders of compressed sound carry state from packet to packet (overlapping transforms,
 // bit reservoirs); a few packets before the wanted one rebuild it exactly.
 constexpr size_t kCompressedPreroll = 4;
+// Some state runs on without end (the noise generator of AAC's noise bands), so compressed
+// sound is decoded in runs of this many packets, each by a fresh decoder started the preroll
+// before the run: a frame's sound is then the same however it is reached.
+constexpr int64_t kRunPackets = 32;
 // Decoding forward is cheaper than seeking for gaps up to this many seconds.
 constexpr int64_t kForwardSeconds = 2;
 } // namespace
@@ -47,7 +51,28 @@ HXSoundReader::HXSoundReader(const SoundIndex& index, std::string path, InputCon
     }
     m_converter.reset(raw);
     av_opt_set_int(m_converter.get(), "dither_method", SWR_DITHER_NONE, 0);
+    m_runEnd = FirstRunEnd();
     m_valid = swr_init(m_converter.get()) >= 0;
+}
+
+int64_t HXSoundReader::FirstRunEnd() const {
+    // Without reliable seeks every read after a seek decodes from the file's start, which
+    // reaches each frame the same way already.
+    return m_preroll > 0 && !SeeksAreUnreliable(*m_input) ? kRunPackets : -1;
+}
+
+bool HXSoundReader::ResetDecoder() {
+    if (m_preroll == 0) {
+        avcodec_flush_buffers(m_decoder.get());
+        return true;
+    }
+    // A flush keeps state that only opening the decoder anew sets back.
+    CodecContextPtr fresh = OpenDecoder(*m_input->streams[m_index.stream]);
+    if (!fresh || fresh->sample_fmt != m_decoder->sample_fmt) {
+        return false;
+    }
+    m_decoder = std::move(fresh);
+    return true;
 }
 
 MRPWAVEFORMATEX HXSoundReader::Format() const {
@@ -146,7 +171,9 @@ bool HXSoundReader::Restart() {
     }
     m_input = std::move(input);
     DiscardOtherStreams();
-    avcodec_flush_buffers(m_decoder.get());
+    if (!ResetDecoder()) {
+        return false;
+    }
     swr_init(m_converter.get());
     m_pending.clear();
     m_pendingStart = 0;
@@ -155,6 +182,8 @@ bool HXSoundReader::Restart() {
     m_seekPending = false;
     m_packetIndex = -1; // the next packet is the first: counted from there
     m_countFromFirst = true;
+    // Starting over is the way out of a seek that landed astray: decode on from here.
+    m_runEnd = -1;
     return true;
 }
 
@@ -217,6 +246,17 @@ bool HXSoundReader::DecodeMore() {
             m_packetIndex = 0;
         }
         m_countFromFirst = false;
+        if (m_runEnd >= 0 && m_packetIndex == m_runEnd &&
+            static_cast<size_t>(m_runEnd) < m_index.packets.size()) {
+            // The next run starts with this packet: decode it afresh after its preroll.
+            av_packet_unref(m_packet.get());
+            const int64_t first = m_index.packets[static_cast<size_t>(m_runEnd)].firstSample;
+            if (!Seek(first)) {
+                return false;
+            }
+            m_seekTarget = first;
+            continue;
+        }
         m_packetSamples = 0;
         const int sent = avcodec_send_packet(m_decoder.get(), m_packet.get());
         av_packet_unref(m_packet.get());
@@ -233,8 +273,13 @@ bool HXSoundReader::Seek(int64_t sample) {
         return Restart();
     }
     const size_t packet = m_index.PacketAt(sample);
-    const size_t start = packet > m_preroll ? packet - m_preroll : 0;
-    avcodec_flush_buffers(m_decoder.get());
+    const size_t run =
+        m_preroll > 0 ? packet / kRunPackets * kRunPackets : packet; // as read in order
+    const size_t start = run > m_preroll ? run - m_preroll : 0;
+    if (!ResetDecoder()) {
+        return false;
+    }
+    m_runEnd = m_preroll > 0 ? static_cast<int64_t>(run) + kRunPackets : -1;
     m_pending.clear();
     m_atEnd = false;
     // Where the demuxer lands is learnt from the first packet it returns.

@@ -37,6 +37,8 @@ private:
     bool Append(const AVFrame& frame);
     int64_t PacketIndexOf(const AVPacket& packet) const; // -1 when the index cannot place it
     void AlignAfterPacket();
+    bool ResetDecoder();         // as after opening: compressed sound gets a new decoder
+    int64_t FirstRunEnd() const; // the run end when decoding from the file's start
 
     const SoundIndex& m_index;
     std::string m_path;
@@ -60,6 +62,7 @@ private:
     int64_t m_seekTarget = 0;     // a seek must land at or before this sample
     int64_t m_packetIndex = -1;   // index entry of the packet last sent, -1 when unknown
     int64_t m_packetSamples = 0;  // samples decoded since it was sent
+    int64_t m_runEnd = -1;        // packet where the run being decoded ends, -1 for none
     bool m_countFromFirst = true; // the next packet read is the file's first
     bool m_atEnd = false;
     bool m_seekPending = false;
