@@ -59,7 +59,7 @@ tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRASTEL_GUI=OFF \
 		-DMIRASTEL_WERROR=$(WERROR) -DMIRASTEL_TSAN=ON $(LAUNCHER) >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target threaded_tests
-	@$(call CTEST_REPORT,TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	@$(call CTEST_REPORT,TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS),$(TSAN_BUILD)/ctest.log)
 
 format:

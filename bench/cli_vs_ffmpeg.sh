@@ -30,18 +30,8 @@ has_edit() { # name
     echo "$filters_json" | sed 's/.*"edit":\[//' | grep -q "\"name\":\"$1\""
 }
 
-# Runs a command under /usr/bin/time; sets elapsed (s) and rss (KiB).
-measure() {
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >"$work/last.log" 2>&1 || {
-        echo "failed: $*" >&2
-        tail -5 "$work/last.log" >&2
-        return 1
-    }
-    elapsed=$(cut -d' ' -f1 "$work/time.txt")
-    rss=$(cut -d' ' -f2 "$work/time.txt")
-    # Too fast to time: count it as 10 ms.
-    elapsed=$(echo "$elapsed" | awk '{ print ($1 < 0.01) ? 0.01 : $1 }')
-}
+# shellcheck source=bench/measure.sh
+. "$(dirname "$0")/measure.sh"
 
 rate() { # frames, seconds
     echo "$1 $2" | awk '{ printf "%.1f", $1 / $2 }'
@@ -83,9 +73,9 @@ if [ "$1" != rawvideo ]; then
     echo "failed: mirastel-cli wrote $1 $2, not rawvideo" >&2
     exit 1
 fi
-measure ffmpeg -v error -y -threads 1 -filter_threads 1 -i "$work/raw_300.avi" -vf unsharp \
+measure ffmpeg -v error -y -threads 1 -filter_threads 1 -i "$work/raw_300.avi" -vf unsharp=7:7:1.0:7:7:1.0 \
     -c:v rawvideo -pix_fmt "$2" "$work/ff_sharpen.avi"
-report_speed sharpen_avi 300 "$ours_time" "ffmpeg-unsharp-rawvideo" "$elapsed"
+report_speed sharpen_avi 300 "$ours_time" "ffmpeg-unsharp7x7-rawvideo" "$elapsed"
 
 # 2. 300 numbered BMPs into a lossless AVI.
 mkdir -p "$work/stills"

@@ -11,6 +11,7 @@ extern "C" {
 #include "frame_rates.h"
 #include "mrpframetime.h"
 #include "packed_frame.h"
+#include "picture_scaler.h"
 
 namespace hxmovie {
 
@@ -223,10 +224,9 @@ bool HXMovieWriter::OpenVideo(const ExportRequest& request) {
         return false;
     }
     if (encoder.pix_fmt != AV_PIX_FMT_PAL8) {
-        m_scaler.reset(sws_getContext(encoder.width, encoder.height,
-                                      palettized ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24,
-                                      encoder.width, encoder.height, encoder.pix_fmt, SWS_BICUBIC,
-                                      nullptr, nullptr, nullptr));
+        m_scaler = MakePictureScaler(encoder.width, encoder.height,
+                                     palettized ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24,
+                                     encoder.pix_fmt, false);
         if (!m_scaler) {
             return false;
         }
@@ -310,25 +310,28 @@ bool HXMovieWriter::Encode(AVCodecContext& encoder, AVStream& stream, const AVFr
             return false;
         }
     }
-    return m_encoding->Push([this, &encoder, &stream, held] {
-        if (avcodec_send_frame(&encoder, held.get()) < 0) {
+    return m_encoding->Push(
+        [this, &encoder, &stream, held] { return EncodeNow(encoder, stream, held.get()); });
+}
+
+bool HXMovieWriter::EncodeNow(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame) {
+    if (avcodec_send_frame(&encoder, frame) < 0) {
+        return false;
+    }
+    for (;;) {
+        const int received = avcodec_receive_packet(&encoder, m_packet.get());
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
+            return m_output->pb == nullptr || m_output->pb->error >= 0;
+        }
+        if (received < 0) {
             return false;
         }
-        for (;;) {
-            const int received = avcodec_receive_packet(&encoder, m_packet.get());
-            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
-                return m_output->pb == nullptr || m_output->pb->error >= 0;
-            }
-            if (received < 0) {
-                return false;
-            }
-            av_packet_rescale_ts(m_packet.get(), encoder.time_base, stream.time_base);
-            m_packet->stream_index = stream.index;
-            if (av_interleaved_write_frame(m_output.get(), m_packet.get()) < 0) {
-                return false;
-            }
+        av_packet_rescale_ts(m_packet.get(), encoder.time_base, stream.time_base);
+        m_packet->stream_index = stream.index;
+        if (av_interleaved_write_frame(m_output.get(), m_packet.get()) < 0) {
+            return false;
         }
-    });
+    }
 }
 
 MRPFRAMERATE HXMovieWriter::GridRate() const {
@@ -350,6 +353,50 @@ bool HXMovieWriter::FreshPicture() {
     return av_frame_get_buffer(m_picture.get(), 0) >= 0;
 }
 
+bool HXMovieWriter::FillPicture(const HostPicture& host) {
+    if (!FreshPicture()) {
+        return false;
+    }
+    const int height = host.height;
+    if (m_scaler) {
+        // Bottom-up rows: start at the last one and step backwards.
+        PicturePlanes source;
+        source.data[0] = host.pixels + host.stride * static_cast<size_t>(height - 1);
+        source.linesize[0] = -static_cast<int>(host.stride);
+        if (host.palettized) {
+            source.data[1] = reinterpret_cast<const uint8_t*>(host.palette.data());
+        }
+        PicturePlanes target;
+        for (int p = 0; p < 4; ++p) {
+            target.data[p] = m_picture->data[p];
+            target.linesize[p] = m_picture->linesize[p];
+        }
+        return ScalePicture(*m_scaler, host.width, height,
+                            host.palettized ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24, source,
+                            static_cast<AVPixelFormat>(m_picture->format), target);
+    }
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(m_picture->data[0] + static_cast<ptrdiff_t>(row) * m_picture->linesize[0],
+                    host.pixels + host.stride * static_cast<size_t>(height - 1 - row),
+                    static_cast<size_t>(host.width));
+    }
+    std::memcpy(m_picture->data[1], host.palette.data(), sizeof(uint32_t) * kPaletteEntries);
+    return true;
+}
+
+std::shared_ptr<std::vector<uint8_t>> HXMovieWriter::PixelCopy(const uint8_t* pixels,
+                                                               size_t bytes) {
+    // A copy no waiting job holds any more is used again: large buffers cost page faults.
+    auto free = std::find_if(m_pixelCopies.begin(), m_pixelCopies.end(),
+                             [](const auto& copy) { return copy.use_count() == 1; });
+    if (free == m_pixelCopies.end()) {
+        m_pixelCopies.push_back(std::make_shared<std::vector<uint8_t>>());
+        free = m_pixelCopies.end() - 1;
+    }
+    (*free)->assign(pixels, pixels + bytes);
+    return *free;
+}
+
 bool HXMovieWriter::WriteVideo(const MRPSTREAMDATA& data, int32_t frame) {
     const auto* header = static_cast<const MRPBITMAPINFOHEADER*>(data.header);
     const MRPBITMAPINFOHEADER& wanted = m_videoInfo.header;
@@ -366,40 +413,32 @@ bool HXMovieWriter::WriteVideo(const MRPSTREAMDATA& data, int32_t frame) {
         return false;
     }
     const auto* block = reinterpret_cast<const uint8_t*>(header);
-    const uint8_t* pixels = block + data.data;
     const auto* table = reinterpret_cast<const MRPRGBQUAD*>(block + sizeof(MRPBITMAPINFOHEADER));
-    if (!FreshPicture()) {
-        return false;
-    }
-    const int height = header->biHeight;
-    uint32_t palette[kPaletteEntries] = {};
-    if (header->biBitCount == 8) {
+    HostPicture host;
+    host.pixels = block + data.data;
+    host.stride = stride;
+    host.width = header->biWidth;
+    host.height = header->biHeight;
+    host.palettized = header->biBitCount == 8;
+    if (host.palettized) {
         for (uint32_t i = 0; i < entries; ++i) {
-            palette[i] = 0xFF000000u | (uint32_t{table[i].rgbRed} << 16) |
-                         (uint32_t{table[i].rgbGreen} << 8) | table[i].rgbBlue;
+            host.palette[i] = 0xFF000000u | (uint32_t{table[i].rgbRed} << 16) |
+                              (uint32_t{table[i].rgbGreen} << 8) | table[i].rgbBlue;
         }
     }
-    if (m_scaler) {
-        // Bottom-up rows: start at the last one and step backwards.
-        const uint8_t* source[4] = {
-            pixels + stride * static_cast<size_t>(height - 1),
-            header->biBitCount == 8 ? reinterpret_cast<const uint8_t*>(palette) : nullptr, nullptr,
-            nullptr};
-        const int sourceStride[4] = {-static_cast<int>(stride), 0, 0, 0};
-        if (sws_scale(m_scaler.get(), source, sourceStride, 0, height, m_picture->data,
-                      m_picture->linesize) != height) {
+    // The conversion runs with the encoder, on a copy: the host reuses its frame at once.
+    std::shared_ptr<std::vector<uint8_t>> copy;
+    if (!m_encoding->Inline()) {
+        copy = PixelCopy(host.pixels, imageBytes);
+        host.pixels = copy->data();
+    }
+    return m_encoding->Push([this, host, copy, frame] {
+        if (!FillPicture(host)) {
             return false;
         }
-    } else {
-        for (int row = 0; row < height; ++row) {
-            std::memcpy(m_picture->data[0] + static_cast<ptrdiff_t>(row) * m_picture->linesize[0],
-                        pixels + stride * static_cast<size_t>(height - 1 - row),
-                        static_cast<size_t>(header->biWidth));
-        }
-        std::memcpy(m_picture->data[1], palette, sizeof(palette));
-    }
-    m_picture->pts = frame;
-    return Encode(*m_videoEncoder, *m_videoStream, m_picture.get());
+        m_picture->pts = frame;
+        return EncodeNow(*m_videoEncoder, *m_videoStream, m_picture.get());
+    });
 }
 
 bool HXMovieWriter::SendSound(bool flush) {

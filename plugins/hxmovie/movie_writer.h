@@ -2,6 +2,7 @@
 // host's packed frames, sound buffering to the encoder's frame size, and interleaving.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "mrpframetime.h"
 #include "mrpmedia.h"
 #include "output_file.h"
+#include "packed_frame.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -59,7 +61,22 @@ private:
     bool WriteVideo(const MRPSTREAMDATA& data, int32_t frame);
     bool WriteSound(const uint8_t* samples, size_t bytes);
     bool SendSound(bool flush);
+    // The host's frame as the conversion reads it.
+    struct HostPicture {
+        const uint8_t* pixels = nullptr; // bottom-up rows
+        size_t stride = 0;
+        int width = 0;
+        int height = 0;
+        bool palettized = false;
+        std::array<uint32_t, kPaletteEntries> palette{}; // ARGB
+    };
+
+    // Queues the frame (null: flush) for the encoding thread.
     bool Encode(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame);
+    // On the encoding thread: send, receive and write.
+    bool EncodeNow(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame);
+    bool FillPicture(const HostPicture& host);
+    std::shared_ptr<std::vector<uint8_t>> PixelCopy(const uint8_t* pixels, size_t bytes);
     // A picture buffer the encoding thread holds no more, for the next frame.
     bool FreshPicture();
     MRPFRAMERATE GridRate() const; // the written rate as the frame grid takes it
@@ -83,6 +100,7 @@ private:
     int m_hostSound = -1;
     int64_t m_soundPts = 0;
     std::vector<uint8_t> m_silence;
+    std::vector<std::shared_ptr<std::vector<uint8_t>>> m_pixelCopies; // for queued frames
     bool m_headerWritten = false;
     bool m_closed = false;
     bool m_failed = false;

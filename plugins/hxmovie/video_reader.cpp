@@ -10,6 +10,7 @@ extern "C" {
 
 #include "demuxer_seek.h"
 #include "packed_frame.h"
+#include "picture_scaler.h"
 
 namespace hxmovie {
 
@@ -314,8 +315,7 @@ bool HXVideoReader::Convert(std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
     // rebuild it for every full-range frame).
     if (!m_scaler || format != m_scalerFormat || frame.colorspace != m_scalerColourSpace ||
         IsFullRange(frame) != m_scalerFullRange) {
-        m_scaler.reset(sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGR24,
-                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
+        m_scaler = MakePictureScaler(width, height, format, AV_PIX_FMT_BGR24, true);
         if (!m_scaler) {
             return false;
         }
@@ -330,11 +330,15 @@ bool HXVideoReader::Convert(std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
         std::memset(pixels.data() + row * stride + static_cast<size_t>(width) * 3, 0,
                     stride - static_cast<size_t>(width) * 3);
     }
-    uint8_t* target[4] = {pixels.data() + stride * static_cast<size_t>(height - 1), nullptr,
-                          nullptr, nullptr};
-    const int targetStride[4] = {-static_cast<int>(stride), 0, 0, 0};
-    return sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, height, target, targetStride) ==
-           height;
+    PicturePlanes source;
+    for (int p = 0; p < 4; ++p) {
+        source.data[p] = frame.data[p];
+        source.linesize[p] = frame.linesize[p];
+    }
+    PicturePlanes target;
+    target.data[0] = pixels.data() + stride * static_cast<size_t>(height - 1);
+    target.linesize[0] = -static_cast<int>(stride);
+    return ScalePicture(*m_scaler, width, height, format, source, AV_PIX_FMT_BGR24, target);
 }
 
 bool HXVideoReader::ReadFrame(int32_t movieFrame, std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
