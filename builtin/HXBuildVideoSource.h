@@ -11,6 +11,19 @@
 #include "HXVideoSource.h"
 #include "HXVideoSourceManager.h"
 
+// How fast a movie built from stills plays: whole frames per second as the build dialog gives
+// them, or a frame duration in microseconds taken from another movie.
+struct HXStillsPace {
+    enum class Unit { FramesPerSecond, Microseconds };
+    Unit unit = Unit::FramesPerSecond;
+    uint32_t value = 15;
+
+    static HXStillsPace FramesPerSecond(uint32_t fps) { return {Unit::FramesPerSecond, fps}; }
+    static HXStillsPace Duration(uint32_t microseconds) {
+        return {Unit::Microseconds, microseconds};
+    }
+};
+
 class HXBuildVideoSource : public HXVideoSource {
 public:
     HXBuildVideoSource(HXVideoSourceManager* manager, int id, std::span<const std::string> files,

@@ -5,25 +5,39 @@
 #include "HXImageImportFilter.h"
 #include "HXWaveImportFilter.h"
 
-void RegisterBuiltInFilters(HXFilterRegistry& registry) {
-    registry.RegisterBuiltIn(std::unique_ptr<HXImportFilter>(new HXBitmapImageImportFilter));
-    registry.RegisterBuiltIn(std::unique_ptr<HXImportFilter>(new HXTargaImageImportFilter));
-    registry.RegisterBuiltIn(std::unique_ptr<HXImportFilter>(new HXPCXImageImportFilter));
-    registry.RegisterBuiltIn(std::unique_ptr<HXImportFilter>(new HXWaveImportFilter));
-    registry.RegisterBuiltIn(std::unique_ptr<HXExportFilter>(new HXBitmapExtractExportFilter));
-    registry.RegisterBuiltIn(std::unique_ptr<HXExportFilter>(new HXTargaExtractExportFilter));
-    registry.RegisterBuiltIn(std::unique_ptr<HXExportFilter>(new HXPCXExtractExportFilter));
-    registry.RegisterBuiltIn(std::unique_ptr<HXExportFilter>(new HXExtractWaveExportFilter));
+namespace {
+
+// Binds the prototype to the dialogs, so that every clone the registry hands out shows them.
+template <typename Base, typename Filter>
+bool Register(HXFilterRegistry& registry, HXFilterDialogs& dialogs,
+              std::unique_ptr<Filter> filter) {
+    if (filter) {
+        filter->SetDialogs(dialogs);
+    }
+    return registry.RegisterBuiltIn(std::unique_ptr<Base>(std::move(filter)));
+}
+
+} // namespace
+
+void RegisterBuiltInFilters(HXFilterRegistry& registry, HXFilterDialogs& dialogs) {
+    Register<HXImportFilter>(registry, dialogs, std::make_unique<HXBitmapImageImportFilter>());
+    Register<HXImportFilter>(registry, dialogs, std::make_unique<HXTargaImageImportFilter>());
+    Register<HXImportFilter>(registry, dialogs, std::make_unique<HXPCXImageImportFilter>());
+    Register<HXImportFilter>(registry, dialogs, std::make_unique<HXWaveImportFilter>());
+    Register<HXExportFilter>(registry, dialogs, std::make_unique<HXBitmapExtractExportFilter>());
+    Register<HXExportFilter>(registry, dialogs, std::make_unique<HXTargaExtractExportFilter>());
+    Register<HXExportFilter>(registry, dialogs, std::make_unique<HXPCXExtractExportFilter>());
+    Register<HXExportFilter>(registry, dialogs, std::make_unique<HXExtractWaveExportFilter>());
     for (HXEditFilterFactory make : BuiltInEditFilterFactories()) {
         if (registry.BuiltInRegistrationStopped()) {
             break;
         }
-        registry.RegisterBuiltIn(make());
+        Register<HXEditFilter>(registry, dialogs, make());
     }
 }
 
-std::unique_ptr<HXFilterRegistry> CreateFilterRegistry() {
+std::unique_ptr<HXFilterRegistry> CreateFilterRegistry(HXFilterDialogs& dialogs) {
     auto registry = std::make_unique<HXFilterRegistry>();
-    RegisterBuiltInFilters(*registry);
+    RegisterBuiltInFilters(*registry, dialogs);
     return registry;
 }

@@ -13,7 +13,8 @@ using HXEditFilterFactory = std::unique_ptr<HXEditFilter> (*)();
 std::span<const HXEditFilterFactory> BuiltInEditFilterFactories();
 
 // Import: bitmap, Targa, PCX, wave; export: the same three image types, then wave; then the
-// edit filters. The first filter that is not valid ends the registration.
-void RegisterBuiltInFilters(HXFilterRegistry& registry);
+// edit filters. The first filter that is not valid ends the registration. Every filter shows
+// `dialogs`, which must outlive the registry.
+void RegisterBuiltInFilters(HXFilterRegistry& registry, HXFilterDialogs& dialogs);
 // A registry holding the built-in filters; plug-ins are loaded into it later.
-std::unique_ptr<HXFilterRegistry> CreateFilterRegistry();
+std::unique_ptr<HXFilterRegistry> CreateFilterRegistry(HXFilterDialogs& dialogs);

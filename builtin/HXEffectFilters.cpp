@@ -62,7 +62,7 @@ bool HXLeadEditFilter::RunDialog(std::string_view dialog, HXWindow parent, Setti
                                  bool (*valid)(const Settings&)) {
     HXExclusiveLock lock(*this);
     Settings working = settings;
-    if (!GetFilterDialogs().RunFilterOptions(dialog, parent, &working) || !valid(working)) {
+    if (!Dialogs().RunFilterOptions(dialog, parent, &working) || !valid(working)) {
         return false;
     }
     settings = working;

@@ -62,7 +62,7 @@ bool HXResizeEditFilter::GetCaps(int32_t code, bool& value) {
 bool HXResizeEditFilter::ModifyOptions(HXWindow parent) {
     HXExclusiveLock lock(*this);
     HXResizeSettings working = m_settings;
-    if (!GetFilterDialogs().RunFilterOptions(kDialog, parent, &working)) {
+    if (!Dialogs().RunFilterOptions(kDialog, parent, &working)) {
         return false;
     }
     // Sizes below one pixel cannot be scaled to; the dialog's answer keeps the old ones then.

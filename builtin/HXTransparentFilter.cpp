@@ -112,7 +112,7 @@ bool HXTransparentFilter::ModifyOptions(HXWindow parent) {
     const std::optional<MRPIMAGEDATAFORMAT> input = GetInputFormat();
     working.input = input ? &*input : nullptr;
     const std::string_view dialog = m_stillOnTop ? kDialog : HXUnderlayEditFilter::kDialog;
-    if (!GetFilterDialogs().RunFilterOptions(dialog, parent, &working)) {
+    if (!Dialogs().RunFilterOptions(dialog, parent, &working)) {
         return false;
     }
     SetSettings(working);
@@ -252,10 +252,11 @@ HXOverlayEditFilter::HXOverlayEditFilter() : HXTransparentFilter(true) {
     FillEditFilterInfo(m_editInfo, MRP_FILTER_VIDEO, "Video", "&Overlay", "Overlay still image", 4);
 }
 
-// Copies start from the default settings, as every clone of the registered prototype does.
+// Copies start from the default settings, as every clone of the registered prototype does,
+// but show the prototype's dialogs.
 HXOverlayEditFilter::HXOverlayEditFilter(const HXOverlayEditFilter& other)
     : HXExclusiveObject(), HXTransparentFilter(true) {
-    (void)other;
+    SetDialogs(other.Dialogs());
     FillEditFilterInfo(m_editInfo, MRP_FILTER_VIDEO, "Video", "&Overlay", "Overlay still Image", 4);
 }
 
@@ -270,7 +271,7 @@ HXUnderlayEditFilter::HXUnderlayEditFilter() : HXTransparentFilter(false) {
 
 HXUnderlayEditFilter::HXUnderlayEditFilter(const HXUnderlayEditFilter& other)
     : HXExclusiveObject(), HXTransparentFilter(false) {
-    (void)other;
+    SetDialogs(other.Dialogs());
     FillEditFilterInfo(m_editInfo, MRP_FILTER_VIDEO, "Video", "&Underlay", "Underlay still Image",
                        4);
 }

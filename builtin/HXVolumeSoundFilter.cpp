@@ -87,7 +87,7 @@ bool HXVolumeSoundFilter::GetOutputFormat(const void* input, void* output) {
 
 bool HXVolumeSoundFilter::ModifyOptions(HXWindow parent) {
     HXVolumeSettings working{GetLevel()};
-    if (!GetFilterDialogs().RunFilterOptions(kDialog, parent, &working)) {
+    if (!Dialogs().RunFilterOptions(kDialog, parent, &working)) {
         return false;
     }
     SetLevel(working.level);

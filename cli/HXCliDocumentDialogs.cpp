@@ -52,9 +52,8 @@ bool HXCliDocumentDialogs::RequestSaveAs(CMirastelDoc& document, HXSaveAsAnswer&
         saveRefused = true;
         return false;
     }
-    HXFilterRegistry* registry = document.GetFilterRegistry();
     std::unique_ptr<HXExportFilter> filter =
-        registry != nullptr ? registry->CreateExportFilterForFile(target.path, 0) : nullptr;
+        document.GetFilterRegistry().CreateExportFilterForFile(target.path, 0);
     if (!filter) {
         Say(FormatText(HXDocumentText::kNoExportFilter, target.path));
         saveRefused = true;

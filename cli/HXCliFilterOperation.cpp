@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "HXApplyFilter.h"
 #include "HXCliMessage.h"
 #include "HXCliOperations.h"
 #include "HXDocumentStrings.h"
@@ -111,11 +112,6 @@ int RunBuiltIn(HXCliSession& session, HXEditFilter& prototype, const HXCliOperat
     return done ? kExitOk : session.Failure(op.text + " failed");
 }
 
-bool AskWholeMovie() {
-    return GetUserInterface().MessageBox(HXDocumentText::kWholeMovieOnly, HXButtons::YesNo,
-                                         HXMessageIcon::Question) == HXAnswer::Yes;
-}
-
 int RunPlugin(HXCliSession& session, HXEditFilter& prototype, const HXCliOperation& op) {
     CMirastelDoc& document = session.Document();
     HXVideoSourceManager& manager = document.GetManager();
@@ -160,7 +156,7 @@ int RunPlugin(HXCliSession& session, HXEditFilter& prototype, const HXCliOperati
                            filter->HasCapability(MRP_CAP_WHOLE_MOVIE_DEPTH_CHECKED) ||
                            (filter->HasCapability(MRP_CAP_CHANGES_FORMAT) && !video);
         if (whole) {
-            if (!AskWholeMovie()) {
+            if (!document.AskWholeMovie()) {
                 return session.Failure({});
             }
             first = 0;
@@ -175,7 +171,7 @@ int RunPlugin(HXCliSession& session, HXEditFilter& prototype, const HXCliOperati
     }
     bool is8Bit = false;
     if (filter->HasCapability(MRP_CAP_TO_24_BIT) && manager.GetVideoDepth(is8Bit) && is8Bit &&
-        GetSettings().ReadInt("Preferences", "DisableDiscardPaletteWarn", 0) == 0) {
+        session.Services().settings.ReadInt("Preferences", "DisableDiscardPaletteWarn", 0) == 0) {
         bool doNotAsk = false;
         const HXAnswer answer = session.Dialogs().AskSavePalette(doNotAsk);
         if (answer == HXAnswer::Cancel) {
@@ -185,8 +181,8 @@ int RunPlugin(HXCliSession& session, HXEditFilter& prototype, const HXCliOperati
             return session.Failure({});
         }
     }
-    bool cancelled = false;
-    if (!manager.ApplyFilter(std::move(filter), first, last, cancelled)) {
+    if (ApplyFilter(manager, session.Services(), std::move(filter), first, last) !=
+        HXOutcome::Done) {
         return session.Failure(op.text + " failed");
     }
     document.SetModifiedFlag(true);

@@ -12,7 +12,6 @@
 #include "HXPluginLoader.h"
 #include "HXThreadPool.h"
 #include "HXThreadSetting.h"
-#include "HXVideoSourceManagerFilter.h"
 
 namespace {
 
@@ -43,20 +42,17 @@ bool ProgressVisible(const HXCliArguments& arguments) {
 }
 
 HXCliSession::HXCliSession(HXCliArguments& arguments)
-    : m_arguments(arguments), m_settings(HXIniSettings::DefaultPath()),
-      m_previousSettings(SetSettings(&m_settings)), m_ui(arguments.answers),
-      m_previousUi(SetUserInterface(&m_ui)),
-      m_previousFilterDialogs(SetFilterDialogs(&m_filterDialogs)),
+    : m_arguments(arguments), m_settings(HXIniSettings::DefaultPath()), m_ui(arguments.answers),
       m_dialogs(arguments.answers, ProgressVisible(arguments)) {
     if (arguments.threads) {
         HXThreadPool::Shared().SetThreads(*arguments.threads);
     } else {
         HXApplyThreadSetting(m_settings);
     }
-    m_registry = CreateFilterRegistry();
+    m_registry = CreateFilterRegistry(m_filterDialogs);
     const std::string folder = GetPluginFolder();
     if (!folder.empty()) {
-        m_registry->LoadPlugins(folder, nullptr);
+        m_registry->LoadPlugins(folder, m_ui, nullptr);
     }
     NumberFilterCommands(*m_registry);
     if (arguments.cacheMb) {
@@ -67,9 +63,9 @@ HXCliSession::HXCliSession(HXCliArguments& arguments)
             filter->SetOptionText("cache-mb", mb, ignored);
         }
     }
-    // Depth conversions inside ApplyFilter take their filters from this registry.
-    SetApplyFilterRegistry(m_registry.get());
-    m_document = std::make_unique<CMirastelDoc>(m_registry.get(), m_dialogs);
+    m_services = std::make_unique<HXServices>(
+        HXServices{m_ui, m_filterDialogs, m_clipboard, m_settings, *m_registry});
+    m_document = std::make_unique<CMirastelDoc>(*m_services, m_dialogs);
     m_document->AddView(&m_view);
     m_document->SetVideoFlag(arguments.video);
     m_document->SetSoundFlag(arguments.sound);
@@ -81,11 +77,8 @@ HXCliSession::~HXCliSession() {
         m_document->RemoveView(&m_view);
     }
     m_document.reset();
-    SetApplyFilterRegistry(nullptr);
+    m_services.reset();
     m_registry.reset();
-    SetFilterDialogs(m_previousFilterDialogs);
-    SetUserInterface(m_previousUi);
-    SetSettings(m_previousSettings);
 }
 
 int HXCliSession::ImportChoice() const {

@@ -11,9 +11,11 @@
 #include "HXCliDocumentDialogs.h"
 #include "HXCliFilterDialogs.h"
 #include "HXCliUserInterface.h"
+#include "HXClipboard.h"
 #include "HXDocumentView.h"
 #include "HXFilterRegistry.h"
 #include "HXIniSettings.h"
+#include "HXServices.h"
 
 // The document's one view: no player, only the current frame that --at sets.
 class HXCliView : public HXDocumentView {
@@ -38,6 +40,7 @@ public:
 
     HXCliArguments& Arguments() { return m_arguments; }
     HXFilterRegistry& Registry() { return *m_registry; }
+    const HXServices& Services() const { return *m_services; }
     CMirastelDoc& Document() { return *m_document; }
     HXCliDocumentDialogs& Dialogs() { return m_dialogs; }
     HXCliFilterDialogs& FilterDialogs() { return m_filterDialogs; }
@@ -57,15 +60,14 @@ public:
 private:
     HXCliArguments& m_arguments;
     HXIniSettings m_settings;
-    HXSettings* m_previousSettings;
     HXCliUserInterface m_ui;
-    HXUserInterface* m_previousUi;
     HXCliFilterDialogs m_filterDialogs;
-    HXFilterDialogs* m_previousFilterDialogs;
+    HXMemoryClipboard m_clipboard;
     HXCliDocumentDialogs m_dialogs;
     HXCliView m_view;
     // The document goes before the registry whose filters it uses.
     std::unique_ptr<HXFilterRegistry> m_registry;
+    std::unique_ptr<HXServices> m_services;
     std::unique_ptr<CMirastelDoc> m_document;
     int m_messagesBefore = 0;
 };

@@ -21,16 +21,21 @@ constexpr int kDefaultRenderWarnLimit = 25;
 
 } // namespace
 
-HXReconcileHost* FindReconcileHost(const HXVideoSourceManager& manager) {
-    return dynamic_cast<HXReconcileHost*>(manager.GetDocument());
-}
-
-CMirastelDoc::CMirastelDoc(HXFilterRegistry* registry, HXDocumentDialogs& dialogs)
-    : m_manager(this), m_registry(registry), m_dialogs(dialogs),
+CMirastelDoc::CMirastelDoc(const HXServices& services, HXDocumentDialogs& dialogs)
+    : m_services(services), m_manager(services.ui, this), m_dialogs(dialogs),
       m_title(HXDocumentText::kUntitled) {}
 
 CMirastelDoc::~CMirastelDoc() {
     StopPlayback();
+}
+
+void CMirastelDoc::Warn(std::string_view text) const {
+    m_services.ui.MessageBox(text, HXButtons::Ok, HXMessageIcon::Exclamation);
+}
+
+bool CMirastelDoc::AskWholeMovie() const {
+    return m_services.ui.MessageBox(HXDocumentText::kWholeMovieOnly, HXButtons::YesNo,
+                                    HXMessageIcon::Question) == HXAnswer::Yes;
 }
 
 void CMirastelDoc::AddView(HXDocumentView* view) {
@@ -118,7 +123,7 @@ int32_t CMirastelDoc::GetCurrentFrame() const {
 
 void CMirastelDoc::UpdateViews(void* sender, int64_t hint, void* data) {
     {
-        HXWaitCursor wait;
+        HXWaitCursor wait(m_services.ui);
         // A view may remove itself while updating.
         const std::vector<HXDocumentView*> views = m_views;
         for (HXDocumentView* view : views) {
@@ -150,7 +155,7 @@ void CMirastelDoc::RunRenderWarning() {
     if (rate == -1) {
         return;
     }
-    HXSettings& settings = GetSettings();
+    HXSettings& settings = m_services.settings;
     if (settings.ReadInt("Preferences", "DisableRenderWarn", 0) != 0 ||
         rate >= settings.ReadInt("Preferences", "RenderWarnLimit", kDefaultRenderWarnLimit)) {
         return;
@@ -169,8 +174,8 @@ bool CMirastelDoc::SaveModified() {
     const std::string question = m_title == HXDocumentText::kUntitled
                                      ? std::string(HXDocumentText::kSaveChangesUntitled)
                                      : FormatText(HXDocumentText::kSaveChanges, m_title);
-    switch (GetUserInterface().MessageBox(question, HXButtons::YesNoCancel,
-                                          HXMessageIcon::Exclamation)) {
+    switch (
+        m_services.ui.MessageBox(question, HXButtons::YesNoCancel, HXMessageIcon::Exclamation)) {
     case HXAnswer::Yes:
         return SaveAs();
     case HXAnswer::No:

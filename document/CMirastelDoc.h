@@ -1,5 +1,6 @@
 // One open movie: its source manager, the selection and stream flags, and the file-level and
-// editing commands. It talks to people only through HXUserInterface and HXDocumentDialogs,
+// editing commands. It talks to people only through the services' user interface and
+// HXDocumentDialogs,
 // to playback only through HXDocumentView, so the editor window and the command-line tool
 // drive the same code.
 #pragma once
@@ -15,11 +16,11 @@
 #include "HXDocumentView.h"
 #include "HXExportFailure.h"
 #include "HXManagerDocument.h"
-#include "HXReconcileHost.h"
+#include "HXReconcile.h"
+#include "HXServices.h"
 #include "HXVideoSourceManager.h"
 
 class HXExportFilter;
-class HXFilterRegistry;
 class HXProgress;
 
 // Command ids of the document's menus.
@@ -53,18 +54,21 @@ inline constexpr uint32_t kLastFilter = 34999;
 
 enum class HXPasteMode { After, Before, Replace };
 
-class CMirastelDoc : public HXManagerDocument, public HXReconcileHost {
+class CMirastelDoc : public HXManagerDocument {
 public:
-    // registry is not owned and may be null (no filters at all).
-    CMirastelDoc(HXFilterRegistry* registry, HXDocumentDialogs& dialogs);
+    // Neither the services nor the dialogs are owned; they outlive the document.
+    CMirastelDoc(const HXServices& services, HXDocumentDialogs& dialogs);
     ~CMirastelDoc() override;
     CMirastelDoc(const CMirastelDoc&) = delete;
     CMirastelDoc& operator=(const CMirastelDoc&) = delete;
 
     HXVideoSourceManager& GetManager() { return m_manager; }
     const HXVideoSourceManager& GetManager() const { return m_manager; }
-    HXFilterRegistry* GetFilterRegistry() const override { return m_registry; }
-    HXDocumentDialogs& GetDialogs() const override { return m_dialogs; }
+    const HXServices& GetServices() const { return m_services; }
+    HXFilterRegistry& GetFilterRegistry() const { return m_services.registry; }
+    HXDocumentDialogs& GetDialogs() const { return m_dialogs; }
+    // What inserting and reconciling ask and convert with.
+    HXReconcileContext GetReconcileContext() const { return {m_services, m_dialogs}; }
 
     // Views (not owned; a view removes itself before it goes). The first one answers for
     // playback and the current frame.
@@ -142,6 +146,8 @@ public:
     bool OnConvertFrameRate();
     bool OnResize();
     bool OnApplyFilter(uint32_t command);
+    // The question of commands that only work on the whole movie; true for yes.
+    bool AskWholeMovie() const;
 
     // Clipboard.
     bool ClipboardHasMovie() const;
@@ -179,9 +185,10 @@ private:
     void RunRenderWarning();
     bool ApplyReverse(bool pingPong);
     void ReportOpenFailure(std::string_view path) const;
+    void Warn(std::string_view text) const;
 
+    HXServices m_services;
     HXVideoSourceManager m_manager;
-    HXFilterRegistry* m_registry;
     HXDocumentDialogs& m_dialogs;
     std::vector<HXDocumentView*> m_views;
     std::string m_title;

@@ -5,16 +5,13 @@
 
 #include "CMirastelDoc.h"
 #include "HXBatchTool.h"
+#include "HXBuildFromStills.h"
 #include "HXDocumentStrings.h"
 #include "HXFilterRegistry.h"
 #include "HXTempFile.h"
 #include "HXUserInterface.h"
 
 namespace {
-
-void Warn(std::string_view text) {
-    GetUserInterface().MessageBox(text, HXButtons::Ok, HXMessageIcon::Exclamation);
-}
 
 // A private folder made at once under its final name; removed with everything in it.
 class TemporaryFolder {
@@ -55,8 +52,8 @@ bool CMirastelDoc::Build(std::span<const std::string> files, uint32_t framesPerS
     }
     const std::string title = BuildTitle(files);
     int source = -1;
-    if (!m_manager.BuildFromStills(files, HXStillsPace::FramesPerSecond(framesPerSecond), source,
-                                   FormatText(HXDocumentText::kBuildEntry, title))) {
+    if (!BuildFromStills(m_manager, files, HXStillsPace::FramesPerSecond(framesPerSecond), source,
+                         FormatText(HXDocumentText::kBuildEntry, title))) {
         return false;
     }
     SetTitle(title);
@@ -64,15 +61,16 @@ bool CMirastelDoc::Build(std::span<const std::string> files, uint32_t framesPerS
 }
 
 bool CMirastelDoc::CanRunImageRobot() const {
-    return HasVideo() && !LookUpToolProgram().empty();
+    return HasVideo() && !LookUpToolProgram(m_services.settings).empty();
 }
 
 bool CMirastelDoc::BuildTemporaryMovie(std::string& name, std::span<const std::string> files) {
     const MRPMOVIEINFO* movie = m_manager.GetCurrentMovieInfo();
-    CMirastelDoc temporary(m_registry, m_dialogs);
+    CMirastelDoc temporary(m_services, m_dialogs);
     int source = -1;
-    if (movie == nullptr || !temporary.m_manager.BuildFromStills(
-                                files, HXStillsPace::Duration(movie->frameDuration), source, {})) {
+    if (movie == nullptr ||
+        !BuildFromStills(temporary.m_manager, files, HXStillsPace::Duration(movie->frameDuration),
+                         source, {})) {
         Warn(HXDocumentText::kInsertFilesError);
         return false;
     }
@@ -81,8 +79,8 @@ bool CMirastelDoc::BuildTemporaryMovie(std::string& name, std::span<const std::s
 
 bool CMirastelDoc::OnImageRobotConversion() {
     StopPlayback();
-    const std::string program = LookUpToolProgram();
-    if (program.empty() || m_registry == nullptr) {
+    const std::string program = LookUpToolProgram(m_services.settings);
+    if (program.empty()) {
         return false;
     }
     std::string script;
@@ -95,7 +93,8 @@ bool CMirastelDoc::OnImageRobotConversion() {
         return false;
     }
     const std::string frames = (folder.Path() / "mrp.bmp").string();
-    std::unique_ptr<HXExportFilter> filter = m_registry->CreateExportFilterForFile(frames, 0);
+    std::unique_ptr<HXExportFilter> filter =
+        m_services.registry.CreateExportFilterForFile(frames, 0);
     if (!filter) {
         return false;
     }
@@ -128,12 +127,12 @@ bool CMirastelDoc::OnImageRobotConversion() {
         ran = RunToolWaiting(arguments, folder.Path().string(), *working);
     }
     if (!ran) {
-        GetUserInterface().MessageBox(HXDocumentText::kToolFailed, HXButtons::Ok,
-                                      HXMessageIcon::Exclamation);
+        m_services.ui.MessageBox(HXDocumentText::kToolFailed, HXButtons::Ok,
+                                 HXMessageIcon::Exclamation);
         return false;
     }
-    if (GetUserInterface().MessageBox(FormatText(HXDocumentText::kIncorporate, m_title),
-                                      HXButtons::YesNo, HXMessageIcon::Question) != HXAnswer::Yes) {
+    if (m_services.ui.MessageBox(FormatText(HXDocumentText::kIncorporate, m_title),
+                                 HXButtons::YesNo, HXMessageIcon::Question) != HXAnswer::Yes) {
         return false;
     }
     std::string movie;

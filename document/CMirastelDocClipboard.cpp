@@ -10,16 +10,8 @@
 #include "HXTempFile.h"
 #include "HXUserInterface.h"
 
-namespace {
-
-void Warn(std::string_view text) {
-    GetUserInterface().MessageBox(text, HXButtons::Ok, HXMessageIcon::Exclamation);
-}
-
-} // namespace
-
 bool CMirastelDoc::ClipboardHasMovie() const {
-    return GetClipboard().HasMovie();
+    return m_services.clipboard.HasMovie();
 }
 
 bool CMirastelDoc::CopyToClipboard(uint32_t mask) {
@@ -28,8 +20,7 @@ bool CMirastelDoc::CopyToClipboard(uint32_t mask) {
     if (!GetSelection(first, last)) {
         return false;
     }
-    std::unique_ptr<HXExportFilter> filter =
-        m_registry != nullptr ? m_registry->CreateDefaultExportFilter() : nullptr;
+    std::unique_ptr<HXExportFilter> filter = m_services.registry.CreateDefaultExportFilter();
     if (!filter) {
         Warn(FormatText(HXDocumentText::kNoExportFilter, m_pathName));
         return false;
@@ -60,7 +51,7 @@ bool CMirastelDoc::CopyToClipboard(uint32_t mask) {
         return false;
     }
     // The clipboard keeps the file for as long as it holds it.
-    if (!GetClipboard().PutMovieFile(temporary.Path(), true)) {
+    if (!m_services.clipboard.PutMovieFile(temporary.Path(), true)) {
         Warn(HXDocumentText::kCannotCopyToClipboard);
         return false;
     }
@@ -70,7 +61,7 @@ bool CMirastelDoc::CopyToClipboard(uint32_t mask) {
 
 bool CMirastelDoc::SaveClipboardToFile(std::string& name, bool& cancelled) {
     cancelled = false;
-    const std::optional<std::filesystem::path> movie = GetClipboard().GetMovieFile();
+    const std::optional<std::filesystem::path> movie = m_services.clipboard.GetMovieFile();
     if (!movie) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "CMirastelDoc.h"
+#include "HXApplyFilter.h"
 #include "HXClipboard.h"
 #include "HXDocumentStrings.h"
 #include "HXFilterProcess.h"
@@ -13,18 +14,8 @@
 #include "HXSettings.h"
 #include "HXStreamInfo.h"
 #include "HXUserInterface.h"
-#include "HXVideoSourceManagerFilter.h"
 
 namespace {
-
-void Warn(std::string_view text) {
-    GetUserInterface().MessageBox(text, HXButtons::Ok, HXMessageIcon::Exclamation);
-}
-
-bool AskWholeMovie() {
-    return GetUserInterface().MessageBox(HXDocumentText::kWholeMovieOnly, HXButtons::YesNo,
-                                         HXMessageIcon::Question) == HXAnswer::Yes;
-}
 
 bool IsVideoFilter(const HXEditFilter& filter) {
     return filter.GetEditFilterInfo().streamKind == MRP_FILTER_VIDEO;
@@ -88,8 +79,7 @@ bool CMirastelDoc::IsCommandEnabled(uint32_t command) const {
         break;
     }
     if (command >= HXCommand::kFirstFilter && command <= HXCommand::kLastFilter) {
-        HXEditFilter* filter =
-            m_registry != nullptr ? m_registry->FindEditFilter(command) : nullptr;
+        HXEditFilter* filter = m_services.registry.FindEditFilter(command);
         if (filter == nullptr) {
             return false;
         }
@@ -362,13 +352,14 @@ bool CMirastelDoc::OnResize() {
     // Made for this movie, not cloned from the registry's prototype: only a 24-bit movie is
     // offered resampling.
     std::unique_ptr<HXEditFilter> filter = std::make_unique<HXResizeEditFilter>(header);
+    filter->SetDialogs(m_services.filterDialogs);
     if (!ConfirmOptions(*filter, m_dialogs.MainWindow())) {
         return false;
     }
-    HXWaitCursor wait;
+    HXWaitCursor wait(m_services.ui);
     SuspendPlayback();
-    bool cancelled = false;
-    const bool applied = m_manager.ApplyFilter(std::move(filter), 0, -1, cancelled);
+    const bool applied =
+        ApplyFilter(m_manager, m_services, std::move(filter), 0, -1) == HXOutcome::Done;
     if (applied) {
         SetModifiedFlag(true);
         UpdateViews(nullptr, 0, nullptr);
@@ -378,8 +369,7 @@ bool CMirastelDoc::OnResize() {
 }
 
 bool CMirastelDoc::OnApplyFilter(uint32_t command) {
-    std::unique_ptr<HXEditFilter> filter =
-        m_registry != nullptr ? m_registry->CreateEditFilter(command) : nullptr;
+    std::unique_ptr<HXEditFilter> filter = m_services.registry.CreateEditFilter(command);
     if (!filter) {
         return false;
     }
@@ -408,11 +398,11 @@ bool CMirastelDoc::OnApplyFilter(uint32_t command) {
     }
     bool is8Bit = false;
     if (filter->HasCapability(MRP_CAP_TO_24_BIT) && m_manager.GetVideoDepth(is8Bit) && is8Bit &&
-        GetSettings().ReadInt("Preferences", "DisableDiscardPaletteWarn", 0) == 0) {
+        m_services.settings.ReadInt("Preferences", "DisableDiscardPaletteWarn", 0) == 0) {
         bool doNotAsk = false;
         const HXAnswer answer = m_dialogs.AskSavePalette(doNotAsk);
         if (doNotAsk) {
-            GetSettings().WriteInt("Preferences", "DisableDiscardPaletteWarn", 1);
+            m_services.settings.WriteInt("Preferences", "DisableDiscardPaletteWarn", 1);
         }
         if (answer == HXAnswer::Cancel) {
             return false;
@@ -421,10 +411,10 @@ bool CMirastelDoc::OnApplyFilter(uint32_t command) {
             return false;
         }
     }
-    HXWaitCursor wait;
+    HXWaitCursor wait(m_services.ui);
     SuspendPlayback();
-    bool cancelled = false;
-    const bool applied = m_manager.ApplyFilter(std::move(filter), first, last, cancelled);
+    const bool applied =
+        ApplyFilter(m_manager, m_services, std::move(filter), first, last) == HXOutcome::Done;
     if (applied) {
         SetModifiedFlag(true);
         UpdateViews(nullptr, 0, nullptr);

@@ -112,12 +112,13 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
         int newIndex = -1;
         int newStream = video;
         int existingStream = video;
-        bool cancelled = false;
         const MRPSTREAMINFO* existing = m_manager.GetStreamInfo(source, video);
-        if (!m_manager.ReconcileVideo(existing, kept[video].get(), newIndex, newStream, source,
-                                      existingStream, {}, cancelled)) {
+        const HXOutcome reconciled =
+            ReconcileVideo(m_manager, GetReconcileContext(), existing, kept[video].get(), newIndex,
+                           newStream, source, existingStream);
+        if (reconciled != HXOutcome::Done) {
             // The user's refusal ends the save like a cancel: no error message.
-            if (cancelled) {
+            if (reconciled == HXOutcome::Cancelled) {
                 progress.Cancel();
                 return false;
             }

@@ -3,22 +3,13 @@
 #include "HXDocumentStrings.h"
 #include "HXFileNames.h"
 #include "HXFilterRegistry.h"
-#include "HXUserInterface.h"
-
-namespace {
-
-void Warn(std::string_view text) {
-    GetUserInterface().MessageBox(text, HXButtons::Ok, HXMessageIcon::Exclamation);
-}
-
-} // namespace
+#include "HXSplice.h"
 
 bool CMirastelDoc::InsertFile(std::string_view path, std::string_view description,
                               bool deleteWhenClosed, bool after, int preferred) {
     StopPlayback();
     std::unique_ptr<HXImportFilter> filter =
-        m_registry != nullptr ? m_registry->CreateImportFilter(path, preferred, GetStreamMask())
-                              : nullptr;
+        m_services.registry.CreateImportFilter(path, preferred, GetStreamMask());
     if (!filter) {
         ReportOpenFailure(path);
         return false;
@@ -26,9 +17,10 @@ bool CMirastelDoc::InsertFile(std::string_view path, std::string_view descriptio
     filter->SetFile(filter->GetFile(), deleteWhenClosed);
     const int32_t current = GetCurrentFrame();
     const int32_t at = after ? current + 1 : current;
-    bool cancelled = false;
-    if (!m_manager.InsertFile(GetStreamMask(), std::move(filter), at, description, cancelled)) {
-        if (!cancelled) {
+    const HXOutcome outcome = ::InsertFile(m_manager, GetReconcileContext(), GetStreamMask(),
+                                           std::move(filter), at, description);
+    if (outcome != HXOutcome::Done) {
+        if (outcome == HXOutcome::Failed) {
             Warn(HXDocumentText::kInsertError);
         }
         return false;
@@ -42,18 +34,16 @@ bool CMirastelDoc::ReplaceSelectionWithFile(std::string_view path, std::string_v
                                             bool deleteWhenClosed, int preferred) {
     StopPlayback();
     std::unique_ptr<HXImportFilter> filter =
-        m_registry != nullptr
-            ? m_registry->CreateImportFilter(path, preferred, HXFilterRegistry::kAllStreams)
-            : nullptr;
+        m_services.registry.CreateImportFilter(path, preferred, HXFilterRegistry::kAllStreams);
     if (!filter) {
         ReportOpenFailure(path);
         return false;
     }
     filter->SetFile(filter->GetFile(), deleteWhenClosed);
-    bool cancelled = false;
-    if (!m_manager.ReplaceRange(GetStreamMask(), std::move(filter), m_first, m_last, description,
-                                cancelled)) {
-        if (!cancelled) {
+    const HXOutcome outcome = ReplaceRange(m_manager, GetReconcileContext(), GetStreamMask(),
+                                           std::move(filter), m_first, m_last, description);
+    if (outcome != HXOutcome::Done) {
+        if (outcome == HXOutcome::Failed) {
             Warn(HXDocumentText::kInsertError);
         }
         return false;

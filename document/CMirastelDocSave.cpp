@@ -13,14 +13,6 @@
 #include "HXTempFile.h"
 #include "HXUserInterface.h"
 
-namespace {
-
-void Warn(std::string_view text) {
-    GetUserInterface().MessageBox(text, HXButtons::Ok, HXMessageIcon::Exclamation);
-}
-
-} // namespace
-
 void CMirastelDoc::ReportOpenFailure(std::string_view path) const {
     Warn(FormatText(FileExists(path) ? HXDocumentText::kCannotOpen : HXDocumentText::kFileMissing,
                     path));
@@ -41,9 +33,7 @@ bool CMirastelDoc::OpenMovieFile(std::string_view path, bool deleteWhenClosed, i
         return false;
     }
     std::unique_ptr<HXImportFilter> filter =
-        m_registry != nullptr
-            ? m_registry->CreateImportFilter(path, preferred, HXFilterRegistry::kAllStreams)
-            : nullptr;
+        m_services.registry.CreateImportFilter(path, preferred, HXFilterRegistry::kAllStreams);
     HXImportFilter* opened = filter.get();
     // A filter that takes the file but cannot read it is reported like no filter at all.
     if (filter == nullptr ||
@@ -60,9 +50,7 @@ bool CMirastelDoc::OpenMovieFile(std::string_view path, bool deleteWhenClosed, i
 
 bool CMirastelDoc::ReopenSaved(std::string_view path) {
     std::unique_ptr<HXImportFilter> filter =
-        m_registry != nullptr
-            ? m_registry->CreateImportFilter(path, 0, HXFilterRegistry::kAllStreams)
-            : nullptr;
+        m_services.registry.CreateImportFilter(path, 0, HXFilterRegistry::kAllStreams);
     if (filter == nullptr ||
         !m_manager.OpenFile(std::move(filter), FormatText(HXDocumentText::kSavedEntry, path),
                             false)) {
@@ -82,8 +70,7 @@ bool CMirastelDoc::OnFileSave() {
         return SaveAs(&name) && ReopenSaved(name);
     }
     const std::string path = m_pathName;
-    std::unique_ptr<HXExportFilter> filter =
-        m_registry != nullptr ? m_registry->CreateExportFilterForFile(path, 0) : nullptr;
+    std::unique_ptr<HXExportFilter> filter = m_services.registry.CreateExportFilterForFile(path, 0);
     if (!filter) {
         Warn(FormatText(HXDocumentText::kNoExportFilter, path));
         return false;
@@ -225,8 +212,7 @@ CMirastelDoc::HXSaveOutcome CMirastelDoc::SaveReplacing(std::string_view name,
 
 bool CMirastelDoc::Render(std::string* name, bool deleteWhenClosed) {
     StopPlayback();
-    std::unique_ptr<HXExportFilter> filter =
-        m_registry != nullptr ? m_registry->CreateDefaultExportFilter() : nullptr;
+    std::unique_ptr<HXExportFilter> filter = m_services.registry.CreateDefaultExportFilter();
     if (!filter) {
         Warn(HXDocumentText::kNoDefaultExport);
         return false;
@@ -259,7 +245,7 @@ bool CMirastelDoc::Render(std::string* name, bool deleteWhenClosed) {
         return false;
     }
     std::unique_ptr<HXImportFilter> reader =
-        m_registry->CreateImportFilter(path, 0, HXFilterRegistry::kAllStreams);
+        m_services.registry.CreateImportFilter(path, 0, HXFilterRegistry::kAllStreams);
     if (!reader) {
         ReportOpenFailure(path);
         return false; // the temporary file goes with its owner

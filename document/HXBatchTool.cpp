@@ -29,8 +29,7 @@ std::string ToolProgramOf(std::string_view command) {
     return program;
 }
 
-std::string LookUpToolProgram() {
-    HXSettings& settings = GetSettings();
+std::string LookUpToolProgram(const HXSettings& settings) {
     const std::string robot = settings.ReadString("Tools", "ImageRobot", "");
     if (!robot.empty()) {
         return ToolProgramOf(robot);

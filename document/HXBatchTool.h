@@ -7,11 +7,12 @@
 #include <vector>
 
 class HXProgress;
+class HXSettings;
 
-// The program of the tool command in the settings section "Tools" ("ImageRobot", else
+// The program of the tool command in the section "Tools" of settings ("ImageRobot", else
 // "BatchMaster"): the value up to its first double quote, trailing spaces removed. Empty
 // when neither names an existing file.
-std::string LookUpToolProgram();
+std::string LookUpToolProgram(const HXSettings& settings);
 // The program path of one command value; empty when it names no existing file.
 std::string ToolProgramOf(std::string_view command);
 

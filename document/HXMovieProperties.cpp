@@ -3,24 +3,17 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "HXApplyFilter.h"
 #include "HXReconcileConversions.h"
 #include "HXStreamInfo.h"
 #include "HXVideoSourceManager.h"
 
 std::string ColourCountName(int bits) {
-    switch (bits) {
-    case 8:
-        return "256";
-    case 15:
-        return "32K";
-    case 16:
-        return "64K";
-    case 24:
-        return "16.8M";
-    case 32:
+    if (std::string name = ColourDepthName(bits); !name.empty()) {
+        return name;
+    }
+    if (bits == 32) {
         return "4096M";
-    default:
-        break;
     }
     if (bits < 0 || bits > 62) {
         return std::to_string(bits);

@@ -8,7 +8,8 @@
 #include "HXFilterRegistry.h"
 #include "HXFormatConversionVideoSource.h"
 #include "HXProcessVideoSource.h"
-#include "HXReconcileHost.h"
+#include "HXReconcile.h"
+#include "HXServices.h"
 #include "HXStreamInfo.h"
 #include "HXVideoSourceManager.h"
 
@@ -28,16 +29,14 @@ int AddProcess(HXVideoSourceManager& manager, int side, std::unique_ptr<HXEditFi
 
 } // namespace
 
-int ToTrueColour(HXVideoSourceManager& manager, HXReconcileHost* host, int side) {
-    HXFilterRegistry* registry = host != nullptr ? host->GetFilterRegistry() : nullptr;
-    std::unique_ptr<HXEditFilter> filter = registry ? registry->CreateTo24BitFilter() : nullptr;
+int ToTrueColour(HXVideoSourceManager& manager, const HXReconcileContext& context, int side) {
+    std::unique_ptr<HXEditFilter> filter = context.services.registry.CreateTo24BitFilter();
     return filter ? AddProcess(manager, side, std::move(filter), false) : -1;
 }
 
-int To256Colours(HXVideoSourceManager& manager, HXReconcileHost* host, int side,
-                 const MRPRGBQUAD* colours, uint32_t count, bool& cancelled) {
-    HXFilterRegistry* registry = host != nullptr ? host->GetFilterRegistry() : nullptr;
-    std::unique_ptr<HXEditFilter> filter = registry ? registry->CreateTo8BitFilter() : nullptr;
+int To256Colours(HXVideoSourceManager& manager, const HXReconcileContext& context, int side,
+                 const MRPRGBQUAD* colours, uint32_t count, HXOutcome& outcome) {
+    std::unique_ptr<HXEditFilter> filter = context.services.registry.CreateTo8BitFilter();
     if (!filter) {
         return -1;
     }
@@ -45,17 +44,16 @@ int To256Colours(HXVideoSourceManager& manager, HXReconcileHost* host, int side,
         if (!filter->SetPalette(colours, static_cast<int32_t>(std::min<uint32_t>(count, 256)))) {
             return -1;
         }
-    } else if (!filter->ModifyOptions(host->GetDialogs().MainWindow())) {
-        cancelled = true;
+    } else if (!filter->ModifyOptions(context.dialogs.MainWindow())) {
+        outcome = HXOutcome::Cancelled;
         return -1;
     }
     return AddProcess(manager, side, std::move(filter), true);
 }
 
-int Resize(HXVideoSourceManager& manager, HXReconcileHost* host, int side, int32_t width,
-           int32_t height) {
-    HXFilterRegistry* registry = host != nullptr ? host->GetFilterRegistry() : nullptr;
-    std::unique_ptr<HXEditFilter> filter = registry ? registry->CreateResizeFilter() : nullptr;
+int Resize(HXVideoSourceManager& manager, const HXReconcileContext& context, int side,
+           int32_t width, int32_t height) {
+    std::unique_ptr<HXEditFilter> filter = context.services.registry.CreateResizeFilter();
     if (!filter || !filter->SetSize(width, height)) {
         return -1;
     }

@@ -5,21 +5,22 @@
 #include <cstdint>
 #include <string>
 
+#include "HXOutcome.h"
 #include "mrpmedia.h"
 
 class HXVideoSourceManager;
-class HXReconcileHost;
+struct HXReconcileContext;
 
 namespace HXReconcile {
 
 // Each returns the new source's index, or -1. Cancelling the options dialog of the reduction
-// to 256 colours sets cancelled.
-int ToTrueColour(HXVideoSourceManager& manager, HXReconcileHost* host, int side);
+// to 256 colours sets outcome to cancelled.
+int ToTrueColour(HXVideoSourceManager& manager, const HXReconcileContext& context, int side);
 // colours null: the reduction shows its options dialog instead.
-int To256Colours(HXVideoSourceManager& manager, HXReconcileHost* host, int side,
-                 const MRPRGBQUAD* colours, uint32_t count, bool& cancelled);
-int Resize(HXVideoSourceManager& manager, HXReconcileHost* host, int side, int32_t width,
-           int32_t height);
+int To256Colours(HXVideoSourceManager& manager, const HXReconcileContext& context, int side,
+                 const MRPRGBQUAD* colours, uint32_t count, HXOutcome& outcome);
+int Resize(HXVideoSourceManager& manager, const HXReconcileContext& context, int side,
+           int32_t width, int32_t height);
 // The side's stream `stream` delivered in `target`'s format; the result has stream 0 only.
 int ConvertSound(HXVideoSourceManager& manager, int side, int stream, const MRPSTREAMINFO* target);
 

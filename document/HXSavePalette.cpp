@@ -12,7 +12,7 @@ constexpr int kMicrosoftPaletteType = 2;
 
 } // namespace
 
-bool SavePalette(std::span<const MRPRGBQUAD> entries, HXFileDialogs& dialogs) {
+bool SavePalette(std::span<const MRPRGBQUAD> entries, HXFileDialogs& dialogs, HXUserInterface& ui) {
     const std::optional<HXSaveFileChoice> choice =
         dialogs.AskSavePath(kPaletteFileFilters, kPaletteDefaultExtension);
     if (!choice) {
@@ -22,8 +22,7 @@ bool SavePalette(std::span<const MRPRGBQUAD> entries, HXFileDialogs& dialogs) {
                              ? WriteMicrosoftPalette(choice->path, entries)
                              : WriteJascPalette(choice->path, entries);
     if (!written) {
-        GetUserInterface().MessageBox(kErrorSavingPalette, HXButtons::Ok,
-                                      HXMessageIcon::Exclamation);
+        ui.MessageBox(kErrorSavingPalette, HXButtons::Ok, HXMessageIcon::Exclamation);
     }
     return written;
 }
@@ -34,5 +33,6 @@ bool SavePalette(const HXVideoSourceManager& manager, HXFileDialogs& dialogs) {
     if (!manager.GetPalette(entries, count)) {
         return false;
     }
-    return SavePalette(std::span<const MRPRGBQUAD>(entries.data(), count), dialogs);
+    return SavePalette(std::span<const MRPRGBQUAD>(entries.data(), count), dialogs,
+                       manager.GetUserInterface());
 }

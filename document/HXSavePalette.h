@@ -8,6 +8,7 @@
 #include "HXFileDialogs.h"
 #include "mrpmedia.h"
 
+class HXUserInterface;
 class HXVideoSourceManager;
 
 // The type list of the save dialog: JASC-PAL first, Microsoft second.
@@ -16,10 +17,11 @@ inline constexpr std::string_view kPaletteFileFilters =
 inline constexpr std::string_view kPaletteDefaultExtension = ".pal";
 inline constexpr std::string_view kErrorSavingPalette = "Error saving palette";
 
-// Asks for a file and writes `entries` to it; a failed write is reported to the user. True
+// Asks for a file and writes `entries` to it; a failed write is reported through ui. True
 // only when the whole file was written; cancelling gives false without a message.
-bool SavePalette(std::span<const MRPRGBQUAD> entries, HXFileDialogs& dialogs);
+bool SavePalette(std::span<const MRPRGBQUAD> entries, HXFileDialogs& dialogs, HXUserInterface& ui);
 
 // The same for the colour table (up to 256 entries) of the current movie's first 8-bit video
-// stream; false without asking anything when the movie has no such stream.
+// stream, reported through the manager's user interface; false without asking anything when
+// the movie has no such stream.
 bool SavePalette(const HXVideoSourceManager& manager, HXFileDialogs& dialogs);

@@ -26,8 +26,8 @@ bool HXScriptedDocumentDialogs::RequestSaveAs(CMirastelDoc& document, HXSaveAsAn
     answer.range = script.range;
     if (script.filter) {
         answer.filter = script.filter();
-    } else if (document.GetFilterRegistry() != nullptr) {
-        answer.filter = document.GetFilterRegistry()->CreateExportFilterForFile(script.path, 0);
+    } else {
+        answer.filter = document.GetFilterRegistry().CreateExportFilterForFile(script.path, 0);
     }
     return answer.filter != nullptr;
 }

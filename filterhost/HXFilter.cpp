@@ -2,7 +2,14 @@
 
 #include "HXFilterDialogs.h"
 
-HXFilter::HXFilter(const HXFilter& other) : HXExclusiveObject(), m_valid(other.m_valid) {}
+HXFilter::HXFilter(const HXFilter& other)
+    : HXExclusiveObject(), m_valid(other.m_valid), m_dialogs(other.m_dialogs) {}
+
+HXFilterDialogs& HXFilter::Dialogs() const {
+    // Stateless, so one shared instance serves every filter without dialogs of its own.
+    static HXFilterDialogs none;
+    return m_dialogs != nullptr ? *m_dialogs : none;
+}
 
 bool HXFilter::IsValid() const {
     HXExclusiveLock lock(*this);
@@ -14,7 +21,7 @@ bool HXFilter::HasAboutBox() {
 }
 
 bool HXFilter::DisplayAboutBox(HXWindow parent) {
-    return GetFilterDialogs().ShowApplicationAbout(parent);
+    return Dialogs().ShowApplicationAbout(parent);
 }
 
 bool HXFilter::Acquire() {

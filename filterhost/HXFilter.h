@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "HXExclusiveObject.h"
-
-using HXWindow = void*; // the parent widget of a dialog, possibly null
+#include "HXFilterDialogs.h"
 
 class HXFilter : public virtual HXExclusiveObject {
 public:
@@ -21,6 +20,11 @@ public:
     virtual bool Acquire();
     virtual bool Release();
 
+    // The dialogs this filter and its clones show; until set, ones that show nothing. The
+    // registry's owner sets them on the prototypes; they must outlive every clone.
+    void SetDialogs(HXFilterDialogs& dialogs) { m_dialogs = &dialogs; }
+    HXFilterDialogs& Dialogs() const;
+
 protected:
     HXFilter() = default;
     HXFilter(const HXFilter& other);
@@ -30,4 +34,5 @@ protected:
 
 private:
     uint32_t m_valid = 1;
+    HXFilterDialogs* m_dialogs = nullptr;
 };

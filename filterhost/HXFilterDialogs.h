@@ -1,5 +1,6 @@
 // The dialogs filters show: the application's about box and the options dialogs of the
-// built-in filters. The editor installs Qt dialogs; without them nothing is shown.
+// built-in filters. The editor hands Qt dialogs to the registry's built-in filters; this base
+// shows nothing.
 #pragma once
 
 #include <string_view>
@@ -19,8 +20,3 @@ public:
         return false;
     }
 };
-
-// The process-wide dialogs; a default that shows nothing until one is installed.
-HXFilterDialogs& GetFilterDialogs();
-// Installs `dialogs` (not owned); null restores the default. Returns the previous one.
-HXFilterDialogs* SetFilterDialogs(HXFilterDialogs* dialogs);

@@ -16,6 +16,7 @@
 
 class HXFilterDLL;
 class HXProgress;
+class HXUserInterface;
 
 class HXFilterRegistry {
 public:
@@ -43,9 +44,9 @@ public:
     bool AddEditFilter(std::unique_ptr<HXEditFilter> filter);
     void AddLibrary(std::shared_ptr<HXFilterDLL> library);
 
-    // Loads every plug-in library of the folder; true unless cancelled. Defined with the
-    // plug-in loader.
-    bool LoadPlugins(std::string_view folder, HXProgress* progress);
+    // Loads every plug-in library of the folder, reporting refused libraries through ui; true
+    // unless cancelled. Defined with the plug-in loader.
+    bool LoadPlugins(std::string_view folder, HXUserInterface& ui, HXProgress* progress);
 
     // `choice` is the open dialog's selection: 0 for all supported formats, n for the n-th
     // listed type, the number of listed types + 1 for all files (treated as 0).

@@ -116,7 +116,7 @@ bool RegisterKind(const std::shared_ptr<HXFilterDLL>& library, const char* kind,
 
 } // namespace
 
-bool LoadPluginLibrary(HXFilterRegistry& registry, const std::string& path) {
+bool LoadPluginLibrary(HXFilterRegistry& registry, const std::string& path, HXUserInterface& ui) {
     auto library = std::make_shared<HXFilterDLL>(path);
     HXLoadFailure reason = HXLoadFailure::CannotLoad;
     if (!library->Load(&reason)) {
@@ -124,7 +124,7 @@ bool LoadPluginLibrary(HXFilterRegistry& registry, const std::string& path) {
             char text[4352];
             std::snprintf(text, sizeof(text), "Plugin: %s is not a valid Mirastel plugin filter.",
                           path.c_str());
-            GetUserInterface().MessageBox(text, HXButtons::Ok, HXMessageIcon::Stop);
+            ui.MessageBox(text, HXButtons::Ok, HXMessageIcon::Stop);
         }
         return false;
     }
@@ -145,7 +145,8 @@ bool LoadPluginLibrary(HXFilterRegistry& registry, const std::string& path) {
     return true;
 }
 
-bool HXFilterRegistry::LoadPlugins(std::string_view folder, HXProgress* progress) {
+bool HXFilterRegistry::LoadPlugins(std::string_view folder, HXUserInterface& ui,
+                                   HXProgress* progress) {
     SetMenusDirty(true);
     const std::vector<std::string> paths = FindPluginLibraries(folder);
     const int32_t count = static_cast<int32_t>(paths.size());
@@ -157,7 +158,7 @@ bool HXFilterRegistry::LoadPlugins(std::string_view folder, HXProgress* progress
         if (progress != nullptr && (!progress->SetPos(accepted) || !progress->SetText(path))) {
             return false;
         }
-        if (LoadPluginLibrary(*this, path)) {
+        if (LoadPluginLibrary(*this, path, ui)) {
             ++accepted;
         }
     }

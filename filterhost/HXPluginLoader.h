@@ -8,6 +8,7 @@
 #include <vector>
 
 class HXFilterRegistry;
+class HXUserInterface;
 
 // No library has more filters of one kind than a menu could show; a count beyond this is a
 // broken record and only this many indices are looked at.
@@ -25,6 +26,6 @@ std::vector<std::string> FindPluginLibraries(std::string_view folder);
 // library reports are not trusted: each kind stops at its first index the plug-in does not
 // describe, and at kMaxPluginFiltersPerKind; registration stops once the prototypes' options
 // blocks would pass a bound. True when the library was accepted, even if none of its filters
-// was. A library whose GetPluginInfo refuses
-// its record is reported to the user; one that is no plug-in at all is skipped silently.
-bool LoadPluginLibrary(HXFilterRegistry& registry, const std::string& path);
+// was. A library whose GetPluginInfo refuses its record is reported through ui; one that is no
+// plug-in at all is skipped silently.
+bool LoadPluginLibrary(HXFilterRegistry& registry, const std::string& path, HXUserInterface& ui);

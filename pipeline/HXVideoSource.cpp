@@ -33,6 +33,16 @@ int HXVideoSource::GetOpenCount(int stream) const {
     return m_openCount[stream];
 }
 
+int HXVideoSource::FindStream(uint32_t kind) {
+    for (int s = 0; s < GetStreamCount(); ++s) {
+        const MRPSTREAMINFO* info = GetStreamInfo(s);
+        if (info != nullptr && info->kind == kind) {
+            return s;
+        }
+    }
+    return -1;
+}
+
 const MRPSTREAMINFO* HXVideoSource::GetStreamInfo(int stream) {
     HXExclusiveLock lock(*this);
     if (stream < 0 || stream >= GetStreamCount()) {

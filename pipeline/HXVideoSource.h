@@ -35,6 +35,8 @@ public:
     // Borrowed; null past the last stream.
     virtual const MRPSTREAMINFO* GetStreamInfo(int stream);
     virtual HXStreamInfoPtr CopyStreamInfo(int stream);
+    // The first stream of `kind` (a stream kind of mrpmedia.h); -1 when there is none.
+    int FindStream(uint32_t kind);
     virtual bool OpenStream(int stream, const MRPSTREAMINFO* wanted);
     virtual bool CloseStream(int stream, const MRPSTREAMINFO* wanted);
     // Fills out[i] for every non-null wanted[i]; out[i] stays owned by the source. The fourth

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "HXUserInterface.h"
-
-HXVideoSourceManager::HXVideoSourceManager(HXManagerDocument* document) : m_document(document) {}
+HXVideoSourceManager::HXVideoSourceManager(HXUserInterface& ui, HXManagerDocument* document)
+    : m_ui(ui), m_document(document) {}
 
 // Sources refer to each other by index only, so the order of destruction does not matter.
 HXVideoSourceManager::~HXVideoSourceManager() = default;
@@ -34,6 +33,11 @@ HXVideoSource* HXVideoSourceManager::GetCurrentSource() const {
 bool HXVideoSourceManager::HasOpenStreams(int index) const {
     HXVideoSource* source = GetSource(index);
     return source != nullptr && source->HasOpenStreams();
+}
+
+int HXVideoSourceManager::FindStream(int index, uint32_t kind) const {
+    HXVideoSource* source = GetSource(index);
+    return source != nullptr ? source->FindStream(kind) : -1;
 }
 
 const MRPSTREAMINFO* HXVideoSourceManager::GetStreamInfo(int index, int stream) const {
@@ -417,7 +421,7 @@ bool HXVideoSourceManager::DeleteScriptEntry(int i) {
 bool HXVideoSourceManager::PrepareForChange() {
     HXVideoSource* current = GetCurrentSource();
     {
-        HXWaitCursor wait;
+        HXWaitCursor wait(m_ui);
         if (current == nullptr) {
             return true;
         }
@@ -431,7 +435,7 @@ bool HXVideoSourceManager::PrepareForChange() {
             return true;
         }
     }
-    GetUserInterface().MessageBox(kCouldNotCloseStreams, HXButtons::Ok, HXMessageIcon::Exclamation);
+    m_ui.MessageBox(kCouldNotCloseStreams, HXButtons::Ok, HXMessageIcon::Exclamation);
     return false;
 }
 

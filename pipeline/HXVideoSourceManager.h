@@ -10,25 +10,10 @@
 #include <vector>
 
 #include "HXManagerDocument.h"
+#include "HXUserInterface.h"
 #include "HXVideoSource.h"
 
-class HXImportFilter;
 class HXMovieReader;
-class HXEditFilter;
-class HXExportFilter;
-
-// How fast a movie built from stills plays: whole frames per second as the build dialog gives
-// them, or a frame duration in microseconds taken from another movie.
-struct HXStillsPace {
-    enum class Unit { FramesPerSecond, Microseconds };
-    Unit unit = Unit::FramesPerSecond;
-    uint32_t value = 15;
-
-    static HXStillsPace FramesPerSecond(uint32_t fps) { return {Unit::FramesPerSecond, fps}; }
-    static HXStillsPace Duration(uint32_t microseconds) {
-        return {Unit::Microseconds, microseconds};
-    }
-};
 
 class HXVideoSourceManager {
 public:
@@ -47,13 +32,16 @@ public:
     static constexpr uint32_t kDefaultIdleWaitMs = 10000;
     static constexpr std::string_view kCouldNotCloseStreams = "Couldn't close streams!";
 
-    explicit HXVideoSourceManager(HXManagerDocument* document = nullptr);
+    // ui answers for the wait cursor and the message of a change that cannot start; both ui
+    // and document (which may be null) outlive the manager.
+    explicit HXVideoSourceManager(HXUserInterface& ui, HXManagerDocument* document = nullptr);
     ~HXVideoSourceManager();
     HXVideoSourceManager(const HXVideoSourceManager&) = delete;
     HXVideoSourceManager& operator=(const HXVideoSourceManager&) = delete;
 
     void SetDocument(HXManagerDocument* document) { m_document = document; }
     HXManagerDocument* GetDocument() const { return m_document; }
+    HXUserInterface& GetUserInterface() const { return m_ui; }
 
     // Source access. A source's index never changes; null sources are refused (-1).
     int AddSource(std::unique_ptr<HXVideoSource> source);
@@ -145,33 +133,13 @@ public:
     bool Reverse(int32_t first, int32_t last, uint32_t mask, std::string_view description);
     bool PingPong(int32_t first, int32_t last, uint32_t mask, std::string_view description);
 
-    // Filters (HXVideoSourceManagerFilter.cpp).
-    // Takes the filter clone; cancelled tells a refusal by the user from a failure.
-    bool ApplyFilter(std::unique_ptr<HXEditFilter> filter, int32_t first, int32_t last,
-                     bool& cancelled);
-
     // Derived sources (HXVideoSourceManagerDerived.cpp).
-    // source receives the index of the build source.
-    bool BuildFromStills(std::span<const std::string> files, HXStillsPace pace, int& source,
-                         std::string_view description);
     bool ConvertFrameRate(uint32_t newDuration, bool dropDuplicate, std::string_view description);
     // index names the source to convert and, on success, the edit source that replaces it.
     bool MakeFrameRateConversion(int& index, uint32_t newDuration, bool dropDuplicate);
 
-    // Insert and reconciliation (HXVideoSourceManagerInsert.cpp).
-    bool InsertFile(uint32_t mask, std::unique_ptr<HXImportFilter> filter, int32_t at,
-                    std::string_view description, bool& cancelled);
-    bool ReplaceRange(uint32_t mask, std::unique_ptr<HXImportFilter> filter, int32_t first,
-                      int32_t last, std::string_view description, bool& cancelled);
-    bool ReconcileFrameRate(int& existing, int& added, uint32_t mask, std::string_view description,
-                            bool& cancelled);
-    // newIndex -1 is the one-sided export form: newInfo is the export filter's preferred format.
-    bool ReconcileVideo(const MRPSTREAMINFO* existingInfo, const MRPSTREAMINFO* newInfo,
-                        int& newIndex, int& newStream, int& existingIndex, int& existingStream,
-                        std::string_view description, bool& cancelled);
-    bool ReconcileSound(const MRPSTREAMINFO* existingInfo, const MRPSTREAMINFO* newInfo,
-                        int& newIndex, int& newStream, int& existingIndex, int& existingStream,
-                        std::string_view description, bool& cancelled);
+    // The first stream of `kind` of the source at index; -1 when none (or no such source).
+    int FindStream(int index, uint32_t kind) const;
 
 private:
     static const MRPSTREAMINFO* FindEightBitVideo(HXVideoSource& source);
@@ -182,6 +150,7 @@ private:
     int m_idCounter = 0;
     int m_current = -1;
     int m_basePosition = 0;
+    HXUserInterface& m_ui;
     HXManagerDocument* m_document;
     std::vector<std::unique_ptr<ActiveEntry>> m_entries;
     ActiveEntry m_redo;

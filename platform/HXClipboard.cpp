@@ -2,27 +2,6 @@
 
 #include <system_error>
 
-namespace {
-
-HXClipboard* g_clipboard = nullptr;
-
-HXMemoryClipboard& DefaultClipboard() {
-    static HXMemoryClipboard clipboard;
-    return clipboard;
-}
-
-} // namespace
-
-HXClipboard& GetClipboard() {
-    return g_clipboard != nullptr ? *g_clipboard : DefaultClipboard();
-}
-
-HXClipboard* SetClipboard(HXClipboard* clipboard) {
-    HXClipboard* previous = g_clipboard;
-    g_clipboard = clipboard;
-    return previous;
-}
-
 HXMemoryClipboard::~HXMemoryClipboard() {
     Empty();
 }

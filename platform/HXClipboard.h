@@ -20,11 +20,6 @@ public:
     bool HasMovie() const { return GetMovieFile().has_value(); }
 };
 
-// The process-wide clipboard; an in-memory one until another is installed.
-HXClipboard& GetClipboard();
-// Installs `clipboard` (not owned); null restores the in-memory one. Returns the previous one.
-HXClipboard* SetClipboard(HXClipboard* clipboard);
-
 class HXMemoryClipboard : public HXClipboard {
 public:
     HXMemoryClipboard() = default;

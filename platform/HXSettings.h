@@ -18,12 +18,6 @@ public:
                              std::string_view value) = 0;
 };
 
-// The process-wide store. Until one is installed, an in-memory store that lives as long as
-// the process.
-HXSettings& GetSettings();
-// Installs `settings` (not owned); null restores the in-memory store. Returns the previous one.
-HXSettings* SetSettings(HXSettings* settings);
-
 // The settings file the editor and the command-line tool share:
 // $XDG_CONFIG_HOME/Halvex/Mirastel.conf, or ~/.config/Halvex/Mirastel.conf; empty when neither
 // gives an absolute folder.

@@ -23,19 +23,28 @@ public:
     virtual void* GetDialogParent() { return nullptr; }
 };
 
-// The process-wide seam. Without one installed, messages go to stderr and every question is
-// answered with its first button.
-HXUserInterface& GetUserInterface();
-// Installs `ui` (not owned); null restores the console fallback. Returns the previous one.
-HXUserInterface* SetUserInterface(HXUserInterface* ui);
+// The first button of a set: what a question is answered with when nobody can be asked.
+HXAnswer HXFirstButton(HXButtons buttons);
+
+// For programs without a person: messages go to stderr, every question is answered with its
+// first button.
+class HXConsoleUserInterface : public HXUserInterface {
+public:
+    HXAnswer MessageBox(std::string_view text, HXButtons buttons, HXMessageIcon icon) override;
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+};
 
 // Waits with the wait cursor shown for the lifetime of the guard.
 class HXWaitCursor {
 public:
-    HXWaitCursor() { GetUserInterface().BeginWaitCursor(); }
-    ~HXWaitCursor() { GetUserInterface().EndWaitCursor(); }
+    explicit HXWaitCursor(HXUserInterface& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
+    ~HXWaitCursor() { m_ui.EndWaitCursor(); }
     HXWaitCursor(const HXWaitCursor&) = delete;
     HXWaitCursor& operator=(const HXWaitCursor&) = delete;
+
+private:
+    HXUserInterface& m_ui;
 };
 
 // Records every message and answers questions from a queue (then with the first button).
@@ -60,16 +69,4 @@ public:
     int waitDepth = 0;
     int waitCount = 0;
     int beeps = 0;
-};
-
-// Installs a user interface for a scope and restores the previous one.
-class HXUserInterfaceScope {
-public:
-    explicit HXUserInterfaceScope(HXUserInterface& ui) : m_previous(SetUserInterface(&ui)) {}
-    ~HXUserInterfaceScope() { SetUserInterface(m_previous); }
-    HXUserInterfaceScope(const HXUserInterfaceScope&) = delete;
-    HXUserInterfaceScope& operator=(const HXUserInterfaceScope&) = delete;
-
-private:
-    HXUserInterface* m_previous;
 };

@@ -64,7 +64,8 @@ bool ReadSome(HXVideoSourceManager& manager, const MRPSTREAMINFO* videoWanted, i
 
 int main() {
     std::printf("mirastel-demo: a walk through the frame-source pipeline\n");
-    HXVideoSourceManager manager;
+    HXConsoleUserInterface ui;
+    HXVideoSourceManager manager(ui);
 
     const SyntheticMovieSource::Shape shape;
     const int movie = manager.AddSource(

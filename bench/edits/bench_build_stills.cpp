@@ -69,12 +69,11 @@ private:
 
 void ReadBuiltMovie(benchmark::State& state, uint16_t bits) {
     HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope{ui};
     StillFolder folder(bits);
-    HXVideoSourceManager manager;
+    HXVideoSourceManager manager{ui};
     int built = -1;
-    if (!folder.Ok() ||
-        !manager.BuildFromStills(folder.files, HXStillsPace::FramesPerSecond(25), built, "Build")) {
+    if (!folder.Ok() || !BuildFromStills(manager, folder.files, HXStillsPace::FramesPerSecond(25),
+                                         built, "Build")) {
         state.SkipWithError("could not build the movie");
         return;
     }

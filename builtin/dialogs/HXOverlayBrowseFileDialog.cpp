@@ -13,8 +13,8 @@ constexpr std::string_view kSection = "Directories";
 constexpr std::string_view kKey = "Overlay";
 } // namespace
 
-HXOverlayBrowseFileDialog::HXOverlayBrowseFileDialog(QString path, bool overlay)
-    : m_path(std::move(path)), m_overlay(overlay) {}
+HXOverlayBrowseFileDialog::HXOverlayBrowseFileDialog(HXSettings& store, QString path, bool overlay)
+    : m_store(store), m_path(std::move(path)), m_overlay(overlay) {}
 
 QString HXOverlayBrowseFileDialog::Title(bool overlay) {
     return overlay ? QStringLiteral("Overlay File") : QStringLiteral("Underlay File");
@@ -30,7 +30,7 @@ bool HXOverlayBrowseFileDialog::Run(QWidget* parent) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(NameFilters().split(QStringLiteral(";;")));
-    const std::string folder = GetSettings().ReadString(kSection, kKey, "");
+    const std::string folder = m_store.ReadString(kSection, kKey, "");
     if (!folder.empty()) {
         dialog.setDirectory(QString::fromStdString(folder));
     }
@@ -41,6 +41,6 @@ bool HXOverlayBrowseFileDialog::Run(QWidget* parent) {
         return false;
     }
     m_path = dialog.selectedFiles().constFirst();
-    GetSettings().WriteString(kSection, kKey, QFileInfo(m_path).absolutePath().toStdString());
+    m_store.WriteString(kSection, kKey, QFileInfo(m_path).absolutePath().toStdString());
     return true;
 }

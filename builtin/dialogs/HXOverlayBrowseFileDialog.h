@@ -5,11 +5,13 @@
 
 #include <QString>
 
+class HXSettings;
 class QWidget;
 
 class HXOverlayBrowseFileDialog {
 public:
-    HXOverlayBrowseFileDialog(QString path, bool overlay);
+    // The folder is remembered in `store`.
+    HXOverlayBrowseFileDialog(HXSettings& store, QString path, bool overlay);
 
     // True when a file was chosen; Path() then names it.
     bool Run(QWidget* parent);
@@ -19,6 +21,7 @@ public:
     static QString NameFilters();
 
 private:
+    HXSettings& m_store;
     QString m_path;
     bool m_overlay;
 };

@@ -43,8 +43,8 @@ std::size_t TableSize(uint32_t coloursUsed) {
     return coloursUsed == 0 || coloursUsed > 256 ? 256 : coloursUsed;
 }
 
-bool BrowseWithFileDialog(QWidget* parent, QString& path, bool overlay) {
-    HXOverlayBrowseFileDialog browser(path, overlay);
+bool BrowseWithFileDialog(HXSettings& store, QWidget* parent, QString& path, bool overlay) {
+    HXOverlayBrowseFileDialog browser(store, path, overlay);
     if (!browser.Run(parent)) {
         return false;
     }
@@ -93,10 +93,10 @@ void HXOverlayDialog::StaticColourBox::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect().adjusted(2, 2, -2, -2), isEnabled() ? m_colour : QColor(192, 192, 192));
 }
 
-HXOverlayDialog::HXOverlayDialog(bool overlay, const HXOverlayDialogSettings& settings,
-                                 QWidget* parent)
-    : HXDialogBase(HXDialogId::kOverlay, parent), m_overlay(overlay), m_settings(settings),
-      m_file(HXWithId(new QLineEdit(this), HXDialogId::kOverlayFile)),
+HXOverlayDialog::HXOverlayDialog(HXUserInterface& ui, HXSettings& store, bool overlay,
+                                 const HXOverlayDialogSettings& settings, QWidget* parent)
+    : HXDialogBase(HXDialogId::kOverlay, parent), m_overlay(overlay), m_ui(ui),
+      m_settings(settings), m_file(HXWithId(new QLineEdit(this), HXDialogId::kOverlayFile)),
       m_browse(
           HXWithId(new QPushButton(QStringLiteral("Bro&wse"), this), HXDialogId::kOverlayBrowse)),
       m_colourMode(
@@ -118,8 +118,10 @@ HXOverlayDialog::HXOverlayDialog(bool overlay, const HXOverlayDialogSettings& se
       m_palette(
           HXWithId(new QPushButton(QStringLiteral("Palette"), this), HXDialogId::kPaletteButton)),
       m_indexBox(HXWithId(new StaticColourBox(this), HXDialogId::kIndexColourBox)),
-      m_browser(BrowseWithFileDialog), m_colourChooser(ChooseWithColourDialog),
-      m_paletteChooser(ChooseWithPaletteDialog) {
+      m_browser([&store](QWidget* owner, QString& path, bool overlay) {
+          return BrowseWithFileDialog(store, owner, path, overlay);
+      }),
+      m_colourChooser(ChooseWithColourDialog), m_paletteChooser(ChooseWithPaletteDialog) {
     setWindowTitle(overlay ? QStringLiteral("Overlay") : QStringLiteral("Underlay"));
     m_file->setReadOnly(true);
     m_file->setMinimumWidth(260);
@@ -271,7 +273,7 @@ bool HXOverlayDialog::LoadChosenFile(const QString& path) {
     if (LoadImage(path)) {
         return true;
     }
-    GetUserInterface().MessageBox("Not a valid file!", HXButtons::Ok, HXMessageIcon::Exclamation);
+    m_ui.MessageBox("Not a valid file!", HXButtons::Ok, HXMessageIcon::Exclamation);
     return false;
 }
 

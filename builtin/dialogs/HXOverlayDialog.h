@@ -18,6 +18,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class HXPackedBitmap;
+class HXSettings;
+class HXUserInterface;
 class HXSpinEdit;
 
 class HXOverlayDialog : public HXDialogBase {
@@ -43,7 +45,9 @@ public:
     using PaletteChooser =
         std::function<bool(QWidget* parent, std::span<const MRPRGBQUAD> colours, int& index)>;
 
-    HXOverlayDialog(bool overlay, const HXOverlayDialogSettings& settings, QWidget* parent);
+    // ui reports a file that does not load; store remembers the browser's folder.
+    HXOverlayDialog(HXUserInterface& ui, HXSettings& store, bool overlay,
+                    const HXOverlayDialogSettings& settings, QWidget* parent);
     ~HXOverlayDialog() override;
 
     void SetFileBrowser(FileBrowser browser) { m_browser = std::move(browser); }
@@ -79,6 +83,7 @@ private:
     std::span<const MRPRGBQUAD> TopLayerColours() const;
 
     bool m_overlay;
+    HXUserInterface& m_ui;
     HXOverlayDialogSettings m_settings;
     std::unique_ptr<HXPackedBitmap> m_image;
 

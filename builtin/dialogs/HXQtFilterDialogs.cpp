@@ -57,8 +57,8 @@ bool RunEmboss(QWidget* parent, HXEmbossSettings& settings) {
     return true;
 }
 
-bool RunResize(QWidget* parent, HXResizeSettings& settings) {
-    HXResizeDialog dialog(settings.width, settings.height, settings.resample, parent);
+bool RunResize(HXUserInterface& ui, QWidget* parent, HXResizeSettings& settings) {
+    HXResizeDialog dialog(ui, settings.width, settings.height, settings.resample, parent);
     if (!Accepted(dialog)) {
         return false;
     }
@@ -88,7 +88,8 @@ template <typename Settings> const MRPIMAGEDATAFORMAT* InputFormat(const Setting
     }
 }
 
-bool RunOverlay(bool overlay, QWidget* parent, HXTransparentSettings& settings) {
+bool RunOverlay(HXUserInterface& ui, HXSettings& store, bool overlay, QWidget* parent,
+                HXTransparentSettings& settings) {
     HXOverlayDialogSettings working;
     working.mode = settings.mode;
     working.paletteIndex = settings.paletteIndex;
@@ -96,7 +97,7 @@ bool RunOverlay(bool overlay, QWidget* parent, HXTransparentSettings& settings) 
     working.tolerance = settings.tolerance;
     working.path = settings.path;
     working.input = InputFormat(settings);
-    HXOverlayDialog dialog(overlay, working, parent);
+    HXOverlayDialog dialog(ui, store, overlay, working, parent);
     if (!Accepted(dialog)) {
         return false;
     }
@@ -135,13 +136,13 @@ bool HXQtFilterDialogs::RunFilterOptions(std::string_view dialog, HXWindow paren
         return RunEmboss(widget, *static_cast<HXEmbossSettings*>(settings));
     }
     if (dialog == HXResizeEditFilter::kDialog) {
-        return RunResize(widget, *static_cast<HXResizeSettings*>(settings));
+        return RunResize(m_ui, widget, *static_cast<HXResizeSettings*>(settings));
     }
     if (dialog == HXVolumeSoundFilter::kDialog) {
         return RunVolume(widget, *static_cast<HXVolumeSettings*>(settings));
     }
     if (dialog == HXTransparentFilter::kDialog || dialog == HXUnderlayEditFilter::kDialog) {
-        return RunOverlay(dialog == HXTransparentFilter::kDialog, widget,
+        return RunOverlay(m_ui, m_store, dialog == HXTransparentFilter::kDialog, widget,
                           *static_cast<HXTransparentSettings*>(settings));
     }
     return false;

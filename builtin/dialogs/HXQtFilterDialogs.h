@@ -4,8 +4,14 @@
 
 #include "HXFilterDialogs.h"
 
+class HXSettings;
+class HXUserInterface;
+
 class HXQtFilterDialogs : public HXFilterDialogs {
 public:
+    // The dialogs report through ui and remember folders in store; both outlive this.
+    HXQtFilterDialogs(HXUserInterface& ui, HXSettings& store) : m_ui(ui), m_store(store) {}
+
     // Names and the settings type each expects:
     //   "Sharpen / Blur"          HXSharpenSettings
     //   "Soften", "Reduce Noise"  HXStrengthSettings
@@ -16,4 +22,8 @@ public:
     //   "Overlay", "Underlay"     HXTransparentSettings
     // False for an unknown name, a null block, no running application, or Cancel.
     bool RunFilterOptions(std::string_view dialog, HXWindow parent, void* settings) override;
+
+private:
+    HXUserInterface& m_ui;
+    HXSettings& m_store;
 };

@@ -9,8 +9,9 @@
 #include <QGridLayout>
 #include <QLabel>
 
-HXResizeDialog::HXResizeDialog(int width, int height, int resample, QWidget* parent)
-    : HXDialogBase(HXDialogId::kResize, parent),
+HXResizeDialog::HXResizeDialog(HXUserInterface& ui, int width, int height, int resample,
+                               QWidget* parent)
+    : HXDialogBase(HXDialogId::kResize, parent), m_ui(ui),
       m_widthEdit(new HXSpinEdit(this, 0, kMaximumSize, HXDialogId::kResizeWidth)),
       m_heightEdit(new HXSpinEdit(this, 0, kMaximumSize, HXDialogId::kResizeHeight)),
       m_resampleBox(
@@ -49,7 +50,7 @@ void HXResizeDialog::accept() {
     const int width = m_widthEdit->value();
     const int height = m_heightEdit->value();
     if (width < 1 || height < 1) {
-        GetUserInterface().Beep();
+        m_ui.Beep();
         (width < 1 ? m_widthEdit : m_heightEdit)->FocusAndSelect();
         return;
     }

@@ -5,13 +5,14 @@
 
 class QCheckBox;
 class HXSpinEdit;
+class HXUserInterface;
 
 class HXResizeDialog : public HXDialogBase {
 public:
     static constexpr int kMaximumSize = 32767;
 
-    // `resample` is 1 or 0, or -1 when resampling is not offered.
-    HXResizeDialog(int width, int height, int resample, QWidget* parent);
+    // `resample` is 1 or 0, or -1 when resampling is not offered; ui beeps at a zero size.
+    HXResizeDialog(HXUserInterface& ui, int width, int height, int resample, QWidget* parent);
 
     // Valid after OK.
     int Width() const { return m_width; }
@@ -21,6 +22,7 @@ public:
     void accept() override;
 
 private:
+    HXUserInterface& m_ui;
     HXSpinEdit* m_widthEdit;
     HXSpinEdit* m_heightEdit;
     QCheckBox* m_resampleBox;

@@ -64,16 +64,15 @@ protected:
     std::filesystem::path dir;
     ScriptedFileDialogs dialogs;
     HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope{ui};
-    HXVideoSourceManager manager;
+    HXVideoSourceManager manager{ui};
     std::vector<MRPRGBQUAD> colours{{1, 2, 3, 0}, {40, 50, 60, 0}, {255, 128, 0, 9}};
 };
 
 TEST_F(SavePaletteTest, TheChosenTypeDecidesTheFormat) {
     Choose(dir / "first.pal", 1);
     Choose(dir / "second.pal", 2);
-    ASSERT_TRUE(SavePalette(colours, dialogs));
-    ASSERT_TRUE(SavePalette(colours, dialogs));
+    ASSERT_TRUE(SavePalette(colours, dialogs, ui));
+    ASSERT_TRUE(SavePalette(colours, dialogs, ui));
 
     EXPECT_EQ(ReadAll(dir / "first.pal"), "JASC-PAL\n0100\n3\n3 2 1\n60 50 40\n0 128 255\n");
     const std::string riff = ReadAll(dir / "second.pal");
@@ -90,7 +89,7 @@ TEST_F(SavePaletteTest, TheChosenTypeDecidesTheFormat) {
 }
 
 TEST_F(SavePaletteTest, CancellingWritesNothingAndSaysNothing) {
-    EXPECT_FALSE(SavePalette(colours, dialogs));
+    EXPECT_FALSE(SavePalette(colours, dialogs, ui));
     EXPECT_EQ(dialogs.askedFilters.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     EXPECT_TRUE(ui.messages.empty());
@@ -99,7 +98,7 @@ TEST_F(SavePaletteTest, CancellingWritesNothingAndSaysNothing) {
 TEST_F(SavePaletteTest, AFailedWriteIsReportedAndIsNoSuccess) {
     for (int type : {1, 2}) {
         Choose(dir / "missing-folder" / "colours.pal", type);
-        EXPECT_FALSE(SavePalette(colours, dialogs)) << type;
+        EXPECT_FALSE(SavePalette(colours, dialogs, ui)) << type;
     }
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].text, "Error saving palette");

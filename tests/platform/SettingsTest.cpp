@@ -28,13 +28,4 @@ TEST(SettingsTest, SectionsAndKeysAreSeparateAndValuesConvertLikeAnIniFile) {
     EXPECT_FALSE(settings.Contains("", "Key"));
 }
 
-TEST(SettingsTest, ProcessStoreCanBeReplacedAndRestored) {
-    HXMemorySettings mine;
-    HXSettings* previous = SetSettings(&mine);
-    GetSettings().WriteInt("Preferences", "RenderWarnLimit", 7);
-    EXPECT_EQ(mine.ReadInt("Preferences", "RenderWarnLimit", 0), 7);
-    SetSettings(previous);
-    EXPECT_NE(&GetSettings(), &mine);
-}
-
 } // namespace

@@ -2,10 +2,12 @@
 #include "DialogTestSupport.h"
 #include "HXDialogIds.h"
 #include "HXEffectFilters.h"
+#include "HXMemorySettings.h"
 #include "HXQtFilterDialogs.h"
 #include "HXResizeEditFilter.h"
 #include "HXSpinEdit.h"
 #include "HXTransparentFilter.h"
+#include "HXUserInterface.h"
 #include "HXVolumeSoundFilter.h"
 
 #include <QCheckBox>
@@ -19,18 +21,16 @@ using namespace HXDialogId;
 
 class FilterDialogSeam : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TestApplication();
-        previous = SetFilterDialogs(&dialogs);
-    }
-    void TearDown() override { SetFilterDialogs(previous); }
+    void SetUp() override { TestApplication(); }
 
-    HXQtFilterDialogs dialogs;
-    HXFilterDialogs* previous = nullptr;
+    HXScriptedUserInterface ui;
+    HXMemorySettings settings;
+    HXQtFilterDialogs dialogs{ui, settings};
 };
 
 TEST_F(FilterDialogSeam, VolumeTakesTheLevelOnlyOnOk) {
     HXVolumeSoundFilter filter;
+    filter.SetDialogs(dialogs);
     filter.SetLevel(10);
     WhenModalShows([](QDialog& d) {
         FindControl<HXSpinEdit>(d, kVolumeSpin)->setValue(250);
@@ -52,6 +52,7 @@ TEST_F(FilterDialogSeam, VolumeTakesTheLevelOnlyOnOk) {
 
 TEST_F(FilterDialogSeam, SharpenAndResizeTakeTheirDialogsAnswers) {
     HXSharpenLeadEditFilter sharpen;
+    sharpen.SetDialogs(dialogs);
     WhenModalShows([](QDialog& d) {
         FindControl<QSlider>(d, kEffectSlider)->setValue(-100);
         d.accept();
@@ -66,6 +67,7 @@ TEST_F(FilterDialogSeam, SharpenAndResizeTakeTheirDialogsAnswers) {
     header.biPlanes = 1;
     header.biBitCount = 8;
     HXResizeEditFilter resize(header);
+    resize.SetDialogs(dialogs);
     bool offered = true;
     WhenModalShows([&](QDialog& d) {
         offered = FindControl<QCheckBox>(d, kResample)->isEnabled();
@@ -80,6 +82,7 @@ TEST_F(FilterDialogSeam, SharpenAndResizeTakeTheirDialogsAnswers) {
 
 TEST_F(FilterDialogSeam, OverlayTakesTheColourAndKeepsThePath) {
     HXOverlayEditFilter overlay;
+    overlay.SetDialogs(dialogs);
     HXTransparentSettings settings;
     settings.path = CorpusImage("pil_bmp-8_5x3_exact15.bmp");
     overlay.SetSettings(settings);
@@ -95,6 +98,7 @@ TEST_F(FilterDialogSeam, OverlayTakesTheColourAndKeepsThePath) {
 // true-colour frames then offers colour mode only.
 TEST_F(FilterDialogSeam, UnderlayDialogSeesTheFramesTheFilterWasGiven) {
     HXUnderlayEditFilter underlay;
+    underlay.SetDialogs(dialogs);
     HXTransparentSettings settings;
     settings.path = CorpusImage("pil_bmp-8_5x3_exact15.bmp");
     settings.mode = 0;

@@ -2,6 +2,7 @@
 #include "DialogTestSupport.h"
 #include "HXDialogIds.h"
 #include "HXImageFile.h"
+#include "HXMemorySettings.h"
 #include "HXPackedBitmap.h"
 #include "HXPaletteDialog.h"
 #include "HXSpinEdit.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override { TestApplication(); }
 
     HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope{ui};
+    HXMemorySettings store;
 };
 
 QColor CentreColour(QWidget& widget) {
@@ -43,7 +44,7 @@ TEST_F(OverlayDialog, OpensWithTheSettingsAndTheStillImage) {
     settings.colour = 0x00332211;
     settings.tolerance = 10;
     settings.path = kIndexed;
-    HXOverlayDialog dialog(true, settings, nullptr);
+    HXOverlayDialog dialog(ui, store, true, settings, nullptr);
     int browsed = 0;
     dialog.SetFileBrowser([&](QWidget*, QString&, bool) { return ++browsed, false; });
     ASSERT_TRUE(dialog.Prepare());
@@ -76,7 +77,7 @@ TEST_F(OverlayDialog, AltLettersFocusTheColourAndFileEdits) {
     HXOverlayDialogSettings settings;
     settings.path = kIndexed;
     settings.colour = 0x00030201;
-    HXOverlayDialog dialog(true, settings, nullptr);
+    HXOverlayDialog dialog(ui, store, true, settings, nullptr);
     ASSERT_TRUE(dialog.Prepare());
     dialog.show();
     dialog.activateWindow();
@@ -102,7 +103,7 @@ TEST_F(OverlayDialog, AltLettersFocusTheColourAndFileEdits) {
 TEST_F(OverlayDialog, ControlsEditTheCopyOfTheSettings) {
     HXOverlayDialogSettings settings;
     settings.path = kIndexed;
-    HXOverlayDialog dialog(true, settings, nullptr);
+    HXOverlayDialog dialog(ui, store, true, settings, nullptr);
     ASSERT_TRUE(dialog.Prepare());
     dialog.show();
 
@@ -145,7 +146,7 @@ TEST_F(OverlayDialog, ChooseAndPaletteTakeTheOutsideDialogsAnswers) {
     HXOverlayDialogSettings settings;
     settings.path = kIndexed;
     settings.mode = 0;
-    HXOverlayDialog dialog(true, settings, nullptr);
+    HXOverlayDialog dialog(ui, store, true, settings, nullptr);
     dialog.SetColourChooser([](QWidget*, uint32_t& colour) {
         colour = 0x00FF8040;
         return true;
@@ -171,7 +172,7 @@ TEST_F(OverlayDialog, TrueColourStillImageLeavesOnlyColourMode) {
     HXOverlayDialogSettings settings;
     settings.path = kTrueColour;
     settings.mode = 0;
-    HXOverlayDialog dialog(true, settings, nullptr);
+    HXOverlayDialog dialog(ui, store, true, settings, nullptr);
     ASSERT_TRUE(dialog.Prepare());
     EXPECT_FALSE(FindControl<QRadioButton>(dialog, kPaletteMode)->isEnabled());
     EXPECT_TRUE(FindControl<QRadioButton>(dialog, kColourMode)->isChecked());
@@ -186,7 +187,7 @@ TEST_F(OverlayDialog, UnderlayOfTrueColourFramesLeavesOnlyColourMode) {
     settings.path = kIndexed;
     settings.mode = 0;
     settings.input = &input;
-    HXOverlayDialog dialog(false, settings, nullptr);
+    HXOverlayDialog dialog(ui, store, false, settings, nullptr);
     ASSERT_TRUE(dialog.Prepare());
     EXPECT_EQ(dialog.windowTitle(), "Underlay");
     EXPECT_FALSE(FindControl<QRadioButton>(dialog, kPaletteMode)->isEnabled());
@@ -204,7 +205,7 @@ TEST_F(OverlayDialog, UnderlayPicksFromTheMoviesPalette) {
     settings.mode = 0;
     settings.paletteIndex = 5;
     settings.input = &input;
-    HXOverlayDialog dialog(false, settings, nullptr);
+    HXOverlayDialog dialog(ui, store, false, settings, nullptr);
     std::size_t offered = 0;
     dialog.SetPaletteChooser([&](QWidget*, std::span<const MRPRGBQUAD> colours, int&) {
         offered = colours.size();
@@ -222,7 +223,7 @@ TEST_F(OverlayDialog, UnderlayPicksFromTheMoviesPalette) {
 TEST_F(OverlayDialog, WithoutAGoodFileTheBrowserOpensAtOnce) {
     HXOverlayDialogSettings settings;
     settings.path = kBroken;
-    HXOverlayDialog dialog(true, settings, nullptr);
+    HXOverlayDialog dialog(ui, store, true, settings, nullptr);
     std::vector<std::string> answers{kBroken, kIndexed};
     std::size_t asked = 0;
     dialog.SetFileBrowser([&](QWidget*, QString& path, bool overlay) {
@@ -248,7 +249,7 @@ TEST_F(OverlayDialog, WithoutAGoodFileTheBrowserOpensAtOnce) {
 }
 
 TEST_F(OverlayDialog, CancellingTheFirstBrowseCancelsTheDialog) {
-    HXOverlayDialog dialog(false, HXOverlayDialogSettings{}, nullptr);
+    HXOverlayDialog dialog(ui, store, false, HXOverlayDialogSettings{}, nullptr);
     bool sawOverlay = true;
     dialog.SetFileBrowser([&](QWidget*, QString&, bool overlay) {
         sawOverlay = overlay;

@@ -1,11 +1,14 @@
 #include "HXQtFilterDialogs.h"
+
 #include "DialogTestSupport.h"
 #include "HXAddNoiseDialog.h"
 #include "HXDialogIds.h"
 #include "HXEffectFilters.h"
+#include "HXMemorySettings.h"
 #include "HXResizeEditFilter.h"
 #include "HXSpinEdit.h"
 #include "HXTransparentFilter.h"
+#include "HXUserInterface.h"
 #include "HXVolumeSoundFilter.h"
 
 #include <QCheckBox>
@@ -49,7 +52,9 @@ protected:
         return accepted;
     }
 
-    HXQtFilterDialogs dialogs;
+    HXScriptedUserInterface ui;
+    HXMemorySettings settings;
+    HXQtFilterDialogs dialogs{ui, settings};
 };
 
 void Slide(QDialog& dialog, int value) {

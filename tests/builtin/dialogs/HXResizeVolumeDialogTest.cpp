@@ -18,10 +18,12 @@ using namespace HXDialogId;
 class ResizeVolumeDialogs : public ::testing::Test {
 protected:
     void SetUp() override { TestApplication(); }
+
+    HXScriptedUserInterface ui;
 };
 
 TEST_F(ResizeVolumeDialogs, ResizeShowsTheSizeAndStoresItOnOk) {
-    HXResizeDialog dialog(320, 240, 1, nullptr);
+    HXResizeDialog dialog(ui, 320, 240, 1, nullptr);
     EXPECT_EQ(dialog.windowTitle(), "Resize");
     auto* width = FindControl<HXSpinEdit>(dialog, kResizeWidth);
     auto* height = FindControl<HXSpinEdit>(dialog, kResizeHeight);
@@ -48,21 +50,19 @@ TEST_F(ResizeVolumeDialogs, ResizeShowsTheSizeAndStoresItOnOk) {
 }
 
 TEST_F(ResizeVolumeDialogs, ResampleNotOfferedReadsAsCleared) {
-    HXResizeDialog dialog(64, 48, -1, nullptr);
+    HXResizeDialog dialog(ui, 64, 48, -1, nullptr);
     auto* resample = FindControl<QCheckBox>(dialog, kResample);
     EXPECT_FALSE(resample->isEnabled());
     EXPECT_FALSE(resample->isChecked());
     dialog.accept();
     EXPECT_EQ(dialog.Resample(), 0);
 
-    HXResizeDialog nearest(64, 48, 0, nullptr);
+    HXResizeDialog nearest(ui, 64, 48, 0, nullptr);
     EXPECT_FALSE(FindControl<QCheckBox>(nearest, kResample)->isChecked());
 }
 
 TEST_F(ResizeVolumeDialogs, ResizeRefusesAnEmptyFrame) {
-    HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope(ui);
-    HXResizeDialog dialog(320, 240, 1, nullptr);
+    HXResizeDialog dialog(ui, 320, 240, 1, nullptr);
     dialog.show();
     FindControl<HXSpinEdit>(dialog, kResizeHeight)->setValue(0);
     dialog.accept();
@@ -109,7 +109,7 @@ TEST_F(ResizeVolumeDialogs, VolumeOpensAboveTheSliderRange) {
 
 namespace {
 TEST_F(ResizeVolumeDialogs, AltLettersFocusTheEditsWithTheirTextSelected) {
-    HXResizeDialog dialog(320, 240, 1, nullptr);
+    HXResizeDialog dialog(ui, 320, 240, 1, nullptr);
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HXBuildFromStills.h"
 #include "HXPackedBitmap.h"
 #include "HXStreamBuffer.h"
 #include "HXUserInterface.h"
@@ -59,11 +60,10 @@ TEST(BuildFromStills, FramesOfTheMovieSizeAreTheirStills) {
             files.push_back(kImages + still);
         }
         HXScriptedUserInterface ui;
-        HXUserInterfaceScope scope{ui};
-        HXVideoSourceManager manager;
+        HXVideoSourceManager manager{ui};
         int built = -1;
         ASSERT_TRUE(
-            manager.BuildFromStills(files, HXStillsPace::FramesPerSecond(10), built, "Build"));
+            BuildFromStills(manager, files, HXStillsPace::FramesPerSecond(10), built, "Build"));
         const MRPSTREAMINFO* info = manager.GetStreamInfo(built, 0);
         ASSERT_TRUE(manager.OpenStream(built, 0, info));
         HXWantedStreams wanted{info, nullptr};

@@ -11,7 +11,8 @@
 namespace {
 
 TEST(BuiltInEditFilters, RegisteredInMenuOrder) {
-    auto registry = CreateFilterRegistry();
+    HXFilterDialogs dialogs;
+    auto registry = CreateFilterRegistry(dialogs);
     std::vector<std::string> items;
     for (const auto& filter : registry->EditFilters()) {
         items.emplace_back(filter->GetEditFilterInfo().item);

@@ -49,15 +49,12 @@ MRPIMAGEDATAFORMAT VideoFormat(uint16_t bits) {
 
 class TransparentInput : public ::testing::Test {
 protected:
-    void SetUp() override { previous = SetFilterDialogs(&dialogs); }
-    void TearDown() override { SetFilterDialogs(previous); }
-
     RecordingDialogs dialogs;
-    HXFilterDialogs* previous = nullptr;
 };
 
 TEST_F(TransparentInput, DialogSeesNoFormatUntilOneIsKnown) {
     HXUnderlayEditFilter underlay;
+    underlay.SetDialogs(dialogs);
     EXPECT_TRUE(underlay.ModifyOptions(nullptr));
     EXPECT_EQ(dialogs.shown, HXUnderlayEditFilter::kDialog);
     EXPECT_FALSE(dialogs.seenInput);
@@ -67,6 +64,7 @@ TEST_F(TransparentInput, DialogSeesNoFormatUntilOneIsKnown) {
 // The dialog must see the movie's own depth, not the 8 bits underlay's palette mode asks for.
 TEST_F(TransparentInput, PreferredFormatIsRememberedAsItCameIn) {
     HXUnderlayEditFilter underlay;
+    underlay.SetDialogs(dialogs);
     HXTransparentSettings settings;
     settings.mode = 0;
     underlay.SetSettings(settings);
@@ -82,6 +80,7 @@ TEST_F(TransparentInput, PreferredFormatIsRememberedAsItCameIn) {
 
 TEST_F(TransparentInput, SetterAndOpenStreamGiveTheFormatWithItsPalette) {
     HXOverlayEditFilter overlay;
+    overlay.SetDialogs(dialogs);
     const MRPIMAGEDATAFORMAT eight = VideoFormat(8);
     overlay.SetInputFormat(eight);
     EXPECT_TRUE(overlay.ModifyOptions(nullptr));
@@ -100,6 +99,7 @@ TEST_F(TransparentInput, SetterAndOpenStreamGiveTheFormatWithItsPalette) {
 
 TEST_F(TransparentInput, FormatNeverReachesTheKeptSettings) {
     HXUnderlayEditFilter underlay;
+    underlay.SetDialogs(dialogs);
     HXTransparentSettings settings;
     settings.mode = 0;
     settings.path = "still.bmp";
@@ -123,6 +123,7 @@ TEST_F(TransparentInput, FormatNeverReachesTheKeptSettings) {
 
 TEST_F(TransparentInput, RecordTooShortForAHeaderIsNotKept) {
     HXUnderlayEditFilter underlay;
+    underlay.SetDialogs(dialogs);
     MRPIMAGEDATAFORMAT shortRecord = VideoFormat(24);
     shortRecord.size = 12;
     underlay.SetInputFormat(shortRecord);

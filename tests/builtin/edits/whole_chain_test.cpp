@@ -13,13 +13,14 @@
 
 #include <unistd.h>
 
+#include "HXApplyFilter.h"
+#include "HXBuildFromStills.h"
 #include "HXBuiltInFilters.h"
 #include "HXEffectFilters.h"
 #include "HXExtractExportFilter.h"
 #include "HXStreamBuffer.h"
-#include "HXUserInterface.h"
+#include "HXTestServices.h"
 #include "HXVideoSourceManager.h"
-#include "HXVideoSourceManagerFilter.h"
 #include "HXVolumeSoundFilter.h"
 
 namespace {
@@ -143,17 +144,16 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        SetApplyFilterRegistry(registry.get());
     }
-    void TearDown() override {
-        SetApplyFilterRegistry(nullptr);
-        std::filesystem::remove_all(dir);
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    bool Apply(std::unique_ptr<HXEditFilter> filter, int32_t first, int32_t last) {
+        return ApplyFilter(manager, services.services, std::move(filter), first, last) ==
+               HXOutcome::Done;
     }
 
-    HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope{ui};
-    std::unique_ptr<HXFilterRegistry> registry = CreateFilterRegistry();
-    HXVideoSourceManager manager;
+    HXTestServices services{HXTestRegistry::BuiltIn};
+    HXFilterRegistry* registry = services.registry.get();
+    HXVideoSourceManager manager{services.ui};
     std::filesystem::path dir;
 };
 
@@ -177,12 +177,11 @@ TEST_F(WholeChain, StillsWithEffectReverseAndRateToNumberedBitmaps) {
         expected.push_back(Stretch(FromReference(reference, still.width, still.height), 64, 48));
     }
     int built = -1;
-    ASSERT_TRUE(manager.BuildFromStills(files, HXStillsPace::FramesPerSecond(10), built, "Build"));
+    ASSERT_TRUE(BuildFromStills(manager, files, HXStillsPace::FramesPerSecond(10), built, "Build"));
     EXPECT_EQ(manager.GetCurrentMovieInfo()->frames, 5);
     EXPECT_EQ(manager.GetCurrentMovieInfo()->frameDuration, 100000u);
 
-    bool cancelled = false;
-    ASSERT_TRUE(manager.ApplyFilter(std::make_unique<HXNegativeLeadEditFilter>(), 1, 2, cancelled));
+    ASSERT_TRUE(Apply(std::make_unique<HXNegativeLeadEditFilter>(), 1, 2));
     ASSERT_TRUE(manager.Reverse(2, 4, kMaskVideo, "Reverse"));
     ASSERT_TRUE(manager.ConvertFrameRate(50000, true, "Convert Frame Rate"));
 
@@ -237,8 +236,7 @@ TEST_F(WholeChain, WaveWithVolumeReverseAndRateToWave) {
 
     auto volume = std::make_unique<HXVolumeSoundFilter>();
     volume->SetLevel(-50);
-    bool cancelled = false;
-    ASSERT_TRUE(manager.ApplyFilter(std::move(volume), 1, 2, cancelled));
+    ASSERT_TRUE(Apply(std::move(volume), 1, 2));
     ASSERT_TRUE(manager.Reverse(3, 5, kMaskSound, "Reverse"));
     const uint32_t newDuration = opened.frameDuration * 2;
     ASSERT_TRUE(manager.ConvertFrameRate(newDuration, true, "Convert Frame Rate"));
@@ -287,14 +285,14 @@ TEST_F(WholeChain, WaveWithVolumeReverseAndRateToWave) {
 TEST_F(WholeChain, BuildRefusesWhatItCannotShow) {
     int built = -1;
     const std::vector<std::string> none;
-    EXPECT_FALSE(manager.BuildFromStills(none, HXStillsPace::FramesPerSecond(10), built, "Build"));
+    EXPECT_FALSE(BuildFromStills(manager, none, HXStillsPace::FramesPerSecond(10), built, "Build"));
     const std::vector<std::string> missing = {(dir / "missing.bmp").string()};
-    EXPECT_FALSE(manager.BuildFromStills(missing, HXStillsPace::FramesPerSecond(10), built, "B"));
+    EXPECT_FALSE(BuildFromStills(manager, missing, HXStillsPace::FramesPerSecond(10), built, "B"));
     const std::vector<std::string> good = {kCorpus + "/images/im_bmp3-24_64x48_grad.bmp",
                                            kCorpus + "/images/im_bmp3-8_64x48_256c.bmp",
                                            (dir / "gone.bmp").string()};
-    EXPECT_FALSE(manager.BuildFromStills(good, HXStillsPace::FramesPerSecond(0), built, "Build"));
-    ASSERT_TRUE(manager.BuildFromStills(good, HXStillsPace::Duration(40000), built, "Build"));
+    EXPECT_FALSE(BuildFromStills(manager, good, HXStillsPace::FramesPerSecond(0), built, "Build"));
+    ASSERT_TRUE(BuildFromStills(manager, good, HXStillsPace::Duration(40000), built, "Build"));
     EXPECT_EQ(manager.GetCurrentMovieInfo()->frames, 3);
     EXPECT_EQ(manager.GetCurrentMovieInfo()->frameDuration, 40000u);
     EXPECT_EQ(manager.GetScriptEntryAt(0)->description, "Build");

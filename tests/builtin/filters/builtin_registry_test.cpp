@@ -8,7 +8,8 @@ namespace {
 const std::string kCorpus = MIRASTEL_CORPUS_DIR;
 
 TEST(BuiltInRegistryTest, FiltersAreRegisteredInMenuOrder) {
-    auto registry = CreateFilterRegistry();
+    HXFilterDialogs dialogs;
+    auto registry = CreateFilterRegistry(dialogs);
     std::vector<std::string> imports;
     for (const auto& filter : registry->ImportFilters()) {
         imports.emplace_back(RecordText(filter->GetImportInfo()->name));
@@ -25,7 +26,8 @@ TEST(BuiltInRegistryTest, FiltersAreRegisteredInMenuOrder) {
 }
 
 TEST(BuiltInRegistryTest, OpenDialogListsTheBuiltInTypes) {
-    auto registry = CreateFilterRegistry();
+    HXFilterDialogs dialogs;
+    auto registry = CreateFilterRegistry(dialogs);
     const std::string list = registry->BuildImportFilterString(HXFilterRegistry::kAllStreams);
     const std::string first = list.c_str();
     const std::string pattern = list.c_str() + first.size() + 1;
@@ -39,7 +41,8 @@ TEST(BuiltInRegistryTest, OpenDialogListsTheBuiltInTypes) {
 }
 
 TEST(BuiltInRegistryTest, FilesFindTheirFilters) {
-    auto registry = CreateFilterRegistry();
+    HXFilterDialogs dialogs;
+    auto registry = CreateFilterRegistry(dialogs);
     constexpr uint32_t all = HXFilterRegistry::kAllStreams;
     // Without a chosen type a Targa file is read by the bitmap filter.
     auto targa = registry->CreateImportFilter(kCorpus + "/images/im_tga-24_64x48_grad.tga", 0, all);

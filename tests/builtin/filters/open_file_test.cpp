@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "HXUserInterface.h"
+
 #include <cstring>
 
 #include "HXBuiltInFilters.h"
@@ -21,8 +23,10 @@ protected:
         return filter && manager.OpenFile(std::move(filter), "Load: " + path, false);
     }
 
-    std::unique_ptr<HXFilterRegistry> registry = CreateFilterRegistry();
-    HXVideoSourceManager manager;
+    HXFilterDialogs dialogs;
+    std::unique_ptr<HXFilterRegistry> registry = CreateFilterRegistry(dialogs);
+    HXScriptedUserInterface ui;
+    HXVideoSourceManager manager{ui};
 };
 
 TEST_F(OpenThroughRegistryTest, AStillImagePlaysItsOneFrameAtFifteenFramesPerSecond) {

@@ -87,13 +87,13 @@ TEST_F(BuildBatchTest, FindFilesMatchesThePatternInNameOrder) {
 
 TEST_F(BuildBatchTest, ToolCommandsComeFromTheToolsSettings) {
     const std::string tool = WriteTool("robot", "exit 0");
-    EXPECT_EQ(LookUpToolProgram(), "");
+    EXPECT_EQ(LookUpToolProgram(settings), "");
     settings.WriteString("Tools", "BatchMaster", tool + "  \"%1\"");
-    EXPECT_EQ(LookUpToolProgram(), tool);
+    EXPECT_EQ(LookUpToolProgram(settings), tool);
     settings.WriteString("Tools", "ImageRobot", InFolder("missing") + " \"%1\"");
-    EXPECT_EQ(LookUpToolProgram(), "");
+    EXPECT_EQ(LookUpToolProgram(settings), "");
     settings.WriteString("Tools", "ImageRobot", tool);
-    EXPECT_EQ(LookUpToolProgram(), tool);
+    EXPECT_EQ(LookUpToolProgram(settings), tool);
 
     auto movie = BuildFrom(Corpus(kGradient24), 2);
     auto sound = Open(Corpus(kStereo44100));

@@ -8,7 +8,6 @@
 
 #include "HXBuiltInFilters.h"
 #include "HXSettings.h"
-#include "HXVideoSourceManagerFilter.h"
 
 DocumentFixture::DocumentFixture() {
     std::string pattern = (std::filesystem::temp_directory_path() / "mrpdocXXXXXX").string();
@@ -21,23 +20,17 @@ DocumentFixture::DocumentFixture() {
         m_previousTmpDir = tmp;
     }
     ::setenv("TMPDIR", folder.c_str(), 1);
-    registry = CreateFilterRegistry();
+    registry = CreateFilterRegistry(filterDialogs);
     uint32_t id = HXCommand::kFirstFilter;
     for (const auto& filter : registry->EditFilters()) {
         filter->SetCommandId(id++);
     }
-    SetApplyFilterRegistry(registry.get());
-    m_previousFilterDialogs = SetFilterDialogs(&filterDialogs);
-    m_previousSettings = SetSettings(&settings);
-    m_previousClipboard = SetClipboard(&clipboard);
+    services =
+        std::make_unique<HXServices>(HXServices{ui, filterDialogs, clipboard, settings, *registry});
 }
 
 DocumentFixture::~DocumentFixture() {
     clipboard.Empty();
-    SetFilterDialogs(m_previousFilterDialogs);
-    SetApplyFilterRegistry(nullptr);
-    SetClipboard(m_previousClipboard);
-    SetSettings(m_previousSettings);
     if (m_hadTmpDir) {
         ::setenv("TMPDIR", m_previousTmpDir.c_str(), 1);
     } else {
@@ -67,7 +60,7 @@ std::string DocumentFixture::CopyToFolder(const std::string& relative, const std
 }
 
 std::unique_ptr<CMirastelDoc> DocumentFixture::MakeDocument() {
-    auto document = std::make_unique<CMirastelDoc>(registry.get(), dialogs);
+    auto document = std::make_unique<CMirastelDoc>(*services, dialogs);
     document->AddView(&view);
     document->GetManager().SetIdleWaitMilliseconds(1000);
     return document;
@@ -143,7 +136,7 @@ bool DocumentFixture::LoadPlugins() {
     if (!std::filesystem::is_directory(filters, error)) {
         return false;
     }
-    registry->LoadPlugins(filters.string(), nullptr);
+    registry->LoadPlugins(filters.string(), ui, nullptr);
     uint32_t id = HXCommand::kFirstFilter;
     for (const auto& filter : registry->EditFilters()) {
         filter->SetCommandId(id++);

@@ -15,6 +15,7 @@
 #include "HXFilterRegistry.h"
 #include "HXMemorySettings.h"
 #include "HXScriptedDocumentDialogs.h"
+#include "HXServices.h"
 #include "HXUserInterface.h"
 
 class FakeView : public HXDocumentView {
@@ -78,19 +79,17 @@ protected:
     bool LoadPlugins();
 
     std::filesystem::path folder;
-    std::unique_ptr<HXFilterRegistry> registry;
     HXScriptedUserInterface ui;
     HXMemorySettings settings;
     HXMemoryClipboard clipboard;
     HXScriptedDocumentDialogs dialogs;
     FakeView view;
     ScriptedFilterDialogs filterDialogs;
+    std::unique_ptr<HXFilterRegistry> registry;
+    // Refers to the members above; documents made by MakeDocument use it.
+    std::unique_ptr<HXServices> services;
 
 private:
-    HXUserInterfaceScope m_uiScope{ui};
-    HXSettings* m_previousSettings = nullptr;
-    HXClipboard* m_previousClipboard = nullptr;
-    HXFilterDialogs* m_previousFilterDialogs = nullptr;
     std::string m_previousTmpDir;
     bool m_hadTmpDir = false;
 };

@@ -218,7 +218,8 @@ TEST_F(EditCommandsTest, UnderlayDialogIsToldTheMovieFormat) {
     const uint32_t underlay = FilterCommand("Underlay");
     ASSERT_NE(underlay, 0u);
     LayerFormatDialogs layer;
-    HXFilterDialogs* previous = SetFilterDialogs(&layer);
+    // The fixture's registry lives as long as the test, so its prototype may keep these.
+    registry->FindEditFilter(underlay)->SetDialogs(layer);
     const struct {
         std::string still;
         uint16_t bits;
@@ -237,7 +238,6 @@ TEST_F(EditCommandsTest, UnderlayDialogIsToldTheMovieFormat) {
         EXPECT_EQ(std::abs(layer.seen->header.biHeight), 48);
         EXPECT_FALSE(document->IsModified());
     }
-    SetFilterDialogs(previous);
 }
 
 TEST_F(EditCommandsTest, ResizeShowsItsOptionsAndCancelChangesNothing) {

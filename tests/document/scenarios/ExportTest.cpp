@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DocumentFixture.h"
+#include "HXApplyFilter.h"
 #include "HXDocumentStrings.h"
 #include "HXEditFilter.h"
 #include "HXExportFilter.h"
@@ -207,9 +208,9 @@ TEST_F(ExportTest, EachFrameOfTheRangeGoesThroughTheChainOnceAndInOrder) {
         std::vector<int> seen;
     };
     for (const Case& range : {Case{0, 0, {0}}, Case{1, 2, {0, 1}}, Case{0, -1, {0, 1, 2}}}) {
-        bool cancelled = false;
-        ASSERT_TRUE(document->GetManager().ApplyFilter(std::make_unique<FrameCountingFilter>(), 0,
-                                                       -1, cancelled));
+        ASSERT_EQ(ApplyFilter(document->GetManager(), *services,
+                              std::make_unique<FrameCountingFilter>(), 0, -1),
+                  HXOutcome::Done);
         FirstPixelExportFilter filter;
         std::unique_ptr<HXProgress> progress = dialogs.OpenProgress("Saving");
         ASSERT_TRUE(document->Export(filter, *progress, range.first, range.last,

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "DocumentFixture.h"
+#include "HXBuildFromStills.h"
 #include "HXDocumentStrings.h"
 #include "HXFileNames.h"
 #include "HXImportVideoSource.h"
+#include "HXReconcile.h"
 #include "HXStreamInfo.h"
 
 namespace {
@@ -164,8 +166,15 @@ TEST_F(InsertTest, FrameRatesAreReconciledAsTheAnswersSay) {
     const std::vector<std::string> stills(4, Corpus(kGradient24));
     int fifteen = -1;
     int ten = -1;
-    ASSERT_TRUE(manager.BuildFromStills(stills, HXStillsPace::FramesPerSecond(15), fifteen, {}));
-    ASSERT_TRUE(manager.BuildFromStills(stills, HXStillsPace::FramesPerSecond(10), ten, {}));
+    ASSERT_TRUE(BuildFromStills(manager, stills, HXStillsPace::FramesPerSecond(15), fifteen, {}));
+    ASSERT_TRUE(BuildFromStills(manager, stills, HXStillsPace::FramesPerSecond(10), ten, {}));
+    const HXReconcileContext context = document->GetReconcileContext();
+    auto reconcile = [&](int& existingSide, int& addedSide, uint32_t mask, bool& cancelled) {
+        const HXOutcome outcome =
+            ReconcileFrameRate(manager, context, existingSide, addedSide, mask);
+        cancelled = outcome == HXOutcome::Cancelled;
+        return outcome == HXOutcome::Done;
+    };
     const uint32_t dE = manager.GetMovieInfo(fifteen)->frameDuration;
     const uint32_t dN = manager.GetMovieInfo(ten)->frameDuration;
     ASSERT_NE(dE, dN);
@@ -173,7 +182,7 @@ TEST_F(InsertTest, FrameRatesAreReconciledAsTheAnswersSay) {
     int existing = fifteen;
     int added = ten;
     bool cancelled = false;
-    EXPECT_FALSE(manager.ReconcileFrameRate(existing, added, kMaskBoth, {}, cancelled));
+    EXPECT_FALSE(reconcile(existing, added, kMaskBoth, cancelled));
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(existing, fifteen);
     EXPECT_EQ(added, ten);
@@ -181,11 +190,11 @@ TEST_F(InsertTest, FrameRatesAreReconciledAsTheAnswersSay) {
               "AskFrameRate " + std::to_string(dE) + " " + std::to_string(dN));
 
     dialogs.frameRates = {HXFrameRateChoice{true, true}, HXFrameRateChoice{false, false}};
-    ASSERT_TRUE(manager.ReconcileFrameRate(existing, added, kMaskBoth, {}, cancelled));
+    ASSERT_TRUE(reconcile(existing, added, kMaskBoth, cancelled));
     EXPECT_EQ(existing, fifteen);
     EXPECT_EQ(manager.GetMovieInfo(added)->frameDuration, dE);
     added = ten;
-    ASSERT_TRUE(manager.ReconcileFrameRate(existing, added, kMaskBoth, {}, cancelled));
+    ASSERT_TRUE(reconcile(existing, added, kMaskBoth, cancelled));
     EXPECT_EQ(added, ten);
     EXPECT_EQ(manager.GetMovieInfo(existing)->frameDuration, dN);
 
@@ -193,7 +202,7 @@ TEST_F(InsertTest, FrameRatesAreReconciledAsTheAnswersSay) {
     existing = fifteen;
     added = ten;
     const std::size_t asked = dialogs.opened.size();
-    ASSERT_TRUE(manager.ReconcileFrameRate(existing, added, kMaskSound, {}, cancelled));
+    ASSERT_TRUE(reconcile(existing, added, kMaskSound, cancelled));
     EXPECT_EQ(manager.GetMovieInfo(added)->frameDuration, dE);
     EXPECT_EQ(dialogs.opened.size(), asked);
 }

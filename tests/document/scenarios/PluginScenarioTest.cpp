@@ -1,6 +1,7 @@
 // The paths that need the movie plug-in (rendering, the clipboard, movies with their own
 // rate) and the colour-reduction plug-in. Skipped when the plug-ins are not built.
 #include "DocumentFixture.h"
+#include "HXApplyFilter.h"
 #include "HXDocumentStrings.h"
 #include "HXFileNames.h"
 #include "HXStreamInfo.h"
@@ -106,9 +107,9 @@ TEST_F(PluginScenarioTest, TheNewFileIsReducedToTheExistingPalette) {
         ASSERT_TRUE(probe);
         std::unique_ptr<HXEditFilter> reduce = registry->CreateTo8BitFilter();
         const MRPRGBQUAD grey[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-        bool cancelled = false;
         ASSERT_TRUE(reduce->SetPalette(grey, 2));
-        ASSERT_TRUE(probe->GetManager().ApplyFilter(std::move(reduce), 0, -1, cancelled));
+        ASSERT_EQ(ApplyFilter(probe->GetManager(), *services, std::move(reduce), 0, -1),
+                  HXOutcome::Done);
         if (StreamInfoImageHeader(probe->GetManager().FindVideoInfo())->biBitCount != 8) {
             GTEST_SKIP() << "the process source over the colour-reduction filter still "
                             "describes 24-bit output";

@@ -61,9 +61,8 @@ protected:
     }
 
     RecordingDocument document;
-    HXVideoSourceManager manager{&document};
     HXScriptedUserInterface ui;
-    HXUserInterfaceScope uiScope{ui};
+    HXVideoSourceManager manager{ui, &document};
     int lastIndex = -1;
 };
 
@@ -464,7 +463,8 @@ TEST_F(Manager, NotifyDocumentPassesTheUpdateThrough) {
     EXPECT_EQ(document.lastHint, 42);
     EXPECT_EQ(document.lastData, &data);
 
-    HXVideoSourceManager orphan;
+    HXScriptedUserInterface orphanUi;
+    HXVideoSourceManager orphan{orphanUi};
     orphan.NotifyDocument(nullptr, 1, nullptr); // no document: nothing happens
     EXPECT_TRUE(orphan.PrepareForChange());
 }

@@ -19,8 +19,7 @@ protected:
     }
 
     HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope{ui};
-    HXVideoSourceManager manager;
+    HXVideoSourceManager manager{ui};
     FakeVideoSource* fake = nullptr;
 };
 

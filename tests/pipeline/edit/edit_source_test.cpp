@@ -41,8 +41,7 @@ protected:
     const MRPMOVIEINFO& Movie() const { return *manager.GetCurrentMovieInfo(); }
 
     HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope{ui};
-    HXVideoSourceManager manager;
+    HXVideoSourceManager manager{ui};
     FakeVideoSource* fake = nullptr;
 };
 

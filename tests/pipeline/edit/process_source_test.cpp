@@ -4,10 +4,12 @@
 
 #include "../core/FakeVideoSource.h"
 #include "EditChainReader.h"
+#include "HXApplyFilter.h"
 #include "HXFilterRegistry.h"
+#include "HXMemorySettings.h"
 #include "HXProcessVideoSource.h"
+#include "HXServices.h"
 #include "HXUserInterface.h"
-#include "HXVideoSourceManagerFilter.h"
 #include "TestEditFilters.h"
 
 namespace {
@@ -36,13 +38,28 @@ protected:
                                         uint16_t preferredBits = 0, bool everyFrame = false) {
         return std::make_unique<AddConstantFilter>(counters, kind, add, preferredBits, everyFrame);
     }
+    // Depth conversions come from `registry`, questions go to `asking`.
+    bool ApplyWith(HXFilterRegistry& registry, HXUserInterface& asking,
+                   std::unique_ptr<HXEditFilter> filter, int32_t first = 0, int32_t last = -1) {
+        const HXServices services{asking, filterDialogs, clipboard, settings, registry};
+        const HXOutcome outcome = ApplyFilter(manager, services, std::move(filter), first, last);
+        cancelled = outcome == HXOutcome::Cancelled;
+        return outcome == HXOutcome::Done;
+    }
+    bool ApplyWith(HXFilterRegistry& registry, std::unique_ptr<HXEditFilter> filter,
+                   int32_t first = 0, int32_t last = -1) {
+        return ApplyWith(registry, ui, std::move(filter), first, last);
+    }
     bool Apply(std::unique_ptr<HXEditFilter> filter, int32_t first = 0, int32_t last = -1) {
-        return manager.ApplyFilter(std::move(filter), first, last, cancelled);
+        return ApplyWith(noFilters, std::move(filter), first, last);
     }
 
     HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope{ui};
-    HXVideoSourceManager manager;
+    HXFilterDialogs filterDialogs;
+    HXMemoryClipboard clipboard;
+    HXMemorySettings settings;
+    HXFilterRegistry noFilters;
+    HXVideoSourceManager manager{ui};
     FakeVideoSource* fake = nullptr;
     int opened = -1;
     AddFilterCounters counters;
@@ -159,24 +176,21 @@ TEST_F(ApplyFilterTest, EightBitMovieAndTrueColourFilterAsksAndNoLeavesItUnchang
 
 TEST_F(ApplyFilterTest, ConversionsFailCleanlyWithoutFiltersToMakeThem) {
     Open({.frames = 5, .bitCount = 8});
-    SetApplyFilterRegistry(nullptr);
     ui.answers.push_back(HXAnswer::Yes);
     EXPECT_FALSE(Apply(Adder(MRP_FILTER_VIDEO, 1, 24)));
     EXPECT_FALSE(cancelled);
 
     // A registry without a colour reducer: the 8-bit conversion is offered but fails.
     HXFilterRegistry registry;
-    SetApplyFilterRegistry(&registry);
     ui.answers.push_back(HXAnswer::Yes);
-    EXPECT_FALSE(Apply(Adder(MRP_FILTER_VIDEO, 1, 24)));
+    EXPECT_FALSE(ApplyWith(registry, Adder(MRP_FILTER_VIDEO, 1, 24)));
     ui.answers.push_back(HXAnswer::Yes);
     Open({.frames = 5, .bitCount = 24});
     const int current = manager.GetCurrentIndex();
-    EXPECT_FALSE(Apply(Adder(MRP_FILTER_VIDEO, 1, 8)));
+    EXPECT_FALSE(ApplyWith(registry, Adder(MRP_FILTER_VIDEO, 1, 8)));
     EXPECT_FALSE(cancelled);
     EXPECT_NE(ui.messages.back().text.find("256 colour movies"), std::string::npos);
     EXPECT_EQ(manager.GetCurrentIndex(), current);
-    SetApplyFilterRegistry(nullptr);
 }
 
 TEST_F(ApplyFilterTest, YesConvertsTheWholeMovieToTrueColourFirst) {
@@ -185,9 +199,8 @@ TEST_F(ApplyFilterTest, YesConvertsTheWholeMovieToTrueColourFirst) {
     auto converter = std::make_unique<AddConstantFilter>(counters, MRP_FILTER_VIDEO, 0, 8);
     converter->MakeTrueColourConverter();
     ASSERT_TRUE(registry.AddEditFilter(std::move(converter)));
-    SetApplyFilterRegistry(&registry);
     ui.answers.push_back(HXAnswer::Yes);
-    ASSERT_TRUE(Apply(Adder(MRP_FILTER_VIDEO, 1, 24)));
+    ASSERT_TRUE(ApplyWith(registry, Adder(MRP_FILTER_VIDEO, 1, 24)));
     const MRPSTREAMINFO* info = manager.GetCurrentStreamInfo(0);
     EXPECT_EQ(StreamInfoImageHeader(info)->biBitCount, 24);
     {
@@ -197,7 +210,6 @@ TEST_F(ApplyFilterTest, YesConvertsTheWholeMovieToTrueColourFirst) {
     // One undo takes back the conversion together with the filter.
     ASSERT_TRUE(manager.Undo());
     EXPECT_EQ(manager.GetCurrentIndex(), opened);
-    SetApplyFilterRegistry(nullptr);
 }
 
 // A colour reducer that, like the plug-ins, shows no options dialog without a parent window.
@@ -233,17 +245,14 @@ TEST_F(ApplyFilterTest, ReductionTo256ColoursShowsItsOptionsOverTheDialogParent)
     WindowedUserInterface windowed;
     int mainWindow = 0;
     windowed.window = &mainWindow;
-    HXUserInterfaceScope windowedScope{windowed};
     Open({.frames = 5, .bitCount = 24});
     HXWindow shownOver = nullptr;
     HXFilterRegistry registry;
     ASSERT_TRUE(
         registry.AddEditFilter(std::make_unique<ParentCheckingReducer>(counters, shownOver)));
-    SetApplyFilterRegistry(&registry);
     windowed.answers.push_back(HXAnswer::Yes);
     // The stand-in reduces nothing, so whether the filter then applies is not asked here.
-    Apply(Adder(MRP_FILTER_VIDEO, 1, 8));
-    SetApplyFilterRegistry(nullptr);
+    ApplyWith(registry, windowed, Adder(MRP_FILTER_VIDEO, 1, 8));
     EXPECT_EQ(shownOver, &mainWindow);
     EXPECT_FALSE(cancelled) << "the reducer's options were refused";
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "HXUserInterface.h"
+
 #include "FakeMovieReader.h"
 #include "HXAudioFrameRateConversionSource.h"
 #include "HXFrameRateTable.h"
@@ -48,7 +50,8 @@ protected:
     }
 
     FakeMovieReader::Log log;
-    HXVideoSourceManager manager;
+    HXScriptedUserInterface ui;
+    HXVideoSourceManager manager{ui};
 };
 
 TEST_F(FrameRateSourceTest, VideoFramesAreRepeatedOrOnlyRetimed) {

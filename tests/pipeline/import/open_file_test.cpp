@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "HXUserInterface.h"
+
 #include "FakeMovieReader.h"
 #include "HXImportVideoSource.h"
 #include "HXVideoSourceManager.h"
@@ -16,7 +18,8 @@ std::unique_ptr<FakeMovieReader> Still(FakeMovieReader::Log& log, uint32_t durat
 
 TEST(OpenFileTest, AFileWithoutARateOpensAtFifteenFramesPerSecond) {
     FakeMovieReader::Log log;
-    HXVideoSourceManager manager;
+    HXScriptedUserInterface ui;
+    HXVideoSourceManager manager{ui};
     ASSERT_TRUE(manager.OpenFile(Still(log, MRP_NO_FRAME_RATE), "Load: still.bmp", false));
     const MRPMOVIEINFO* movie = manager.GetCurrentMovieInfo();
     ASSERT_NE(movie, nullptr);
@@ -38,7 +41,8 @@ TEST(OpenFileTest, AFileWithoutARateOpensAtFifteenFramesPerSecond) {
 
 TEST(OpenFileTest, AFileWithARateIsTheCurrentSourceItself) {
     FakeMovieReader::Log log;
-    HXVideoSourceManager manager;
+    HXScriptedUserInterface ui;
+    HXVideoSourceManager manager{ui};
     ASSERT_TRUE(manager.OpenFile(Still(log, 40000), "Load: movie.avi", true));
     EXPECT_EQ(manager.GetCurrentIndex(), 0);
     EXPECT_EQ(manager.GetCurrentMovieInfo()->frameDuration, 40000u);
@@ -47,7 +51,8 @@ TEST(OpenFileTest, AFileWithARateIsTheCurrentSourceItself) {
 
 TEST(OpenFileTest, AFileThatCannotBeReadAddsNoEntry) {
     FakeMovieReader::Log log;
-    HXVideoSourceManager manager;
+    HXScriptedUserInterface ui;
+    HXVideoSourceManager manager{ui};
     auto reader = Still(log, 40000);
     reader->failOpen = true;
     EXPECT_FALSE(manager.OpenFile(std::move(reader), "Load: broken.avi", false));

@@ -10,13 +10,15 @@
 
 #include <unistd.h>
 
+#include "HXApplyFilter.h"
+#include "HXBuildFromStills.h"
 #include "HXBuiltInFilters.h"
 #include "HXPackedBitmap.h"
 #include "HXStreamBuffer.h"
 #include "HXStreamInfo.h"
+#include "HXTestServices.h"
 #include "HXUserInterface.h"
 #include "HXVideoSourceManager.h"
-#include "HXVideoSourceManagerFilter.h"
 
 namespace {
 
@@ -71,17 +73,13 @@ protected:
         // Only hxbmp24 with its palette: other plug-ins of the build stay out of the question.
         fs::copy_file(kBuiltFilters / "hxbmp24.so", folder / "hxbmp24.so");
         fs::copy_file(kBuiltFilters / "hxbmp24" / "omni.pal", folder / "hxbmp24" / "omni.pal");
-        SetApplyFilterRegistry(registry.get());
     }
-    void TearDown() override {
-        SetApplyFilterRegistry(nullptr);
-        fs::remove_all(folder);
-    }
+    void TearDown() override { fs::remove_all(folder); }
+    bool LoadPlugins() { return registry->LoadPlugins(folder.string(), services.ui, nullptr); }
 
-    HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope{ui};
-    std::unique_ptr<HXFilterRegistry> registry = CreateFilterRegistry();
-    HXVideoSourceManager manager;
+    HXTestServices services{HXTestRegistry::BuiltIn};
+    HXFilterRegistry* registry = services.registry.get();
+    HXVideoSourceManager manager{services.ui};
     fs::path folder;
 };
 
@@ -89,7 +87,7 @@ TEST_F(DepthConversions, ReductionComesWithThePlugin) {
     ASSERT_NE(registry->CreateTo24BitFilter(), nullptr);
     EXPECT_EQ(registry->CreateTo8BitFilter(), nullptr);
 
-    ASSERT_TRUE(registry->LoadPlugins(folder.string(), nullptr));
+    ASSERT_TRUE(LoadPlugins());
     std::unique_ptr<HXEditFilter> to24 = registry->CreateTo24BitFilter();
     std::unique_ptr<HXEditFilter> to8 = registry->CreateTo8BitFilter();
     ASSERT_NE(to24, nullptr);
@@ -100,22 +98,22 @@ TEST_F(DepthConversions, ReductionComesWithThePlugin) {
 }
 
 TEST_F(DepthConversions, MovieGoesTo256ColoursAndBack) {
-    ASSERT_TRUE(registry->LoadPlugins(folder.string(), nullptr));
+    ASSERT_TRUE(LoadPlugins());
     const std::vector<std::string> files = {kStill};
     int built = -1;
-    ASSERT_TRUE(manager.BuildFromStills(files, HXStillsPace::FramesPerSecond(10), built, "Build"));
+    ASSERT_TRUE(BuildFromStills(manager, files, HXStillsPace::FramesPerSecond(10), built, "Build"));
     ASSERT_EQ(CurrentBitCount(manager), 24);
 
-    bool cancelled = false;
-    ASSERT_TRUE(manager.ApplyFilter(registry->CreateTo8BitFilter(), 0, -1, cancelled));
-    EXPECT_FALSE(cancelled);
+    ASSERT_EQ(ApplyFilter(manager, services.services, registry->CreateTo8BitFilter(), 0, -1),
+              HXOutcome::Done);
     EXPECT_EQ(CurrentBitCount(manager), 8);
     const DeliveredFrame reduced = ReadFirstFrame(manager);
     EXPECT_EQ(reduced.bitCount, 8);
     // A gradient does not collapse onto a handful of palette entries.
     EXPECT_GT(reduced.distinctBytes, 16u);
 
-    ASSERT_TRUE(manager.ApplyFilter(registry->CreateTo24BitFilter(), 0, -1, cancelled));
+    ASSERT_EQ(ApplyFilter(manager, services.services, registry->CreateTo24BitFilter(), 0, -1),
+              HXOutcome::Done);
     EXPECT_EQ(CurrentBitCount(manager), 24);
     EXPECT_EQ(ReadFirstFrame(manager).bitCount, 24);
 }

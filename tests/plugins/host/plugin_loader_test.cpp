@@ -19,7 +19,6 @@ protected:
     void SetUp() override { host_test::ResetLog(); }
 
     HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope{ui};
     ScratchFolder folder;
     HXFilterRegistry registry;
 };
@@ -35,7 +34,7 @@ TEST_F(PluginLoaderTest, RegistersTheValidFiltersOfEveryLibraryAndSkipsTheRest) 
 
     registry.SetMenusDirty(false);
     HXSilentProgress progress;
-    EXPECT_TRUE(registry.LoadPlugins(folder.Path().string(), &progress));
+    EXPECT_TRUE(registry.LoadPlugins(folder.Path().string(), ui, &progress));
     EXPECT_TRUE(registry.MenusDirty());
 
     // a_full: import 0 (1 refuses its record), export 0 and 2 (1 fails its defaults), edit 0
@@ -77,7 +76,7 @@ TEST_F(PluginLoaderTest, RegistersTheValidFiltersOfEveryLibraryAndSkipsTheRest) 
 TEST_F(PluginLoaderTest, LoadsLibrariesInNameOrder) {
     const std::string second = folder.AddFixture("a_full", "m_second.so");
     const std::string first = folder.AddFixture("a_full", "b_first.so");
-    EXPECT_TRUE(registry.LoadPlugins(folder.Path().string(), nullptr));
+    EXPECT_TRUE(registry.LoadPlugins(folder.Path().string(), ui, nullptr));
     ASSERT_EQ(registry.EditFilters().size(), 4u);
     EXPECT_EQ(registry.EditFilters()[0]->GetModuleName(), first);
     EXPECT_EQ(registry.EditFilters()[1]->GetModuleName(), first);
@@ -87,9 +86,9 @@ TEST_F(PluginLoaderTest, LoadsLibrariesInNameOrder) {
 
 TEST_F(PluginLoaderTest, AnEmptyOrMissingFolderLoadsNothingAndSucceeds) {
     HXSilentProgress progress;
-    EXPECT_TRUE(registry.LoadPlugins(folder.Path().string(), &progress));
+    EXPECT_TRUE(registry.LoadPlugins(folder.Path().string(), ui, &progress));
     EXPECT_EQ(progress.GetMaximum(), 0);
-    EXPECT_TRUE(registry.LoadPlugins((folder.Path() / "absent").string(), &progress));
+    EXPECT_TRUE(registry.LoadPlugins((folder.Path() / "absent").string(), ui, &progress));
     EXPECT_TRUE(registry.ImportFilters().empty());
     EXPECT_TRUE(registry.EditFilters().empty());
     EXPECT_TRUE(ui.messages.empty());
@@ -100,12 +99,12 @@ TEST_F(PluginLoaderTest, CancellingEndsTheScanAndKeepsWhatWasLoaded) {
     folder.AddFixture("a_full", "b.so");
     // Updates: range, position and text for a.so, then the position for b.so is refused.
     HXSilentProgress progress(4);
-    EXPECT_FALSE(registry.LoadPlugins(folder.Path().string(), &progress));
+    EXPECT_FALSE(registry.LoadPlugins(folder.Path().string(), ui, &progress));
     EXPECT_EQ(registry.EditFilters().size(), 2u);
 
     HXFilterRegistry untouched;
     HXSilentProgress refusedAtOnce(1);
-    EXPECT_FALSE(untouched.LoadPlugins(folder.Path().string(), &refusedAtOnce));
+    EXPECT_FALSE(untouched.LoadPlugins(folder.Path().string(), ui, &refusedAtOnce));
     EXPECT_TRUE(untouched.EditFilters().empty());
 }
 
@@ -116,7 +115,7 @@ TEST_F(PluginLoaderTest, DoesNotTrustTheFilterCountsALibraryReports) {
     const std::string liar = folder.AddFixture("f_liar", "f_liar.so");
     ::setenv("MIRASTEL_DEBUG", "1", 1);
     ::testing::internal::CaptureStderr();
-    const bool loaded = registry.LoadPlugins(folder.Path().string(), nullptr);
+    const bool loaded = registry.LoadPlugins(folder.Path().string(), ui, nullptr);
     const std::string trace = ::testing::internal::GetCapturedStderr();
     ::unsetenv("MIRASTEL_DEBUG");
     EXPECT_TRUE(loaded);
