@@ -179,12 +179,13 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
     HXSplashDialog splash(m_recent->DisplayName());
     splash.CreateSplash();
 
-    m_registry = CreateFilterRegistry();
+    m_registry = CreateFilterRegistry(m_services->filterDialogs());
     m_services->SetRegistry(m_registry.get());
     const QString folder = m_options.pluginFolder.isEmpty()
                                ? QString::fromStdString(GetPluginFolder())
                                : m_options.pluginFolder;
-    if (!folder.isEmpty() && !m_registry->LoadPlugins(folder.toStdString(), &splash)) {
+    if (!folder.isEmpty() &&
+        !m_registry->LoadPlugins(folder.toStdString(), m_services->ui(), &splash)) {
         return StartResult::Failed;
     }
     m_dialogs = std::make_unique<HXQtDocumentDialogs>(*m_registry, m_services->settings(),
@@ -276,7 +277,7 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
 }
 
 std::unique_ptr<CMirastelDoc> CMirastelApp::NewDocument() {
-    return std::make_unique<CMirastelDoc>(m_registry.get(), *m_dialogs);
+    return std::make_unique<CMirastelDoc>(m_services->bundle(), *m_dialogs);
 }
 
 bool CMirastelApp::AddWindow(std::unique_ptr<CMirastelDoc> document) {

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "CAboutDlg.h"
-#include "HXVideoSourceManagerFilter.h"
 
 bool HXAppFilterDialogs::ShowApplicationAbout(HXWindow parent) {
     CAboutDlg dialog(static_cast<QWidget*>(parent));
@@ -14,19 +13,14 @@ bool HXAppFilterDialogs::ShowApplicationAbout(HXWindow parent) {
 HXAppServices::HXAppServices(std::function<QWidget*()> mainWindow, HXSettings* settings)
     : m_ownSettings(settings == nullptr ? std::make_unique<HXQtSettings>() : nullptr),
       m_settings(settings != nullptr ? settings : m_ownSettings.get()), m_ui(std::move(mainWindow)),
-      m_previousSettings(SetSettings(m_settings)), m_previousUi(SetUserInterface(&m_ui)),
-      m_previousFilterDialogs(SetFilterDialogs(&m_filterDialogs)),
-      m_previousClipboard(SetClipboard(&m_clipboard)) {}
+      m_filterDialogs(m_ui, *m_settings) {}
 
-HXAppServices::~HXAppServices() {
-    SetApplyFilterRegistry(nullptr);
-    SetClipboard(m_previousClipboard);
-    SetFilterDialogs(m_previousFilterDialogs);
-    SetUserInterface(m_previousUi);
-    SetSettings(m_previousSettings);
-}
+HXAppServices::~HXAppServices() = default;
 
 void HXAppServices::SetRegistry(HXFilterRegistry* registry) {
     m_registry = registry;
-    SetApplyFilterRegistry(registry);
+    m_bundle = registry != nullptr
+                   ? std::make_unique<HXServices>(
+                         HXServices{m_ui, m_filterDialogs, m_clipboard, *m_settings, *registry})
+                   : nullptr;
 }

@@ -10,6 +10,7 @@
 #include "HXQtFilterDialogs.h"
 #include "HXQtSettings.h"
 #include "HXQtUserInterface.h"
+#include "HXServices.h"
 
 class HXFilterRegistry;
 class HXSettings;
@@ -17,6 +18,7 @@ class HXSettings;
 // The built-in filters' dialogs, and the application's about box for filters without one.
 class HXAppFilterDialogs : public HXQtFilterDialogs {
 public:
+    using HXQtFilterDialogs::HXQtFilterDialogs;
     bool ShowApplicationAbout(HXWindow parent) override;
 };
 
@@ -28,7 +30,7 @@ public:
     HXAppServices(const HXAppServices&) = delete;
     HXAppServices& operator=(const HXAppServices&) = delete;
 
-    // The registry exists only once the splash shows; the core learns of it here.
+    // The registry exists only once the splash shows; the bundle the core gets is made then.
     void SetRegistry(HXFilterRegistry* registry);
 
     HXQtUserInterface& ui() { return m_ui; }
@@ -36,6 +38,8 @@ public:
     HXClipboard& clipboard() { return m_clipboard; }
     HXSettings& settings() { return *m_settings; }
     HXFilterRegistry* registry() const { return m_registry; }
+    // What documents are made with; valid while a registry is set.
+    const HXServices& bundle() const { return *m_bundle; }
 
 private:
     std::unique_ptr<HXQtSettings> m_ownSettings;
@@ -44,8 +48,5 @@ private:
     HXAppFilterDialogs m_filterDialogs;
     HXQtClipboard m_clipboard;
     HXFilterRegistry* m_registry = nullptr;
-    HXSettings* m_previousSettings;
-    HXUserInterface* m_previousUi;
-    HXFilterDialogs* m_previousFilterDialogs;
-    HXClipboard* m_previousClipboard;
+    std::unique_ptr<HXServices> m_bundle;
 };
