@@ -64,7 +64,8 @@ private:
 // A manager holding one test movie as its current source.
 struct PlayerTestMovie {
     explicit PlayerTestMovie(const PlayerTestShape& shape = {});
-    HXVideoSourceManager manager;
+    HXScriptedUserInterface ui;
+    HXVideoSourceManager manager{ui};
     PlayerTestSource* source = nullptr;
 };
 
