@@ -11,12 +11,13 @@
 
 namespace {
 
+// Frame numbers are worked out in 64 bits and checked against the 32-bit range before use.
 struct Segment {
     int stream;
     int sourceStream;
-    int32_t first;
-    int32_t last;
-    int32_t offset;
+    int64_t first;
+    int64_t last;
+    int64_t offset;
     int source;
 };
 
@@ -35,9 +36,9 @@ struct SpliceResult {
 };
 
 // The segments of the existing stream i around the file's stream, both reconciled.
-void AddAroundSegments(std::vector<Segment>& segments, const SpliceRange& range, int32_t n, int i,
+void AddAroundSegments(std::vector<Segment>& segments, const SpliceRange& range, int64_t n, int i,
                        int ex, int exStream, int nw, int nwStream, int32_t f0, int32_t l0) {
-    const int32_t first = range.first;
+    const int64_t first = range.first;
     if (f0 < first) {
         segments.push_back({i, exStream, f0, first - 1, 0, ex});
     }
@@ -48,7 +49,7 @@ void AddAroundSegments(std::vector<Segment>& segments, const SpliceRange& range,
         }
         return;
     }
-    const int32_t shift = first + n - range.last - 1;
+    const int64_t shift = first + n - range.last - 1;
     if (range.last < l0) {
         segments.push_back({i, exStream, range.last + 1 + shift, l0 + shift, -shift, ex});
     }
@@ -78,7 +79,7 @@ HXOutcome OpenAtRate(HXVideoSourceManager& manager, const HXReconcileContext& co
 // existing stream of its kind or added as a new stream. done marks the existing streams used.
 HXOutcome SpliceFileStreams(HXVideoSourceManager& manager, const HXReconcileContext& context,
                             uint32_t mask, int existing, int added, const SpliceRange& range,
-                            int32_t n, std::vector<Segment>& segments, std::vector<bool>& done,
+                            int64_t n, std::vector<Segment>& segments, std::vector<bool>& done,
                             uint32_t& kinds) {
     int nextStream = manager.GetSource(existing)->GetStreamCount();
     for (int j = 0; j < manager.GetSource(added)->GetStreamCount(); ++j) {
@@ -93,7 +94,7 @@ HXOutcome SpliceFileStreams(HXVideoSourceManager& manager, const HXReconcileCont
                 return HXOutcome::Failed;
             }
             segments.push_back(
-                {nextStream++, j, range.first, range.first + n - 1, -range.first, added});
+                {nextStream++, j, range.first, range.first + n - 1, -int64_t{range.first}, added});
             continue;
         }
         int ex = existing;
@@ -146,7 +147,9 @@ int MakeEdit(HXVideoSourceManager& manager, std::vector<Segment>& segments) {
                      [](const Segment& a, const Segment& b) { return a.stream < b.stream; });
     auto edit = std::make_unique<HXEditVideoSource>(&manager, manager.NextId());
     for (const Segment& s : segments) {
-        if (!edit->AddSegment(s.stream, s.sourceStream, s.first, s.last, s.offset, s.source)) {
+        if (!edit->AddSegment(s.stream, s.sourceStream, static_cast<int32_t>(s.first),
+                              static_cast<int32_t>(s.last), static_cast<int32_t>(s.offset),
+                              s.source)) {
             return -1;
         }
     }
@@ -184,6 +187,14 @@ HXOutcome Splice(HXVideoSourceManager& manager, const HXReconcileContext& contex
     }
     if (!KeepOtherStreams(manager, existing, segments, done)) {
         return HXOutcome::Failed;
+    }
+    int64_t end = 0;
+    for (const Segment& segment : segments) {
+        end = std::max(end, segment.last + 1);
+    }
+    if (!manager.AcceptFrameCount(end)) {
+        // Already explained to the user; nothing more is said.
+        return HXOutcome::Cancelled;
     }
     result.edit = MakeEdit(manager, segments);
     result.count = n;

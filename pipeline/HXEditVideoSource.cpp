@@ -18,6 +18,12 @@ bool HXEditVideoSource::AddSegment(int stream, int sourceStream, int32_t first, 
     if (!IsSlot(stream) || (stream > 0 && !m_maps[stream - 1])) {
         return false;
     }
+    // Own and source frame numbers, and the frame count after the last, must stay 32-bit.
+    constexpr int64_t kMax = HXVideoSourceManager::kMaxFrames;
+    if (last >= first &&
+        (last >= kMax || int64_t{first} + offset < -kMax - 1 || int64_t{last} + offset > kMax)) {
+        return false;
+    }
     if (!m_maps[stream]) {
         m_maps[stream] = std::make_unique<HXFrameMap>();
     }

@@ -439,6 +439,14 @@ bool HXVideoSourceManager::PrepareForChange() {
     return false;
 }
 
+bool HXVideoSourceManager::AcceptFrameCount(int64_t frames) const {
+    if (frames <= kMaxFrames) {
+        return true;
+    }
+    m_ui.MessageBox(kTooManyFrames, HXButtons::Ok, HXMessageIcon::Exclamation);
+    return false;
+}
+
 void HXVideoSourceManager::NotifyDocument(void* sender, int64_t hint, void* data) const {
     if (m_document != nullptr) {
         m_document->UpdateViews(sender, hint, data);

@@ -31,6 +31,11 @@ public:
 
     static constexpr uint32_t kDefaultIdleWaitMs = 10000;
     static constexpr std::string_view kCouldNotCloseStreams = "Couldn't close streams!";
+    static constexpr std::string_view kTooManyFrames =
+        "The movie would have more than 2147483647 frames, more than a movie can hold. The "
+        "operation was not done.";
+    // Frame numbers are 32-bit: no movie may have more frames than this.
+    static constexpr int64_t kMaxFrames = 0x7FFFFFFF;
 
     // ui answers for the wait cursor and the message of a change that cannot start; both ui
     // and document (which may be null) outlive the manager.
@@ -116,6 +121,9 @@ public:
 
     // Change control. PrepareForChange must succeed before the chain is added to or re-pointed.
     bool PrepareForChange();
+    // For an operation whose result would have `frames` frames: true when a movie can hold
+    // them; otherwise says so and answers false.
+    bool AcceptFrameCount(int64_t frames) const;
     void NotifyDocument(void* sender, int64_t hint, void* data) const;
     // How long PrepareForChange waits for the current source to go idle.
     void SetIdleWaitMilliseconds(uint32_t milliseconds) { m_idleWaitMs = milliseconds; }

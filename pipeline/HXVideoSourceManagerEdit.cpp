@@ -179,7 +179,7 @@ bool HXVideoSourceManager::PingPong(int32_t first, int32_t last, uint32_t mask,
         last = first + frames - 1;
     }
     const int32_t count = last - first + 1;
-    if (first < 0 || count < 1 || last >= frames) {
+    if (first < 0 || count < 1 || last >= frames || !AcceptFrameCount(int64_t{frames} + count)) {
         return false;
     }
     const int reversed = AddReversed(*this, cur, mask, first, count);

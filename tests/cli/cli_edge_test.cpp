@@ -156,4 +156,18 @@ TEST_F(CliEdgeTest, AnEmptyMovieIsNotReportedAsAFullDisk) {
     }
 }
 
+// 31 ping-pongs of one picture would make 2^31 frames, one more than a 32-bit count holds: the
+// last is refused with a message and nothing is written.
+TEST_F(CliEdgeTest, PingPongsPastTheFrameRangeAreRefused) {
+    std::vector<std::string> arguments = {
+        "convert", CliRunner::Corpus("images/im_bmp3-24_64x48_grad.bmp"), cli.Path("long.bmp")};
+    for (int i = 0; i < 31; ++i) {
+        arguments.push_back("--pingpong");
+    }
+    const CliResult result = cli.Run(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("more than 2147483647 frames"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(cli.Path("long.bmp")));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "DocumentFixture.h"
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "HXDocumentStrings.h"
@@ -268,6 +269,47 @@ TEST_F(EditCommandsTest, ResizeIsNamedForTheMoviesDepth) {
         document->GetCommandText(HXCommand::kUndo, text);
         EXPECT_EQ(text, c.undo);
     }
+}
+
+// Frame numbers are 32-bit: an edit whose result would not fit is refused with a message and
+// leaves the movie as it was, while edits that keep within the range still work.
+TEST_F(EditCommandsTest, NoEditMakesAMovieLongerThanAFrameNumberCanCount) {
+    auto document = BuildFrom(Corpus(kGradient24), 1);
+    ASSERT_TRUE(document);
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(document->OnPingPong()) << i;
+    }
+    ASSERT_EQ(document->GetFrameCount(), 1 << 30);
+    document->SetSelection(0, (1 << 30) - 2);
+    ASSERT_TRUE(document->OnPingPong());
+    ASSERT_EQ(document->GetFrameCount(), 0x7FFFFFFF);
+    ASSERT_TRUE(ui.messages.empty());
+
+    const std::string tooMany(HXVideoSourceManager::kTooManyFrames);
+    const int entries = document->GetManager().GetEntryCount();
+    const std::function<bool()> growing[] = {
+        [&] { return document->OnPingPong(); },
+        [&] { return document->InsertFile(Corpus(kGradient24), "Insert", false, false); },
+    };
+    for (const auto& edit : growing) {
+        ui.messages.clear();
+        EXPECT_FALSE(edit());
+        EXPECT_EQ(Messages(), std::vector<std::string>{tooMany});
+        EXPECT_EQ(document->GetManager().GetEntryCount(), entries);
+        EXPECT_EQ(document->GetFrameCount(), 0x7FFFFFFF);
+    }
+    // Doubling the rate of so long a movie is refused too.
+    ui.messages.clear();
+    document->SetSelection(0, -1);
+    dialogs.convertRates = {{33333, true}};
+    EXPECT_FALSE(document->OnConvertFrameRate());
+    EXPECT_EQ(Messages(), std::vector<std::string>{std::string(T::kOperationFailed)});
+    EXPECT_EQ(document->GetFrameCount(), 0x7FFFFFFF);
+
+    document->SetSelection(0, 0);
+    ASSERT_TRUE(document->OnDelete());
+    EXPECT_EQ(document->GetFrameCount(), 0x7FFFFFFE);
+    EXPECT_TRUE(document->OnReverse());
 }
 
 TEST_F(EditCommandsTest, PasteWithoutAMoviePluginCannotReadTheSavedClipboard) {
