@@ -6,13 +6,19 @@
 #include <limits>
 
 #include "HXImageFile.h"
+#include "HXStillDepth.h"
 
 namespace {
 
 // Stills usually share the movie's size and depth, and then the rows are copied as one block;
 // only the others go through the pixel-by-pixel stretch. Both take the still's colour table.
+// A still of another depth is first brought to the movie's.
 bool CopyStill(const HXPackedBitmap& still, HXPackedBitmap& frame) {
     const uint16_t bits = frame.BitCount();
+    if (still.BitCount() != bits) {
+        const std::unique_ptr<HXPackedBitmap> converted = HXConvertStillDepth(still, frame);
+        return converted != nullptr && CopyStill(*converted, frame);
+    }
     const std::size_t bytes =
         std::size_t{frame.GetRowStride()} * static_cast<std::size_t>(std::abs(frame.Height()));
     const bool sameLayout = still.Width() == frame.Width() &&

@@ -302,8 +302,11 @@ TEST_F(WholeChain, BuildRefusesWhatItCannotShow) {
     HXWantedStreams wanted{info, nullptr};
     HXStreamBuffers out{};
     EXPECT_TRUE(manager.ReadFrame(index, wanted, out, 0, -1, false));
-    // An 8-bit still in a 24-bit build, and a file that is not there, fail their frames.
-    EXPECT_FALSE(manager.ReadFrame(index, wanted, out, 1, -1, false));
+    // An 8-bit still in a 24-bit build is brought to 24 bits; a file that is not there fails
+    // its frame.
+    EXPECT_TRUE(manager.ReadFrame(index, wanted, out, 1, -1, false));
+    ASSERT_NE(out[0], nullptr);
+    EXPECT_EQ(static_cast<const HXPackedBitmap*>(out[0])->BitCount(), 24);
     EXPECT_FALSE(manager.ReadFrame(index, wanted, out, 2, -1, false));
     EXPECT_FALSE(manager.ReadFrame(index, wanted, out, 3, -1, false));
     EXPECT_TRUE(manager.CloseStream(index, 0, info));

@@ -1,13 +1,17 @@
 // Building from stills, finding the frame files, running the outside tool and the round trip
 // of frames through it.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 #include "DocumentFixture.h"
 #include "HXBatchTool.h"
 #include "HXDocumentStrings.h"
 #include "HXFileNames.h"
+#include "HXPackedBitmap.h"
 
 namespace {
 
@@ -71,6 +75,102 @@ TEST_F(BuildBatchTest, BuildTitlesTheMovieByItsFiles) {
     std::string status;
     many->GetStatusText(status);
     EXPECT_EQ(status, "64 x 48 x 16.8M x 10.0 FPS");
+}
+
+// The frames of the current movie as blue-green-red pixels in screen order (top row first).
+std::vector<std::vector<uint8_t>> ScreenFrames(HXVideoSourceManager& manager, int count) {
+    const int source = manager.GetCurrentIndex();
+    const MRPSTREAMINFO* info = manager.GetCurrentStreamInfo(0);
+    std::vector<std::vector<uint8_t>> frames;
+    if (info == nullptr || !manager.OpenStream(source, 0, info)) {
+        return frames;
+    }
+    HXWantedStreams wanted{};
+    wanted[0] = info;
+    for (int f = 0; f < count; ++f) {
+        HXStreamBuffers out{};
+        if (!manager.ReadFrame(source, wanted, out, f, f + 1, false) || out[0] == nullptr) {
+            break;
+        }
+        const auto& frame = static_cast<const HXPackedBitmap&>(*out[0]);
+        std::vector<uint8_t> pixels;
+        for (int y = std::abs(frame.Height()) - 1; y >= 0; --y) {
+            const uint8_t* row = frame.GetBits() + std::size_t{frame.GetRowStride()} * y;
+            for (int x = 0; x < frame.Width(); ++x) {
+                if (frame.BitCount() == 8) {
+                    const MRPRGBQUAD& q = frame.GetColours()[row[x]];
+                    pixels.insert(pixels.end(), {q.rgbBlue, q.rgbGreen, q.rgbRed});
+                } else {
+                    pixels.insert(pixels.end(), row + 3 * x, row + 3 * x + 3);
+                }
+            }
+        }
+        frames.push_back(std::move(pixels));
+    }
+    manager.CloseStream(source, 0, info);
+    return frames;
+}
+
+// A corpus reference picture (red-green-blue, screen order) as blue-green-red.
+std::vector<uint8_t> ReferencePixels(const std::string& rgbFile) {
+    std::ifstream in(rgbFile, std::ios::binary);
+    std::vector<uint8_t> pixels{std::istreambuf_iterator<char>(in), {}};
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+        std::swap(pixels[i], pixels[i + 2]);
+    }
+    return pixels;
+}
+
+// Stills of another size and depth than the first are stretched to its size and brought to
+// its depth.
+TEST_F(BuildBatchTest, StillsOfOtherSizesAndDepthsTakeTheFirstOnes) {
+    const std::string first = Corpus(kGradient24);
+    const std::string small8 = Corpus("images/pil_bmp-8_5x3_exact15.bmp");
+    auto document = MakeDocument();
+    ASSERT_TRUE(document->Build(std::vector<std::string>{first, small8, first}, 10));
+    ASSERT_EQ(document->GetFrameCount(), 3);
+    const std::vector<std::vector<uint8_t>> frames = ScreenFrames(document->GetManager(), 3);
+    ASSERT_EQ(frames.size(), 3u);
+    const std::vector<uint8_t> gradient =
+        ReferencePixels(Corpus("images/im_bmp3-24_64x48_grad.rgb"));
+    const std::vector<uint8_t> small = ReferencePixels(Corpus("images/pil_bmp-8_5x3_exact15.rgb"));
+    ASSERT_EQ(small.size(), 5u * 3u * 3u);
+    EXPECT_EQ(frames[0], gradient);
+    EXPECT_EQ(frames[2], gradient);
+    // Nearest pixel, counted from the bottom row as the frames are stored.
+    std::vector<uint8_t> stretched;
+    for (int y = 0; y < 48; ++y) {
+        const int sourceRow = 2 - 3 * (47 - y) / 48;
+        for (int x = 0; x < 64; ++x) {
+            const std::size_t at = 3u * static_cast<std::size_t>(sourceRow * 5 + 5 * x / 64);
+            stretched.insert(stretched.end(), small.begin() + at, small.begin() + at + 3);
+        }
+    }
+    EXPECT_EQ(frames[1], stretched);
+
+    // Into a 256-colour movie a true-colour still takes the movie's nearest colours.
+    const std::string colours = Corpus("images/im_bmp3-8_64x48_256c.bmp");
+    auto eight = MakeDocument();
+    ASSERT_TRUE(eight->Build(std::vector<std::string>{colours, first}, 10));
+    const std::vector<std::vector<uint8_t>> mapped = ScreenFrames(eight->GetManager(), 2);
+    ASSERT_EQ(mapped.size(), 2u);
+    const std::vector<uint8_t> table = ReferencePixels(Corpus("images/im_bmp3-8_64x48_256c.rgb"));
+    ASSERT_EQ(mapped[1].size(), gradient.size());
+    for (std::size_t i = 0; i < gradient.size(); i += 3) {
+        // Some colour of the movie's first frame is at least as near as the one chosen.
+        auto distance = [&](const uint8_t* colour) {
+            int sum = 0;
+            for (int c = 0; c < 3; ++c) {
+                sum += (colour[c] - gradient[i + c]) * (colour[c] - gradient[i + c]);
+            }
+            return sum;
+        };
+        int best = distance(mapped[1].data() + i);
+        for (std::size_t j = 0; j < table.size(); j += 3) {
+            best = std::min(best, distance(table.data() + j));
+        }
+        ASSERT_EQ(distance(mapped[1].data() + i), best) << "pixel " << i / 3;
+    }
 }
 
 TEST_F(BuildBatchTest, FindFilesMatchesThePatternInNameOrder) {
