@@ -28,12 +28,43 @@ struct SpliceRange {
     bool replacing;
 };
 
-// What a splice made.
+// What a splice made, and where its frames went.
 struct SpliceResult {
     int edit = -1;
+    int32_t first = 0;
     int32_t count = 0;
     uint32_t kinds = 0;
 };
+
+// The frame of the converted movie `after` that shows the moment frame `frame` of `before`
+// showed, when converting its rate changed the number of frames.
+int32_t RetimedFrame(const HXVideoSourceManager& manager, int before, int after, int32_t frame) {
+    const MRPMOVIEINFO* from = manager.GetMovieInfo(before);
+    const MRPMOVIEINFO* to = manager.GetMovieInfo(after);
+    if (from == nullptr || to == nullptr || from->frames == to->frames ||
+        from->frameDuration == MRP_NO_FRAME_RATE || to->frameDuration == MRP_NO_FRAME_RATE ||
+        to->frameDuration == 0) {
+        return frame;
+    }
+    const int64_t moment = int64_t{frame} * from->frameDuration;
+    const int64_t moved = (moment + to->frameDuration / 2) / to->frameDuration;
+    return static_cast<int32_t>(std::clamp<int64_t>(moved, 0, to->frames));
+}
+
+// The point the user chose stays at the same moment when the movie itself was converted to the
+// file's rate.
+void Retime(const HXVideoSourceManager& manager, int unconverted, int existing,
+            SpliceRange& range) {
+    if (existing == unconverted || (range.replacing && range.last < range.first)) {
+        return;
+    }
+    const int32_t end =
+        range.replacing ? RetimedFrame(manager, unconverted, existing, range.last + 1) : 0;
+    range.first = RetimedFrame(manager, unconverted, existing, range.first);
+    if (range.replacing) {
+        range.last = std::max(range.first, end - 1);
+    }
+}
 
 // The segments of the existing stream i around the file's stream, both reconciled.
 void AddAroundSegments(std::vector<Segment>& segments, const SpliceRange& range, int64_t n, int i,
@@ -164,6 +195,7 @@ HXOutcome Splice(HXVideoSourceManager& manager, const HXReconcileContext& contex
     if (opened != HXOutcome::Done) {
         return opened;
     }
+    Retime(manager, manager.GetCurrentIndex(), existing, range);
     const MRPMOVIEINFO* existingMovie = manager.GetMovieInfo(existing);
     const MRPMOVIEINFO* addedMovie = manager.GetMovieInfo(added);
     if (existingMovie == nullptr || addedMovie == nullptr || addedMovie->frames <= 0) {
@@ -197,17 +229,18 @@ HXOutcome Splice(HXVideoSourceManager& manager, const HXReconcileContext& contex
         return HXOutcome::Cancelled;
     }
     result.edit = MakeEdit(manager, segments);
+    result.first = range.first;
     result.count = n;
     return result.edit >= 0 ? HXOutcome::Done : HXOutcome::Failed;
 }
 
 HXOutcome Record(HXVideoSourceManager& manager, HXOutcome outcome, const SpliceResult& result,
-                 std::string_view description, int32_t first) {
+                 std::string_view description) {
     if (outcome != HXOutcome::Done) {
         return outcome;
     }
-    return manager.AddActiveEntry(result.edit, description, false, first, first + result.count,
-                                  result.kinds)
+    return manager.AddActiveEntry(result.edit, description, false, result.first,
+                                  result.first + result.count, result.kinds)
                ? HXOutcome::Done
                : HXOutcome::Failed;
 }
@@ -220,7 +253,7 @@ HXOutcome InsertFile(HXVideoSourceManager& manager, const HXReconcileContext& co
     SpliceResult result;
     const HXOutcome outcome =
         Splice(manager, context, mask, std::move(filter), {at, -1, false}, result);
-    return Record(manager, outcome, result, description, at);
+    return Record(manager, outcome, result, description);
 }
 
 HXOutcome ReplaceRange(HXVideoSourceManager& manager, const HXReconcileContext& context,
@@ -233,5 +266,5 @@ HXOutcome ReplaceRange(HXVideoSourceManager& manager, const HXReconcileContext& 
     SpliceResult result;
     const HXOutcome outcome =
         Splice(manager, context, mask, std::move(filter), {first, last, true}, result);
-    return Record(manager, outcome, result, description, first);
+    return Record(manager, outcome, result, description);
 }

@@ -97,6 +97,57 @@ TEST_F(PluginScenarioTest, AMovieOfAnotherRateAsksTheFrameRateQuestion) {
     std::filesystem::remove(movie);
 }
 
+// A 12-frame, 10 frames-per-second movie of another size inserted at frame 25 (one second) of a
+// 75-frame movie at 25: either side may take the other's rate, and the insert stays at one
+// second either way.
+TEST_F(PluginScenarioTest, EitherSideTakesTheOthersRateAndTheInsertStaysAtItsMoment) {
+    auto ten = MakeDocument();
+    ASSERT_TRUE(
+        ten->Build(std::vector<std::string>(12, Corpus("images/pil_bmp-24_3x2_exact.bmp")), 10));
+    std::string movie;
+    ASSERT_TRUE(ten->Render(&movie, false));
+    ten.reset();
+    const struct {
+        bool keepExisting;
+        HXQueryChoice size;
+        int32_t frames;
+        uint32_t duration;
+        int32_t width;
+        int32_t at;
+        int32_t inserted;
+    } cases[] = {
+        // 12 frames of 100 ms become 31 of 40 ms (a frame more when the rates do not divide).
+        {true, HXQueryChoice::Existing, 75 + 31, 40000, 64, 25, 31},
+        // The movie becomes 31 frames of 100 ms; its frame 25 is then frame 10.
+        {false, HXQueryChoice::New, 31 + 12, 100000, 3, 10, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keepExisting ? "rate=existing" : "rate=new");
+        auto document = MakeDocument();
+        ASSERT_TRUE(document->Build(std::vector<std::string>(75, Corpus(kGradient24)), 25));
+        view.currentFrame = 25;
+        dialogs.frameRates = {{c.keepExisting, true}};
+        dialogs.choices = {c.size};
+        ASSERT_TRUE(document->InsertFile(movie, "Insert", false, false))
+            << (Messages().empty() ? "" : Messages().back());
+        const MRPMOVIEINFO* info = document->GetManager().GetCurrentMovieInfo();
+        EXPECT_EQ(info->frames, c.frames);
+        EXPECT_EQ(info->frameDuration, c.duration);
+        EXPECT_EQ(StreamInfoImageHeader(document->GetManager().FindVideoInfo())->biWidth, c.width);
+        const HXVideoSourceManager::ActiveEntry* entry =
+            document->GetManager().GetScriptEntryAt(document->GetManager().GetEntryCount() - 1);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->first, c.at);
+        EXPECT_EQ(entry->last, c.at + c.inserted);
+        // The whole movie can be written out.
+        const std::string out = InFolder("both.avi");
+        dialogs.saveAs.push_back({out, nullptr, 0});
+        EXPECT_TRUE(document->SaveAs()) << (Messages().empty() ? "" : Messages().back());
+        std::filesystem::remove(out);
+    }
+    std::filesystem::remove(movie);
+}
+
 TEST_F(PluginScenarioTest, TheNewFileIsReducedToTheExistingPalette) {
     if (!registry->CreateTo8BitFilter()) {
         GTEST_SKIP() << "the colour-reduction plug-in is not built beside the tests";
