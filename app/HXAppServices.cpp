@@ -11,7 +11,7 @@ bool HXAppFilterDialogs::ShowApplicationAbout(HXWindow parent) {
 }
 
 HXAppServices::HXAppServices(std::function<QWidget*()> mainWindow, HXSettings* settings)
-    : m_ownSettings(settings == nullptr ? std::make_unique<HXQtSettings>() : nullptr),
+    : m_ownSettings(settings == nullptr ? std::make_unique<HXIniSettings>() : nullptr),
       m_settings(settings != nullptr ? settings : m_ownSettings.get()), m_ui(std::move(mainWindow)),
       m_filterDialogs(m_ui, *m_settings) {}
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "HXIniSettings.h"
 #include "HXQtClipboard.h"
 #include "HXQtFilterDialogs.h"
-#include "HXQtSettings.h"
 #include "HXQtUserInterface.h"
 #include "HXServices.h"
 
@@ -42,7 +42,7 @@ public:
     const HXServices& bundle() const { return *m_bundle; }
 
 private:
-    std::unique_ptr<HXQtSettings> m_ownSettings;
+    std::unique_ptr<HXIniSettings> m_ownSettings;
     HXSettings* m_settings;
     HXQtUserInterface m_ui;
     HXAppFilterDialogs m_filterDialogs;

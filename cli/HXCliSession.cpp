@@ -42,8 +42,10 @@ bool ProgressVisible(const HXCliArguments& arguments) {
 }
 
 HXCliSession::HXCliSession(HXCliArguments& arguments)
-    : m_arguments(arguments), m_settings(HXIniSettings::DefaultPath()), m_ui(arguments.answers),
-      m_dialogs(arguments.answers, ProgressVisible(arguments)) {
+    : m_arguments(arguments),
+      m_settings(HXIniSettings::DefaultPath(),
+                 [](const std::string& text) { PrintCliMessage(text, HXCliMessageKind::Warning); }),
+      m_ui(arguments.answers), m_dialogs(arguments.answers, ProgressVisible(arguments)) {
     if (arguments.threads) {
         HXThreadPool::Shared().SetThreads(*arguments.threads);
     } else {
