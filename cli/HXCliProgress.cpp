@@ -22,6 +22,9 @@ void InstallInterruptHandler() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(signal, &action, nullptr);
     }
+    // Past the file-size limit a write fails (EFBIG) and the save is reported and cleaned up,
+    // instead of the signal ending the program with the unfinished file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool WasInterrupted() {

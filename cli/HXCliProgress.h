@@ -5,7 +5,7 @@
 #include "HXProgress.h"
 
 // Makes the first SIGINT, SIGTERM or SIGHUP a request to cancel; a second one ends the program
-// the usual way.
+// the usual way. A write past the file-size limit fails instead of ending the program.
 void InstallInterruptHandler();
 bool WasInterrupted();
 

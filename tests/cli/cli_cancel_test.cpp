@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <thread>
 #include <tuple>
 
@@ -126,6 +127,31 @@ TEST(CliKilledSaveTest, LeavesNoPartialTargetAndOnlyAPrivateUnfinishedFile) {
     EXPECT_EQ(unfinished.extension(), ".avi");
     EXPECT_EQ(fs::status(unfinished).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Past the file-size limit the save fails like one on a full disk: reported, with neither the
+// target nor the unfinished file left.
+TEST(CliFileSizeLimitTest, ASaveThatOutgrowsTheLimitIsReportedAndLeavesNothing) {
+    if (!CliRunner::HasAviPlugin()) {
+        GTEST_SKIP() << "no AVI export filter is installed";
+    }
+    CliRunner cli;
+    const std::string still = cli.Path("frame.bmp");
+    ASSERT_TRUE(WriteTestBitmap(still, 320, 240, 1));
+    const fs::path target = cli.Folder() / "new.avi";
+    const pid_t pid = cli.Start(LongBuild(still, target.string()));
+    ASSERT_GT(pid, 0);
+    const rlimit limit{1 << 20, 1 << 20};
+    const bool limited = ::prlimit(pid, RLIMIT_FSIZE, &limit, nullptr) == 0;
+    const CliResult result = cli.Finish(pid);
+    if (!limited) {
+        GTEST_SKIP() << "the file-size limit cannot be set";
+    }
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("Mirastel cannot save the file"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(HasEntryStartingWith(cli.Folder(), "MRP"));
 }
 
 } // namespace
