@@ -106,8 +106,11 @@ bool HXExtractWaveExportFilter::Open(const MRPMOVIEINFO& movie,
     PutId(start, "data");
     PutWord(start, 0);
 
+    // Into the file the save made when it hands one over, else into a replacement of its own.
     auto file = std::make_unique<HXReplacingFile>();
-    if (!file->Create(GetFile()) || !file->Write(start)) {
+    const bool made =
+        GetOutputDescriptor() >= 0 ? file->Borrow(GetOutputDescriptor()) : file->Create(GetFile());
+    if (!made || !file->Write(start)) {
         return false;
     }
     m_file = std::move(file);

@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -103,6 +104,15 @@ bool HXReplacingFile::Create(std::string_view target, std::string_view extension
     return true;
 }
 
+bool HXReplacingFile::Borrow(int fd) {
+    Abandon();
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0 || ::ftruncate(fd, 0) != 0) {
+        return false;
+    }
+    m_borrowed = fd;
+    return true;
+}
+
 bool HXReplacingFile::Write(std::span<const uint8_t> bytes) {
     return IsOpen() && WriteFully(Descriptor(), bytes.data(), bytes.size(), 0, false);
 }
@@ -112,6 +122,9 @@ bool HXReplacingFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
 }
 
 bool HXReplacingFile::Commit() {
+    if (m_borrowed >= 0) {
+        return ::fsync(std::exchange(m_borrowed, -1)) == 0;
+    }
     if (!m_temporary.IsValid()) {
         return false;
     }
@@ -139,6 +152,7 @@ bool HXReplacingFile::Commit() {
 }
 
 void HXReplacingFile::Abandon() {
+    m_borrowed = -1;
     m_temporary = HXTempFile();
     m_target.clear();
 }

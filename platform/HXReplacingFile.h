@@ -26,10 +26,14 @@ public:
     // `extension` (".avi" or "avi"; empty: the target's own) ends the temporary file's name,
     // for writers that go by it. False when the temporary file cannot be made; errno says why.
     bool Create(std::string_view target, std::string_view extension = {});
-    bool IsOpen() const { return m_temporary.Descriptor() >= 0; }
-    // The temporary file's open descriptor (-1 before Create and after Commit) and name. A
-    // writer may write through either, or put a new file of its own under the name.
-    int Descriptor() const { return m_temporary.Descriptor(); }
+    // Writes into `fd` instead: an empty file that the caller made beside its own target and
+    // puts in place itself (the descriptor stays the caller's). Commit then only flushes it.
+    bool Borrow(int fd);
+    bool IsOpen() const { return Descriptor() >= 0; }
+    // The descriptor written through (-1 before Create and after Commit) and the temporary
+    // file's name. A writer may write through either, or put a new file of its own under the
+    // name.
+    int Descriptor() const { return m_borrowed >= 0 ? m_borrowed : m_temporary.Descriptor(); }
     const std::filesystem::path& TemporaryPath() const { return m_temporary.Path(); }
     // The file that Commit replaces: the target after its symbolic links.
     const std::filesystem::path& Target() const { return m_target; }
@@ -46,6 +50,7 @@ public:
 private:
     HXTempFile m_temporary;
     std::filesystem::path m_target;
+    int m_borrowed = -1;
 };
 
 // The whole of `bytes` as the new content of `path`, through an HXReplacingFile.

@@ -2,8 +2,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "HXExtractWaveExportFilter.h"
 #include "HXStreamInfo.h"
@@ -118,6 +120,26 @@ TEST_F(WaveExportTest, CloneTakesVideoDescriptionsAndWritesTheLastSoundStream) {
     ASSERT_TRUE(WriteSound(*filter, 1000, 1));
     ASSERT_TRUE(filter->Close());
     EXPECT_EQ(WordAt(ReadWholeFile(target.string()), 42), 1000u);
+}
+
+// Handed the save's own open file, the filter writes into it and makes no file of its own.
+TEST_F(WaveExportTest, WritesIntoTheFileTheSaveHandsOver) {
+    const fs::path made = folder / "made.wav";
+    const int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    auto filter = Clone(made);
+    filter->SetOutputDescriptor(fd);
+    const MRPMOVIEINFO movie{16, 2, 66666, 1};
+    MRPSTREAMINFO* streams[1] = {sound.get()};
+    ASSERT_TRUE(filter->Open(movie, streams));
+    EXPECT_EQ(Files(), std::vector<fs::path>{"made.wav"});
+    ASSERT_TRUE(WriteSound(*filter, 1000));
+    ASSERT_TRUE(filter->Close());
+    ::close(fd);
+    EXPECT_EQ(Files(), std::vector<fs::path>{"made.wav"});
+    const std::vector<uint8_t> bytes = ReadWholeFile(made.string());
+    ASSERT_EQ(bytes.size(), 8u + 20 + 18 + 1000);
+    EXPECT_EQ(WordAt(bytes, 42), 1000u);
 }
 
 TEST_F(WaveExportTest, NoSoundStreamMeansNoFile) {
