@@ -25,7 +25,8 @@ command -v ffmpeg >/dev/null || { echo "skip render: ffmpeg command not found"; 
 [ -x /usr/bin/time ] || { echo "skip render: /usr/bin/time not found"; exit 0; }
 [ "$seconds" -ge 16 ] || { echo "skip render: RENDER_BENCH_SECONDS below 16"; exit 0; }
 
-cmake --build "$build" --target mirastel-cli hxmovie >/dev/null
+# A copied program folder (BUILD_DIR/bin only) is used as it is.
+[ ! -f "$build/CMakeCache.txt" ] || cmake --build "$build" --target mirastel-cli hxmovie >/dev/null
 cli="$build/bin/mirastel-cli"
 # Benchmarks must not read or change the user's settings.
 export XDG_CONFIG_HOME="$work/config"

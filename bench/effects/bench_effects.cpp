@@ -1,5 +1,6 @@
 // Throughput of the effects and of resampling on 1920 x 1080 frames, single thread, in
-// Mpixel/s, beside a plain copy of the frame as the ceiling of a one-pass filter.
+// Mpixel/s, beside a plain copy of the frame as the ceiling of a one-pass filter; and Sharpen
+// on the shared thread pool at 1, 2, 4 and 8 threads (wall time), for its scaling.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "HXPackedBitmap.h"
 #include "HXResample.h"
 #include "HXStreamInfo.h"
+#include "HXThreadPool.h"
 
 namespace {
 
@@ -61,7 +63,8 @@ void SetRate(benchmark::State& state, int width, int height) {
 
 // Times `effect` on a fresh copy of the picture every iteration; the copy is not timed.
 void RunEffect(benchmark::State& state, uint16_t bits,
-               const std::function<bool(HXPackedBitmap&)>& effect) {
+               const std::function<bool(HXPackedBitmap&)>& effect, unsigned threads = 1) {
+    HXThreadPool::Shared().SetThreads(threads);
     auto original = MakeFrame(kWidth, kHeight, bits);
     FillPicture(*original);
     auto frame = MakeFrame(kWidth, kHeight, bits);
@@ -95,6 +98,13 @@ void Sharpen(benchmark::State& state) {
     RunEffect(state, 24, [amount](HXPackedBitmap& f) { return HXSharpen(f, amount); });
 }
 BENCHMARK(Sharpen)->Arg(500)->Arg(-300)->Arg(-1000);
+
+void SharpenThreads(benchmark::State& state) {
+    RunEffect(
+        state, 24, [](HXPackedBitmap& f) { return HXSharpen(f, 500); },
+        static_cast<unsigned>(state.range(0)));
+}
+BENCHMARK(SharpenThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 
 void Soften(benchmark::State& state) {
     const auto size = static_cast<int32_t>(state.range(0));
