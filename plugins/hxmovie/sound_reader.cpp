@@ -52,6 +52,7 @@ HXSoundReader::HXSoundReader(const SoundIndex& index, std::string path, InputCon
     m_converter.reset(raw);
     av_opt_set_int(m_converter.get(), "dither_method", SWR_DITHER_NONE, 0);
     m_runEnd = FirstRunEnd();
+    m_keepFrom = m_runEnd >= 0 ? 0 : -1;
     m_valid = swr_init(m_converter.get()) >= 0;
 }
 
@@ -184,6 +185,7 @@ bool HXSoundReader::Restart() {
     m_countFromFirst = true;
     // Starting over is the way out of a seek that landed astray: decode on from here.
     m_runEnd = -1;
+    m_keepFrom = -1;
     return true;
 }
 
@@ -280,12 +282,26 @@ bool HXSoundReader::Seek(int64_t sample) {
         return false;
     }
     m_runEnd = m_preroll > 0 ? static_cast<int64_t>(run) + kRunPackets : -1;
+    m_keepFrom = m_runEnd >= 0 ? m_index.packets[run].firstSample : -1;
     m_pending.clear();
     m_atEnd = false;
     // Where the demuxer lands is learnt from the first packet it returns.
     m_seekPending = true;
     return SeekDemuxer(*m_input, m_index.stream, m_index.packets[start].dts,
                        m_index.packets[start].pts);
+}
+
+void HXSoundReader::DropPreroll() {
+    // What the preroll packets decode to only warms the decoder up: those samples belong to
+    // the run before and are read from there.
+    if (m_keepFrom <= m_pendingStart) {
+        return;
+    }
+    const auto pendingSamples = static_cast<int64_t>(m_pending.size() / m_blockAlign);
+    const int64_t drop = std::min(m_keepFrom - m_pendingStart, pendingSamples);
+    m_pending.erase(m_pending.begin(),
+                    m_pending.begin() + static_cast<ptrdiff_t>(drop * m_blockAlign));
+    m_pendingStart += drop;
 }
 
 int64_t HXSoundReader::Read(int64_t first, int64_t count, std::span<uint8_t> target) {
@@ -321,12 +337,15 @@ int64_t HXSoundReader::Read(int64_t first, int64_t count, std::span<uint8_t> tar
             m_seekTarget = want;
             seeked = true;
         }
-        // Keep only what is still to come; earlier samples are not asked for again soon.
-        if (!m_seekPending && want >= pendingEnd) {
+        // Keep only what is still to come, unless a run of compressed sound is decoded: it
+        // is kept whole, so that reading backwards decodes each run about once.
+        if (!m_seekPending && want >= pendingEnd && m_keepFrom < 0) {
             m_pending.clear();
             m_pendingStart = m_next;
         }
-        if (!DecodeMore()) {
+        const bool decoded = DecodeMore();
+        DropPreroll();
+        if (!decoded) {
             if (m_seekPending) {
                 // The seek landed on a packet the index does not know: start over.
                 if (restarted || !Restart()) {

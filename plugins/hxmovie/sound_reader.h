@@ -39,6 +39,7 @@ private:
     void AlignAfterPacket();
     bool ResetDecoder();         // as after opening: compressed sound gets a new decoder
     int64_t FirstRunEnd() const; // the run end when decoding from the file's start
+    void DropPreroll();          // forgets pending samples before m_keepFrom
 
     const SoundIndex& m_index;
     std::string m_path;
@@ -63,6 +64,7 @@ private:
     int64_t m_packetIndex = -1;   // index entry of the packet last sent, -1 when unknown
     int64_t m_packetSamples = 0;  // samples decoded since it was sent
     int64_t m_runEnd = -1;        // packet where the run being decoded ends, -1 for none
+    int64_t m_keepFrom = -1;      // first sample of that run, kept while it is decoded
     bool m_countFromFirst = true; // the next packet read is the file's first
     bool m_atEnd = false;
     bool m_seekPending = false;
