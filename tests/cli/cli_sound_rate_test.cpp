@@ -118,6 +118,18 @@ protected:
         return Decoded(arguments[2]);
     }
 
+    struct ConvertCase {
+        std::vector<std::string> arguments;
+        Samples expected;
+    };
+    // Each convert writes exactly the expected sound.
+    void ExpectConverted(const std::vector<ConvertCase>& cases) {
+        for (const ConvertCase& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.arguments));
+            EXPECT_TRUE(SameSamples(c.expected, Converted(c.arguments)));
+        }
+    }
+
     CliRunner cli;
 };
 
@@ -132,11 +144,7 @@ TEST_F(CliSoundTest, AWaveKeepsEverySampleThroughSaveDeleteAndInsert) {
     ASSERT_EQ(A.size(), 22050u);
     ASSERT_EQ(B.size(), 11025u);
     const std::string out = cli.Path("out.wav");
-    struct Case {
-        std::vector<std::string> arguments;
-        Samples expected;
-    };
-    const Case cases[] = {
+    ExpectConverted({
         {{"convert", a, out}, A},
         {{"convert", b, out}, B},
         {{"convert", a, out, "--select", "3-5", "--delete"},
@@ -144,11 +152,7 @@ TEST_F(CliSoundTest, AWaveKeepsEverySampleThroughSaveDeleteAndInsert) {
         {{"convert", a, out, "--at", "3", "--insert", b},
          Joined({Cut(A, 0, 4410), B, Cut(A, 4410, A.size())})},
         {{"convert", b, out, "--at", "8", "--insert", a}, Joined({B, A})},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.arguments));
-        EXPECT_TRUE(SameSamples(c.expected, Converted(c.arguments)));
-    }
+    });
 }
 
 TEST_F(CliSoundTest, AMoviesSoundKeepsEverySampleThroughSaveDeleteAndInsert) {
@@ -183,11 +187,7 @@ TEST_F(CliSoundTest, AMoviesSoundKeepsEverySampleThroughSaveDeleteAndInsert) {
     const auto at2997 = [](std::size_t n) { return n * 44100 * 1001 / 30000; };
     const std::string wav = cli.Path("out.wav");
     const std::string avi = cli.Path("out.avi");
-    struct Case {
-        std::vector<std::string> arguments;
-        Samples expected;
-    };
-    const Case cases[] = {
+    ExpectConverted({
         {{"convert", m30, wav}, S30},
         {{"convert", m2997, wav}, S2997},
         // 60 frames of 1470 samples: two seconds, however long the encoder's last block.
@@ -200,11 +200,7 @@ TEST_F(CliSoundTest, AMoviesSoundKeepsEverySampleThroughSaveDeleteAndInsert) {
          Joined({Cut(S2997, 0, at2997(10)), Cut(S2997, at2997(20), S2997.size())})},
         {{"convert", m30, avi, "--at", "30", "--insert", m30},
          Joined({Cut(S30, 0, 44100), S30, Cut(S30, 44100, S30.size())})},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.arguments));
-        EXPECT_TRUE(SameSamples(c.expected, Converted(c.arguments)));
-    }
+    });
 }
 
 TEST_F(CliSoundTest, ReversedCompressedSoundIsTheForwardDecodeReversed) {
