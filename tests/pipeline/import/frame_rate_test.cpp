@@ -148,6 +148,30 @@ TEST_F(FrameRateSourceTest, ChunksTogetherAreTheInputSoundWithNothingLostOrRepea
     }
 }
 
+TEST_F(FrameRateSourceTest, AnHourAt2997ConvertedTo25KeepsItsSoundToTheSample) {
+    // 107892 frames of 30000/1001 frames a second hold 3599.996 s of 48 kHz sound; the new
+    // frames take every sample of it once, in order.
+    auto reader = std::make_unique<FakeMovieReader>(log);
+    reader->AddSound(48000, 1602);
+    reader->movie.frames = 107892;
+    reader->movie.frameDuration = 33367;
+    const int input = manager.AddSource(
+        std::make_unique<HXImportVideoSource>(&manager, manager.NextId(), std::move(reader)));
+    HXAudioFrameRateConversionSource converted(&manager, 0, input, 0, 40000);
+    ASSERT_TRUE(converted.IsValid());
+    const int64_t total = MRPSoundFrameStart(107892, 48000, MRPFRAMERATE{30000, 1001});
+    int64_t position = 0; // in the input's sound
+    for (int32_t frame = 0; frame < converted.GetMovieInfo()->frames; ++frame) {
+        for (const auto& piece : converted.GetPieces(frame)) {
+            const int64_t start =
+                MRPSoundFrameStart(piece.inputFrame, 48000, MRPFRAMERATE{30000, 1001});
+            ASSERT_EQ(start + piece.offset, position) << frame;
+            position += piece.length;
+        }
+    }
+    EXPECT_EQ(position, total);
+}
+
 TEST_F(FrameRateSourceTest, ConvertingAWholeSourceReplacesItsIndex) {
     const int input = AddImport(true, 10, 66666);
     int index = input;
