@@ -592,13 +592,13 @@ void CMirastelApp::ProcessDDECommands(bool run) {
 }
 
 void CMirastelApp::OnConversationStarted() {
-    if (m_conversations == 0 && m_frame) {
+    // Counted first: showing the dialog pumps events, in which the conversation may end.
+    if (m_conversations++ == 0 && m_frame) {
         auto* working = new HXWorkingDialog(m_frame.get(), QString());
+        m_working = working;
         working->Create();
         working->ShowText(Text(HXAppText::kReceivingShell));
-        m_working = working;
     }
-    ++m_conversations;
 }
 
 void CMirastelApp::OnConversationCommand(const QString& command) {

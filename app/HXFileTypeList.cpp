@@ -34,6 +34,20 @@ QStringList QtNameFilters(const QList<HXFileType>& types) {
     return filters;
 }
 
+int FilterIndex(const QStringList& filters, const QString& selected) {
+    const qsizetype exact = filters.indexOf(selected);
+    if (exact >= 0) {
+        return static_cast<int>(exact);
+    }
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        const qsizetype patterns = filters[i].lastIndexOf(QStringLiteral(" ("));
+        if (patterns > 0 && filters[i].left(patterns) == selected) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 QStringList PatternExtensions(const HXFileType& type) {
     QStringList extensions;
     for (QString pattern : type.pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {

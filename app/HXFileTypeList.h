@@ -15,6 +15,9 @@ struct HXFileType {
 
 QList<HXFileType> ParseFileTypes(std::string_view list);
 QStringList QtNameFilters(const QList<HXFileType>& types);
+// The position of a name filter as the dialog reports it (with or without its hidden
+// patterns); -1 when none matches.
+int FilterIndex(const QStringList& filters, const QString& selected);
 // The patterns of a type without their leading asterisks, lower-cased: ".bmp".
 QStringList PatternExtensions(const HXFileType& type);
 

@@ -35,7 +35,7 @@ bool HXMRPOpenFileDialog::Run() {
         return false;
     }
     m_files = selectedFiles();
-    m_typeIndex = static_cast<int>(m_filters.indexOf(selectedNameFilter())) + 1;
+    m_typeIndex = FilterIndex(m_filters, selectedNameFilter()) + 1;
     if (m_typeIndex <= 0) {
         m_typeIndex = 1;
     }

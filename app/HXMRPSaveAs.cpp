@@ -86,7 +86,7 @@ QString HXMRPSaveAs::TypeExtension(int type) const {
 }
 
 int HXMRPSaveAs::SelectedType() const {
-    return static_cast<int>(m_filters.indexOf(selectedNameFilter()));
+    return FilterIndex(m_filters, selectedNameFilter());
 }
 
 HXExportFilter* HXMRPSaveAs::CloneFor(int type) {
@@ -95,7 +95,13 @@ HXExportFilter* HXMRPSaveAs::CloneFor(int type) {
     }
     auto found = m_clones.find(type);
     if (found == m_clones.end()) {
-        found = m_clones.emplace(type, m_registry.CreateExportFilter(type, m_mask)).first;
+        std::unique_ptr<HXExportFilter> clone = m_registry.CreateExportFilter(type, m_mask);
+        // Filters that write numbered files want a name to be cloned with.
+        const QString extension = TypeExtension(type);
+        if (!clone && !extension.isEmpty()) {
+            clone = m_registry.CreateExportFilterForFile("movie." + extension.toStdString(), 0);
+        }
+        found = m_clones.emplace(type, std::move(clone)).first;
     }
     return found->second.get();
 }
@@ -174,9 +180,8 @@ void HXMRPSaveAs::Build() {
             clone->DisplayAboutBox(this);
         }
     });
-    connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
-        OnTypeSelected(static_cast<int>(m_filters.indexOf(filter)));
-    });
+    connect(this, &QFileDialog::filterSelected, this,
+            [this](const QString& filter) { OnTypeSelected(FilterIndex(m_filters, filter)); });
     if (QLineEdit* edit = FileNameEdit(*this)) {
         connect(edit, &QLineEdit::textEdited, this,
                 [this](const QString& name) { OnNameEdited(name); });
@@ -293,8 +298,12 @@ void HXMRPSaveAs::accept() {
     }
     const QString path = directory().absoluteFilePath(edit->text());
     const QFileInfo file(path);
+    // Read-only by its mode, whoever asks: the superuser may write anything, but the file
+    // still says it is not to be written.
+    constexpr QFile::Permissions kWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (file.exists() && !file.isDir() &&
-        ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+        ((file.permissions() & kWrite) == 0 ||
+         ::access(QFile::encodeName(path).constData(), W_OK) != 0)) {
         m_ui.MessageBox(HXAppText::kReadOnly, HXButtons::Ok, HXMessageIcon::Exclamation);
         return;
     }

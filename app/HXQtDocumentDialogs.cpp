@@ -57,7 +57,7 @@ std::optional<HXSaveFileChoice> HXQtFileDialogs::AskSavePath(std::string_view fi
     }
     HXSaveFileChoice choice;
     choice.path = dialog.selectedFiles().constFirst().toStdString();
-    choice.typeIndex = static_cast<int>(names.indexOf(dialog.selectedNameFilter())) + 1;
+    choice.typeIndex = FilterIndex(names, dialog.selectedNameFilter()) + 1;
     if (choice.typeIndex <= 0) {
         choice.typeIndex = 1;
     }

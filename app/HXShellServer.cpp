@@ -1,6 +1,7 @@
 #include "HXShellServer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -32,20 +33,18 @@ QString HXShellServer::DefaultName() {
 }
 
 bool HXShellServer::Listen(const QString& name) {
-    if (m_server->listen(name)) {
-        return true;
+    // Somebody answering means a running instance owns the name. Nobody: a crashed one left
+    // its socket behind, which goes. (Qt would otherwise put the new socket in its place
+    // even while the old one is alive.)
+    if (QFileInfo::exists(name)) {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(500)) {
+            probe.disconnectFromServer();
+            return false;
+        }
+        QLocalServer::removeServer(name);
     }
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError) {
-        return false;
-    }
-    // Somebody answers: a running instance owns it. Nobody: a crashed one left it behind.
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(500)) {
-        probe.disconnectFromServer();
-        return false;
-    }
-    QLocalServer::removeServer(name);
     return m_server->listen(name);
 }
 
@@ -78,7 +77,6 @@ bool HXShellServer::Send(const QString& name, const QStringList& commands, int t
 void HXShellServer::OnConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         socket->setReadBufferSize(kMaxLine * 4);
-        emit conversationStarted();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadable(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             OnReadable(socket);
@@ -93,6 +91,9 @@ void HXShellServer::OnConnection() {
             socket->deleteLater();
             emit conversationEnded();
         });
+        emit conversationStarted();
+        // Whatever arrived while the conversation was being opened.
+        OnReadable(socket);
     }
 }
 

@@ -144,7 +144,8 @@ int HXSplashDialog::RunStartDialog() {
     m_build->setEnabled(true);
     m_bar->hide();
     adjustSize();
-    activateWindow();
+    // Modality takes effect only when the window is shown again.
+    hide();
     const int result = exec();
     return result == QDialog::Rejected ? HXAppId::kCancel : result;
 }

@@ -1,0 +1,96 @@
+#!/bin/sh
+# The real editor under Xvfb, driven with keystrokes: open a corpus movie from the command
+# line, select all frames, apply Negative from the Effects menu, undo, redo from the Edit
+# menu, Save As an AVI; then ffmpeg, an independent decoder, checks the saved file: every
+# frame is the negative of the original's. A screenshot is kept in the artefacts folder.
+# Usage: editor_xvfb_test.sh MIRASTEL CORPUS_DIR ARTEFACT_DIR
+set -eu
+
+editor=$1
+corpus=$2
+artefacts=$3
+movie="$corpus/movies/ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi"
+work=$(mktemp -d "${TMPDIR:-/tmp}/mirastel-xvfb-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$artefacts" "$work/config" "$work/data" "$work/run"
+chmod 700 "$work/run"
+
+cat >"$work/drive.sh" <<'DRIVE'
+#!/bin/sh
+set -eu
+editor=$1 movie=$2 out=$3 shot=$4
+XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data XDG_RUNTIME_DIR=$WORK/run \
+    SDL_AUDIODRIVER=dummy "$editor" "$movie" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
+# Waits until a window with this name is up.
+wait_window() {
+    i=0
+    while ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
+        i=$((i + 1))
+        if [ "$i" -gt 100 ]; then
+            echo "no window named '$1'" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+wait_window "^Mirastel$"
+win=$(xdotool search --onlyvisible --name "^Mirastel$" | head -1)
+# Without a window manager the window takes the focus itself; a refusal is harmless.
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+sleep 0.5
+key() {
+    xdotool key --clearmodifiers "$@"
+    sleep 0.3
+}
+key ctrl+a             # Select All
+key alt+c              # Effects menu
+key n                  # &Negative
+sleep 0.5
+key ctrl+z             # Undo
+key alt+e o            # Edit > Red&o
+sleep 0.5
+import -window root "$shot" 2>/dev/null || true
+key alt+f a            # File > Save &As...
+wait_window "Save As"
+sleep 0.3
+# The name box has the focus: replace its text with the new file's full name.
+key ctrl+a
+xdotool type --delay 5 "$out"
+key Return
+# The export filter's options, when it has some, are taken as they are.
+i=0
+while [ ! -s "$out" ] && [ "$i" -lt 60 ]; do
+    if xdotool search --onlyvisible --name "AVI|Options|Compression" >/dev/null 2>&1; then
+        key Return
+    fi
+    i=$((i + 1))
+    sleep 0.25
+done
+sleep 1
+DRIVE
+chmod +x "$work/drive.sh"
+
+export WORK="$work"
+xvfb-run -a -s "-screen 0 1280x900x24" "$work/drive.sh" "$editor" "$movie" "$work/negative.avi" \
+    "$artefacts/editor-negative.png"
+
+if [ ! -s "$work/negative.avi" ]; then
+    echo "FAIL: the editor wrote no movie" >&2
+    exit 1
+fi
+frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of csv=p=0 "$work/negative.avi")
+if [ "$frames" != 20 ]; then
+    echo "FAIL: $frames frames instead of 20" >&2
+    exit 1
+fi
+# The negative of the original, decoded by ffmpeg, equals the saved movie decoded by ffmpeg.
+ffmpeg -v error -i "$movie" -vf negate -f rawvideo -pix_fmt rgb24 "$work/expected.rgb"
+ffmpeg -v error -i "$work/negative.avi" -f rawvideo -pix_fmt rgb24 "$work/saved.rgb"
+if ! cmp -s "$work/expected.rgb" "$work/saved.rgb"; then
+    echo "FAIL: the saved frames are not the negative of the original" >&2
+    exit 1
+fi
+echo "PASS: 20 negative frames saved; screenshot in $artefacts/editor-negative.png"
