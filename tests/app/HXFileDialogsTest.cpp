@@ -20,6 +20,7 @@
 #include "HXMRPSaveAs.h"
 #include "HXResourceIds.h"
 #include "HXScriptedDocumentDialogs.h"
+#include "HXTestServices.h"
 #include "HXUserInterface.h"
 
 namespace {
@@ -27,13 +28,14 @@ using namespace HXAppId;
 
 class FileDialogs : public AppFixture {
 protected:
-    HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope{ui};
+    HXTestServices test{HXTestRegistry::BuiltIn};
+    HXScriptedUserInterface& ui = test.ui;
+    HXFilterRegistry& registry = *test.registry;
+    void LoadPlugins() { registry.LoadPlugins(PluginFolder().toStdString(), ui, nullptr); }
 };
 
 TEST_F(FileDialogs, TheOpenDialogStartsWithAllSupportedFormats) {
-    std::unique_ptr<HXFilterRegistry> registry = CreateFilterRegistry();
-    HXMRPOpenFileDialog dialog(*registry, settings, QString(), true, nullptr);
+    HXMRPOpenFileDialog dialog(registry, settings, QString(), true, nullptr);
     const QStringList filters = dialog.nameFilters();
     ASSERT_GE(filters.size(), 3);
     EXPECT_EQ(filters.front(),
@@ -61,14 +63,13 @@ TEST_F(FileDialogs, ExtensionsAreReplacedOrAppended) {
 }
 
 TEST_F(FileDialogs, SaveAsFollowsTheTypeAndRefusesAReadOnlyTarget) {
-    std::unique_ptr<HXFilterRegistry> registry = CreateFilterRegistry();
-    registry->LoadPlugins(PluginFolder().toStdString(), nullptr);
+    LoadPlugins();
     const QString movie = TempPath("movie.avi");
     ASSERT_TRUE(QFile::copy(
         QString::fromStdString(CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi")),
         movie));
     HXScriptedDocumentDialogs scripted;
-    CMirastelDoc document(registry.get(), scripted);
+    CMirastelDoc document(test.services, scripted);
     ASSERT_TRUE(document.OpenMovieFile(movie.toStdString(), false, 0));
     document.SetPathName(movie.toStdString());
     document.SetSelection(2, 5);
@@ -98,7 +99,7 @@ TEST_F(FileDialogs, SaveAsFollowsTheTypeAndRefusesAReadOnlyTarget) {
         dialog.reject();
     });
     HXSaveAsAnswer answer;
-    EXPECT_FALSE(HXMRPSaveAs(nullptr, document, *registry, settings, ui).Run(answer));
+    EXPECT_FALSE(HXMRPSaveAs(nullptr, document, registry, settings, ui).Run(answer));
     EXPECT_EQ(shownName, "movie.avi");
     EXPECT_TRUE(selected);
     EXPECT_EQ(frames, "4");
@@ -109,13 +110,12 @@ TEST_F(FileDialogs, SaveAsFollowsTheTypeAndRefusesAReadOnlyTarget) {
 }
 
 TEST_F(FileDialogs, SaveAsAnswersWithTheChosenFilterAndRange) {
-    std::unique_ptr<HXFilterRegistry> registry = CreateFilterRegistry();
-    registry->LoadPlugins(PluginFolder().toStdString(), nullptr);
+    LoadPlugins();
     HXScriptedDocumentDialogs scripted;
-    CMirastelDoc document(registry.get(), scripted);
+    CMirastelDoc document(test.services, scripted);
     ASSERT_TRUE(document.OpenMovieFile(
         CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi"), false, 0));
-    const bool hasOptions = registry->CreateExportFilterForFile("x.bmp", 0)->HasOptions();
+    const bool hasOptions = registry.CreateExportFilterForFile("x.bmp", 0)->HasOptions();
     WhenModalShows([&](QDialog& shown) {
         auto& dialog = static_cast<HXMRPSaveAs&>(shown);
         EXPECT_FALSE(FindControl<QRadioButton>(dialog, kSaveSelected)->isEnabled());
@@ -131,7 +131,7 @@ TEST_F(FileDialogs, SaveAsAnswersWithTheChosenFilterAndRange) {
     });
     HXSaveAsAnswer answer;
     settings.WriteString("Directories", "SaveAs", home.path().toStdString());
-    ASSERT_TRUE(HXMRPSaveAs(nullptr, document, *registry, settings, ui).Run(answer));
+    ASSERT_TRUE(HXMRPSaveAs(nullptr, document, registry, settings, ui).Run(answer));
     // A movie without a file name starts at the first type, the bitmap series.
     EXPECT_EQ(QString::fromStdString(answer.path), TempPath("out.bmp"));
     ASSERT_NE(answer.filter, nullptr);

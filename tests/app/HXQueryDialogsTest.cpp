@@ -24,15 +24,16 @@
 #include "HXQtUserInterface.h"
 #include "HXResourceIds.h"
 #include "HXSplashDialog.h"
+#include "HXTestServices.h"
 
 namespace {
 using namespace HXAppId;
 
 class QueryDialogs : public AppFixture {
 protected:
-    std::unique_ptr<HXFilterRegistry> registry = CreateFilterRegistry();
+    HXTestServices test{HXTestRegistry::BuiltIn};
     HXQtUserInterface ui{[] { return nullptr; }};
-    HXQtDocumentDialogs dialogs{*registry, settings, ui};
+    HXQtDocumentDialogs dialogs{*test.registry, settings, ui};
 };
 
 void Click(QDialog& dialog, int id) {

@@ -12,8 +12,8 @@
 #include "HXFilterRegistry.h"
 #include "HXResourceIds.h"
 #include "HXScriptedDocumentDialogs.h"
+#include "HXTestServices.h"
 #include "HXUserInterface.h"
-#include "HXVideoSourceManagerFilter.h"
 
 namespace {
 using namespace HXAppId;
@@ -24,13 +24,8 @@ class ScriptDialog : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        registry->LoadPlugins(PluginFolder().toStdString(), nullptr);
-        SetApplyFilterRegistry(registry.get());
+        test.registry->LoadPlugins(PluginFolder().toStdString(), test.ui, nullptr);
         ASSERT_TRUE(document.OpenMovieFile(kMovie, false, 0));
-    }
-    void TearDown() override {
-        SetApplyFilterRegistry(nullptr);
-        AppFixture::TearDown();
     }
 
     QStringList Rows(HXActiveFilterDialog& dialog) {
@@ -44,20 +39,10 @@ protected:
     bool Enabled(HXActiveFilterDialog& dialog, int id) {
         return FindControl<QPushButton>(dialog, id)->isEnabled();
     }
-    uint32_t Command(const char* item) {
-        for (const auto& filter : registry->EditFilters()) {
-            if (std::string(filter->GetEditFilterInfo().item) == item) {
-                return filter->GetCommandId();
-            }
-        }
-        return 0;
-    }
-
-    HXScriptedUserInterface ui;
-    HXUserInterfaceScope scope{ui};
-    std::unique_ptr<HXFilterRegistry> registry = CreateFilterRegistry();
+    HXTestServices test{HXTestRegistry::BuiltIn};
+    HXScriptedUserInterface& ui = test.ui;
     HXScriptedDocumentDialogs dialogs;
-    CMirastelDoc document{registry.get(), dialogs};
+    CMirastelDoc document{test.services, dialogs};
 };
 
 TEST_F(ScriptDialog, AMovieJustOpenedShowsItsLoadEntry) {
@@ -81,12 +66,7 @@ TEST_F(ScriptDialog, AMovieJustOpenedShowsItsLoadEntry) {
     EXPECT_EQ(ui.beeps, 1);
 }
 
-TEST_F(ScriptDialog, AnEffectOnASegmentGetsItsRowAndDeletingItGoesBack) {
-    // Number the filters as the menus would.
-    uint32_t id = 33000;
-    for (const auto& filter : registry->EditFilters()) {
-        filter->SetCommandId(id++);
-    }
+TEST_F(ScriptDialog, AnOperationOnASegmentGetsItsRowAndDeletingItGoesBack) {
     document.SetSoundFlag(false);
     document.SetSelection(5, 10);
     ASSERT_TRUE(document.OnReverse());
