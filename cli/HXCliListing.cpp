@@ -124,6 +124,15 @@ int RunInfo(HXCliArguments& arguments) {
     return kExitOk;
 }
 
+// "options: quality (1 to 100), ..." as the filter lists its named options; empty without.
+std::string NamedOptions(HXExportFilter& filter) {
+    std::string answer;
+    if (filter.SetOptionText("?", "", answer) || !answer.starts_with("options: ")) {
+        return {};
+    }
+    return answer;
+}
+
 int RunFilters(HXCliArguments& arguments) {
     HXCliSession session(arguments);
     HXFilterRegistry& registry = session.Registry();
@@ -134,9 +143,11 @@ int RunFilters(HXCliArguments& arguments) {
         }
     }
     std::vector<FileFilterRow> exports;
+    std::vector<std::string> exportOptions;
     for (const std::unique_ptr<HXExportFilter>& filter : registry.ExportFilters()) {
         if (const MRPEXPORTINFO* info = filter->GetExportInfo()) {
             exports.push_back(Row(*info, LibraryOf(*filter)));
+            exportOptions.push_back(NamedOptions(*filter));
         }
     }
     std::string json = "{\"import\":[";
@@ -154,8 +165,11 @@ int RunFilters(HXCliArguments& arguments) {
             PrintRow(row);
         }
         std::printf("Export filters:\n");
-        for (const FileFilterRow& row : exports) {
-            PrintRow(row);
+        for (std::size_t i = 0; i < exports.size(); ++i) {
+            PrintRow(exports[i]);
+            if (!exportOptions[i].empty()) {
+                std::printf("       %s\n", exportOptions[i].c_str());
+            }
         }
         std::printf("Edit filters (capabilities 0..8):\n");
     }

@@ -20,7 +20,7 @@ typedef uintptr_t MRPHANDLE;
 typedef void* MRPWINDOW; /* the host's parent widget, possibly null */
 
 #define MRP_INVALID_HANDLE ((MRPHANDLE) ~(uintptr_t)0)
-#define MRP_BOOL16_OK(value) (((value) & 0xFFFFu) != 0)
+#define MRP_BOOL16_OK(value) (((value)&0xFFFFu) != 0)
 
 #define MRP_PLUGIN_VERSION 100
 
@@ -97,7 +97,7 @@ typedef struct MRPSOUNDDATAFORMAT {
 
 typedef struct MRPFILTERDATA {
     uint32_t size;
-    uint32_t kind; /* MRP_FILTER_VIDEO */
+    uint32_t kind;     /* MRP_FILTER_VIDEO */
     void* source;      /* packed image */
     void* destination; /* packed image with the output header and colour table */
 } MRPFILTERDATA;
@@ -120,39 +120,38 @@ typedef MRPBOOL16 (*MRPDisplayAboutBoxFn)(MRPWINDOW parent);
 /* Import filters. */
 typedef MRPBOOL16 (*MRPGetImportInformationFn)(MRPIMPORTINFO* info, int32_t index);
 typedef MRPHANDLE (*MRPOpenImportFn)(const char* path, MRPFILTEROPTIONS* options, int32_t index);
-typedef MRPBOOL16 (*MRPGetMovieInformationFn)(MRPHANDLE handle, MRPMOVIEINFO* info,
-                                               int32_t index);
+typedef MRPBOOL16 (*MRPGetMovieInformationFn)(MRPHANDLE handle, MRPMOVIEINFO* info, int32_t index);
 typedef int32_t (*MRPGetStreamInfoSizeFn)(MRPHANDLE handle, int32_t stream, int32_t index);
 typedef MRPBOOL16 (*MRPGetStreamInformationFn)(MRPHANDLE handle, MRPSTREAMINFO* info,
-                                                int32_t stream, int32_t index);
+                                               int32_t stream, int32_t index);
 typedef MRPBOOL16 (*MRPReadDataFn)(MRPHANDLE handle, MRPSTREAMDATA** data, int32_t frame,
-                                    int32_t index);
+                                   int32_t index);
 typedef int32_t (*MRPGetNearestKeyFrameFn)(MRPHANDLE handle, int32_t stream, int32_t frame,
                                            int32_t index);
 typedef MRPBOOL16 (*MRPCloseImportFn)(MRPHANDLE handle, int32_t index);
 typedef MRPBOOL16 (*MRPCanOpenFileFn)(const char* path, int32_t index);
 typedef MRPBOOL16 (*MRPGetDefaultImportOptionsFn)(MRPFILTEROPTIONS* options, int32_t index);
 typedef MRPBOOL16 (*MRPModifyDetaultImportOptionsFn)(MRPFILTEROPTIONS* options, MRPWINDOW parent,
-                                                      int32_t index);
+                                                     int32_t index);
 
 /* Export filters. */
 typedef MRPBOOL16 (*MRPGetExportInformationFn)(MRPEXPORTINFO* info, int32_t index);
 typedef MRPBOOL16 (*MRPGetPreferredExportFormatFn)(MRPSTREAMINFO** streams, int32_t index);
-typedef MRPHANDLE (*MRPOpenExportFn)(const char* path, MRPMOVIEINFO* movie,
-                                      MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options,
-                                      int32_t index);
+typedef MRPHANDLE (*MRPOpenExportFn)(const char* path, MRPMOVIEINFO* movie, MRPSTREAMINFO** streams,
+                                     MRPFILTEROPTIONS* options, int32_t index);
 typedef MRPBOOL16 (*MRPWriteDataFn)(MRPHANDLE handle, MRPSTREAMDATA** data, int32_t frame,
-                                     int32_t index);
+                                    int32_t index);
 typedef MRPBOOL16 (*MRPCloseExportFn)(MRPHANDLE handle, int32_t index);
 typedef MRPBOOL16 (*MRPGetDefaultExportOptionsFn)(MRPFILTEROPTIONS* options, int32_t index);
 typedef MRPBOOL16 (*MRPModifyExportOptionsFn)(MRPFILTEROPTIONS* options, MRPWINDOW parent,
-                                               int32_t index);
+                                              int32_t index);
 /* Optional: sets one named option in the filter's own block from text, or returns false with a
  * one-line message in error (terminated whenever errorSize > 0). A filter without this export
- * has no named options. */
+ * has no named options. The key "?" sets nothing and answers false with "options: " and the
+ * list of options the filter knows, which the host shows to people. */
 typedef MRPBOOL16 (*MRPSetExportOptionTextFn)(MRPFILTEROPTIONS* options, const char* key,
-                                               const char* value, char* error, int32_t errorSize,
-                                               int32_t index);
+                                              const char* value, char* error, int32_t errorSize,
+                                              int32_t index);
 /* Optional: sets one named option of an import filter from text for every file it opens from
  * then on (settings of the reading machinery such as memory limits, not of one file), or
  * returns false with a one-line message in error as SetExportOptionText does. The host sets
@@ -174,18 +173,18 @@ typedef MRPBOOL16 (*MRPGetEditFilterInformationFn)(MRPEDITFILTERINFO* info, int3
 typedef MRPBOOL16 (*MRPGetFilterCapsFn)(int32_t capability, int32_t index);
 typedef MRPBOOL16 (*MRPGetDefaultFilterOptionsFn)(MRPFILTEROPTIONS* options, int32_t index);
 typedef MRPBOOL16 (*MRPModifyFilterOptionsFn)(MRPFILTEROPTIONS* options, MRPWINDOW parent,
-                                               int32_t index);
+                                              int32_t index);
 typedef MRPBOOL16 (*MRPGetPreferredFormatFn)(void* format, int32_t index);
 typedef MRPBOOL16 (*MRPGetOutputFormatFn)(MRPFILTEROPTIONS* options, void* input, void* output,
-                                           int32_t index);
+                                          int32_t index);
 typedef MRPBOOL16 (*MRPOpenFilterStreamFn)(MRPFILTEROPTIONS* options, void* input, void* output,
-                                            int32_t index);
+                                           int32_t index);
 typedef MRPBOOL16 (*MRPFilterFn)(MRPFILTEROPTIONS* options, void* data, int32_t index);
 typedef MRPBOOL16 (*MRPCloseFilterStreamFn)(MRPFILTEROPTIONS* options, int32_t index);
 typedef MRPBOOL16 (*MRPSetSizeFn)(int32_t width, int32_t height, MRPFILTEROPTIONS* options,
-                                   int32_t index);
+                                  int32_t index);
 typedef MRPBOOL16 (*MRPSetPaletteFn)(const MRPRGBQUAD* colours, int32_t count,
-                                      MRPFILTEROPTIONS* options, int32_t index);
+                                     MRPFILTEROPTIONS* options, int32_t index);
 
 /* Declarations of the exports, for plug-ins to define under their plain names. */
 #define MRP_EXPORT __attribute__((visibility("default")))
@@ -198,8 +197,7 @@ MRP_EXPORT MRPBOOL16 GetMovieInformation(MRPHANDLE handle, MRPMOVIEINFO* info, i
 MRP_EXPORT int32_t GetStreamInfoSize(MRPHANDLE handle, int32_t stream, int32_t index);
 MRP_EXPORT MRPBOOL16 GetStreamInformation(MRPHANDLE handle, MRPSTREAMINFO* info, int32_t stream,
                                           int32_t index);
-MRP_EXPORT MRPBOOL16 ReadData(MRPHANDLE handle, MRPSTREAMDATA** data, int32_t frame,
-                              int32_t index);
+MRP_EXPORT MRPBOOL16 ReadData(MRPHANDLE handle, MRPSTREAMDATA** data, int32_t frame, int32_t index);
 MRP_EXPORT int32_t GetNearestKeyFrame(MRPHANDLE handle, int32_t stream, int32_t frame,
                                       int32_t index);
 MRP_EXPORT MRPBOOL16 CloseImport(MRPHANDLE handle, int32_t index);
@@ -239,8 +237,8 @@ MRP_EXPORT MRPBOOL16 Filter(MRPFILTEROPTIONS* options, void* data, int32_t index
 MRP_EXPORT MRPBOOL16 CloseFilterStream(MRPFILTEROPTIONS* options, int32_t index);
 MRP_EXPORT MRPBOOL16 SetSize(int32_t width, int32_t height, MRPFILTEROPTIONS* options,
                              int32_t index);
-MRP_EXPORT MRPBOOL16 SetPalette(const MRPRGBQUAD* colours, int32_t count,
-                                MRPFILTEROPTIONS* options, int32_t index);
+MRP_EXPORT MRPBOOL16 SetPalette(const MRPRGBQUAD* colours, int32_t count, MRPFILTEROPTIONS* options,
+                                int32_t index);
 
 #ifdef __cplusplus
 }

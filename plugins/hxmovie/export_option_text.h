@@ -1,5 +1,5 @@
-// The AVI export options as named text, for callers without the options dialog (a command
-// line): `codec` by name and `quality` as a whole number.
+// The export options as named text, for callers without the options dialog (a command line):
+// `codec` and `preset` by name, `quality` as a whole number.
 #pragma once
 
 #include <string>
@@ -13,5 +13,13 @@ namespace hxmovie {
 // `options` then unchanged.
 bool SetAviOptionText(AviExportOptions& options, std::string_view key, std::string_view value,
                       std::string& error);
+
+// The same for the MPEG-4 export (`quality`, `preset`) or, with `matroska`, the Matroska export
+// (`codec` lossless or h264, `quality`).
+bool SetMovieOptionText(MovieExportOptions& options, bool matroska, std::string_view key,
+                        std::string_view value, std::string& error);
+
+// x264's name of a preset ("fast").
+const char* H264PresetName(H264Preset preset);
 
 } // namespace hxmovie

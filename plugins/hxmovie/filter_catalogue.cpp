@@ -19,10 +19,11 @@ constexpr std::array<ImportFilterEntry, 7> kImports{{
 }};
 
 constexpr std::array<ExportFilterEntry, 4> kExports{{
-    {"avi", "AVI Movie", kMovie, ExportContainer::Avi, true},
-    {"mp4", "MPEG-4 Movie (H.264, AAC)", kMovie, ExportContainer::Mp4, false},
-    {"mkv", "Matroska Movie (lossless)", kMovie, ExportContainer::Matroska, false},
-    {"gif", "GIF Animation", MRP_STREAM_VIDEO, ExportContainer::Gif, false},
+    {"avi", "AVI Movie", kMovie, ExportContainer::Avi, ExportOptionsKind::Avi},
+    {"mp4", "MPEG-4 Movie (H.264, AAC)", kMovie, ExportContainer::Mp4, ExportOptionsKind::Movie},
+    {"mkv", "Matroska Movie (lossless)", kMovie, ExportContainer::Matroska,
+     ExportOptionsKind::Movie},
+    {"gif", "GIF Animation", MRP_STREAM_VIDEO, ExportContainer::Gif, ExportOptionsKind::None},
 }};
 } // namespace
 

@@ -16,12 +16,15 @@ struct ImportFilterEntry {
     uint32_t streamTypes;
 };
 
+// Which options block an export filter takes.
+enum class ExportOptionsKind { None, Avi, Movie };
+
 struct ExportFilterEntry {
     const char* extension;
     const char* name;
     uint32_t streamTypes;
     ExportContainer container;
-    bool hasOptions;
+    ExportOptionsKind options;
 };
 
 std::span<const ImportFilterEntry> ImportFilters();

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "export_option_text.h"
 #include "frame_rates.h"
 #include "mrpframetime.h"
 #include "packed_frame.h"
@@ -47,6 +48,9 @@ VideoChoice ChooseVideo(const ExportRequest& request) {
     case ExportContainer::Mp4:
         return {"libx264", odd ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P, true};
     case ExportContainer::Matroska:
+        if (request.codec == AviVideoCodec::H264) {
+            return {"libx264", odd ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P, true};
+        }
         return {"ffv1", AV_PIX_FMT_NONE, false};
     case ExportContainer::Gif:
         return {"gif", AV_PIX_FMT_PAL8, false};
@@ -189,7 +193,7 @@ bool HXMovieWriter::OpenVideo(const ExportRequest& request) {
         // quality 100 gives CRF 10, 1 gives CRF 50
         const int crf = 10 + static_cast<int>((100 - quality) * 40 / 99);
         av_dict_set_int(&settings, "crf", crf, 0);
-        av_dict_set(&settings, "preset", "fast", 0);
+        av_dict_set(&settings, "preset", H264PresetName(request.preset), 0);
     } else if (choice.lossy) {
         const int scale = 2 + static_cast<int>((100 - quality) * 29 / 99);
         encoder.flags |= AV_CODEC_FLAG_QSCALE;

@@ -34,6 +34,7 @@ struct ExportRequest {
     ExportContainer container = ExportContainer::Avi;
     AviVideoCodec codec = AviVideoCodec::Lossless;
     uint32_t quality = kDefaultQuality;
+    H264Preset preset = H264Preset::Fast;
     uint32_t frameDuration = 0; // microseconds
     const MRPVIDEOSTREAMINFO* video = nullptr;
     const MRPSOUNDSTREAMINFO* sound = nullptr;

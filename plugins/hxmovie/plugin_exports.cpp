@@ -44,6 +44,42 @@ bool IsExportIndex(int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < ExportFilters().size();
 }
 
+uint32_t OptionsSize(ExportOptionsKind kind) {
+    switch (kind) {
+    case ExportOptionsKind::Avi:
+        return sizeof(AviExportOptions);
+    case ExportOptionsKind::Movie:
+        return sizeof(MovieExportOptions);
+    case ExportOptionsKind::None:
+        break;
+    }
+    return 0;
+}
+
+// The block the host allocated with the size this filter declared.
+bool HoldsOptions(const MRPFILTEROPTIONS* options, ExportOptionsKind kind) {
+    return options != nullptr && kind != ExportOptionsKind::None &&
+           options->size == OptionsSize(kind);
+}
+
+// The settings a new export starts from; the size word is the caller's.
+void SetDefaults(MRPFILTEROPTIONS* options, const ExportFilterEntry& entry) {
+    if (entry.options == ExportOptionsKind::Avi) {
+        auto* avi = reinterpret_cast<AviExportOptions*>(options);
+        avi->size = sizeof(AviExportOptions);
+        avi->codec = static_cast<uint32_t>(AviVideoCodec::Lossless);
+        avi->quality = kDefaultQuality;
+    } else if (entry.options == ExportOptionsKind::Movie) {
+        auto* movie = reinterpret_cast<MovieExportOptions*>(options);
+        movie->size = sizeof(MovieExportOptions);
+        movie->codec = static_cast<uint32_t>(entry.container == ExportContainer::Mp4
+                                                 ? AviVideoCodec::H264
+                                                 : AviVideoCodec::Lossless);
+        movie->quality = kDefaultQuality;
+        movie->preset = static_cast<uint32_t>(H264Preset::Fast);
+    }
+}
+
 bool HasDecodableStream(const char* path) {
     InputContextPtr input = OpenInput(path);
     if (!input) {
@@ -166,7 +202,7 @@ MRP_EXPORT MRPBOOL16 GetExportInformation(MRPEXPORTINFO* info, int32_t index) {
     CopyText(info->extension, sizeof(info->extension), entry.extension);
     CopyText(info->name, sizeof(info->name), entry.name);
     info->streamTypes = entry.streamTypes;
-    info->optionsSize = entry.hasOptions ? sizeof(AviExportOptions) : 0;
+    info->optionsSize = OptionsSize(entry.options);
     return 1;
 }
 
@@ -174,34 +210,45 @@ MRP_EXPORT MRPBOOL16 GetDefaultExportOptions(MRPFILTEROPTIONS* options, int32_t 
     if (!IsExportIndex(index)) {
         return 0;
     }
-    if (!ExportFilters()[static_cast<size_t>(index)].hasOptions) {
+    const ExportFilterEntry& entry = ExportFilters()[static_cast<size_t>(index)];
+    if (entry.options == ExportOptionsKind::None) {
         return 1;
     }
-    if (options == nullptr || options->size != sizeof(AviExportOptions)) {
+    if (!HoldsOptions(options, entry.options)) {
         return 0;
     }
-    auto* avi = reinterpret_cast<AviExportOptions*>(options);
-    avi->codec = static_cast<uint32_t>(AviVideoCodec::Lossless);
-    avi->quality = kDefaultQuality;
+    SetDefaults(options, entry);
     return 1;
 }
 
 MRP_EXPORT MRPBOOL16 ModifyExportOptions(MRPFILTEROPTIONS* options, MRPWINDOW parent,
                                          int32_t index) {
-    if (!IsExportIndex(index) || !ExportFilters()[static_cast<size_t>(index)].hasOptions ||
-        options == nullptr || options->size != sizeof(AviExportOptions)) {
+    if (!IsExportIndex(index)) {
         return 0;
     }
-    auto* avi = reinterpret_cast<AviExportOptions*>(options);
-    AviExportOptions working = *avi;
+    const ExportFilterEntry& entry = ExportFilters()[static_cast<size_t>(index)];
+    if (entry.options == ExportOptionsKind::None || !HoldsOptions(options, entry.options)) {
+        return 0;
+    }
+    if (entry.options == ExportOptionsKind::Avi) {
+        AviExportOptions working = *reinterpret_cast<AviExportOptions*>(options);
+        if (!IsValidOptions(working)) {
+            SetDefaults(reinterpret_cast<MRPFILTEROPTIONS*>(&working), entry);
+        }
+        if (!RunAviOptionsDialog(working, parent)) {
+            return 0;
+        }
+        *reinterpret_cast<AviExportOptions*>(options) = working;
+        return 1;
+    }
+    MovieExportOptions working = *reinterpret_cast<MovieExportOptions*>(options);
     if (!IsValidOptions(working)) {
-        working.codec = static_cast<uint32_t>(AviVideoCodec::Lossless);
-        working.quality = kDefaultQuality;
+        SetDefaults(reinterpret_cast<MRPFILTEROPTIONS*>(&working), entry);
     }
-    if (!RunAviOptionsDialog(working, parent)) {
+    if (!RunMovieOptionsDialog(working, entry.container == ExportContainer::Matroska, parent)) {
         return 0;
     }
-    *avi = working;
+    *reinterpret_cast<MovieExportOptions*>(options) = working;
     return 1;
 }
 
@@ -210,21 +257,30 @@ MRP_EXPORT MRPBOOL16 SetExportOptionText(MRPFILTEROPTIONS* options, const char* 
                                          int32_t index) {
     std::string message;
     bool set = false;
-    if (!IsExportIndex(index) || !ExportFilters()[static_cast<size_t>(index)].hasOptions) {
+    const ExportFilterEntry* entry =
+        IsExportIndex(index) ? &ExportFilters()[static_cast<size_t>(index)] : nullptr;
+    if (entry == nullptr || entry->options == ExportOptionsKind::None) {
         message = "this export filter has no options";
-    } else if (options == nullptr || options->size != sizeof(AviExportOptions) || key == nullptr ||
-               value == nullptr) {
+    } else if (!HoldsOptions(options, entry->options) || key == nullptr || value == nullptr) {
         message = "the options block is not this filter's";
-    } else {
-        auto* avi = reinterpret_cast<AviExportOptions*>(options);
-        AviExportOptions working = *avi;
+    } else if (entry->options == ExportOptionsKind::Avi) {
+        AviExportOptions working = *reinterpret_cast<AviExportOptions*>(options);
         if (!IsValidOptions(working)) {
-            working.codec = static_cast<uint32_t>(AviVideoCodec::Lossless);
-            working.quality = kDefaultQuality;
+            SetDefaults(reinterpret_cast<MRPFILTEROPTIONS*>(&working), *entry);
         }
         set = SetAviOptionText(working, key, value, message);
         if (set) {
-            *avi = working;
+            *reinterpret_cast<AviExportOptions*>(options) = working;
+        }
+    } else {
+        MovieExportOptions working = *reinterpret_cast<MovieExportOptions*>(options);
+        if (!IsValidOptions(working)) {
+            SetDefaults(reinterpret_cast<MRPFILTEROPTIONS*>(&working), *entry);
+        }
+        set = SetMovieOptionText(working, entry->container == ExportContainer::Matroska, key, value,
+                                 message);
+        if (set) {
+            *reinterpret_cast<MovieExportOptions*>(options) = working;
         }
     }
     if (!set && error != nullptr && errorSize > 0) {
@@ -284,13 +340,28 @@ MRPHANDLE OpenExportInto(const char* path, int fd, MRPMOVIEINFO* movie, MRPSTREA
     ExportRequest request;
     request.container = entry.container;
     request.frameDuration = movie->frameDuration;
-    if (entry.hasOptions) {
+    if (entry.options == ExportOptionsKind::Avi) {
         const auto* avi = reinterpret_cast<const AviExportOptions*>(options);
-        if (avi == nullptr || !IsValidOptions(*avi)) {
+        if (!HoldsOptions(options, entry.options) || !IsValidOptions(*avi)) {
             return MRP_INVALID_HANDLE;
         }
         request.codec = static_cast<AviVideoCodec>(avi->codec);
         request.quality = avi->quality;
+    } else if (entry.options == ExportOptionsKind::Movie) {
+        // A host that never asked for the defaults passes no block: the defaults then.
+        MovieExportOptions movie{};
+        if (options == nullptr) {
+            SetDefaults(reinterpret_cast<MRPFILTEROPTIONS*>(&movie), entry);
+        } else if (HoldsOptions(options, entry.options)) {
+            movie = *reinterpret_cast<const MovieExportOptions*>(options);
+        }
+        if (!IsValidOptions(movie) || (entry.container == ExportContainer::Mp4 &&
+                                       movie.codec != static_cast<uint32_t>(AviVideoCodec::H264))) {
+            return MRP_INVALID_HANDLE;
+        }
+        request.codec = static_cast<AviVideoCodec>(movie.codec);
+        request.quality = movie.quality;
+        request.preset = static_cast<H264Preset>(movie.preset);
     }
     MRPVIDEOSTREAMINFO video{};
     MRPSOUNDSTREAMINFO sound{};

@@ -145,4 +145,49 @@ TEST_F(CliExportOptionTest, AnEightBitMovieStaysEightBit) {
     }
 }
 
+// The MPEG-4 and Matroska exports take named options too, and `filters` lists them.
+class CliMovieExportOptionTest : public CliExportOptionTest {};
+
+TEST_F(CliMovieExportOptionTest, OptionsChangeWhatIsWrittenAndAreListed) {
+    if (!HasFfprobe()) {
+        GTEST_SKIP() << "ffprobe is not installed";
+    }
+    const std::string in = CliRunner::Corpus(kMovie);
+    struct Case {
+        std::string out;
+        std::vector<std::string> options;
+        std::string codec;
+    };
+    const std::vector<Case> cases = {
+        {"default.mkv", {}, "ffv1"},
+        {"small.mkv", {"codec=h264", "quality=20"}, "h264"},
+        {"slow.mp4", {"preset=veryslow", "quality=90"}, "h264"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"convert", in, cli.Path(c.out), "--quiet"};
+        for (const std::string& option : c.options) {
+            arguments.insert(arguments.end(), {"--export-option", option});
+        }
+        const CliResult result = cli.Run(arguments);
+        ASSERT_EQ(result.status, 0) << c.out << "\n" << result.err;
+        EXPECT_EQ(ProbedVideoCodec(cli.Path(c.out)), c.codec) << c.out;
+    }
+    // A lower quality is a smaller file.
+    const std::string low = cli.Path("low.mp4");
+    ASSERT_EQ(cli.Run({"convert", in, low, "--export-option", "quality=5", "--quiet"}).status, 0);
+    EXPECT_LT(fs::file_size(low), fs::file_size(cli.Path("slow.mp4")));
+
+    const CliResult refused =
+        cli.Run({"convert", in, cli.Path("x.mp4"), "--export-option", "preset=warp"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("preset must be ultrafast"), std::string::npos) << refused.err;
+
+    const CliResult listed = cli.Run({"filters"});
+    EXPECT_NE(listed.out.find("options: quality (1 to 100), preset (ultrafast"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("options: codec (lossless or h264), quality (1 to 100)"),
+              std::string::npos)
+        << listed.out;
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "movie_dialogs.h"
 
+#include "../export_option_text.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -14,6 +16,15 @@ namespace {
 bool CanShow(void* parent) {
     return parent != nullptr &&
            qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// Adds OK and Cancel under the rows and runs the dialog.
+bool Accepted(QDialog& dialog, QFormLayout& layout) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout.addRow(buttons);
+    return dialog.exec() == QDialog::Accepted;
 }
 } // namespace
 
@@ -41,15 +52,57 @@ bool RunAviOptionsDialog(AviExportOptions& options, void* parent) {
     QObject::connect(codec, &QComboBox::currentIndexChanged, &dialog, updateQuality);
     layout->addRow(QStringLiteral("&Video codec:"), codec);
     layout->addRow(QStringLiteral("&Quality:"), quality);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (!Accepted(dialog, *layout)) {
         return false;
     }
     options.codec = static_cast<uint32_t>(codec->currentIndex());
     options.quality = static_cast<uint32_t>(quality->value());
+    return true;
+}
+
+bool RunMovieOptionsDialog(MovieExportOptions& options, bool matroska, void* parent) {
+    if (!CanShow(parent)) {
+        return false;
+    }
+    QDialog dialog(static_cast<QWidget*>(parent));
+    dialog.setWindowTitle(matroska ? QStringLiteral("Matroska Options")
+                                   : QStringLiteral("MPEG-4 Options"));
+    auto* layout = new QFormLayout(&dialog);
+    auto* codec = new QComboBox(&dialog);
+    codec->setObjectName(QStringLiteral("codec"));
+    codec->addItems({QStringLiteral("Lossless (FFV1)"), QStringLiteral("H.264")});
+    codec->setCurrentIndex(options.codec == static_cast<uint32_t>(AviVideoCodec::H264) ? 1 : 0);
+    auto* quality = new QSpinBox(&dialog);
+    quality->setObjectName(QStringLiteral("quality"));
+    quality->setRange(1, 100);
+    quality->setValue(static_cast<int>(options.quality));
+    auto* preset = new QComboBox(&dialog);
+    preset->setObjectName(QStringLiteral("preset"));
+    for (uint32_t i = 0; i < kH264PresetCount; ++i) {
+        preset->addItem(QString::fromLatin1(H264PresetName(static_cast<H264Preset>(i))));
+    }
+    preset->setCurrentIndex(static_cast<int>(options.preset));
+    if (matroska) {
+        layout->addRow(QStringLiteral("&Video codec:"), codec);
+        const auto updateQuality = [codec, quality] {
+            quality->setEnabled(codec->currentIndex() == 1);
+        };
+        updateQuality();
+        QObject::connect(codec, &QComboBox::currentIndexChanged, &dialog, updateQuality);
+    }
+    layout->addRow(QStringLiteral("&Quality:"), quality);
+    if (!matroska) {
+        layout->addRow(QStringLiteral("&Preset:"), preset);
+    }
+    if (!Accepted(dialog, *layout)) {
+        return false;
+    }
+    if (matroska) {
+        options.codec = static_cast<uint32_t>(codec->currentIndex() == 1 ? AviVideoCodec::H264
+                                                                         : AviVideoCodec::Lossless);
+    }
+    options.quality = static_cast<uint32_t>(quality->value());
+    options.preset = static_cast<uint32_t>(preset->currentIndex());
     return true;
 }
 

@@ -7,6 +7,9 @@ namespace hxmovie {
 bool RunAviOptionsDialog(AviExportOptions&, void*) {
     return false;
 }
+bool RunMovieOptionsDialog(MovieExportOptions&, bool, void*) {
+    return false;
+}
 bool ShowAboutBox(void*) {
     return false;
 }

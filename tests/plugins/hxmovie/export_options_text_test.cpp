@@ -13,7 +13,7 @@ using namespace hxmovie_test;
 
 namespace {
 
-enum ExportIndex { kAvi = 0, kMp4 = 1 };
+enum ExportIndex { kAvi = 0, kMp4 = 1, kGif = 3 };
 
 struct AviOptions {
     uint32_t size;
@@ -96,9 +96,13 @@ TEST(ExportOptionText, RefusalsNameTheKeyAndTheChoicesAndChangeNothing) {
 TEST(ExportOptionText, FiltersWithoutOptionsAndForeignBlocksAreRefused) {
     MoviePlugin plugin;
     AviOptions options{sizeof(AviOptions), 1, 75};
-    const Answer mp4 = Set(plugin, options, "codec", "mjpeg", kMp4);
+    const Answer gif = Set(plugin, options, "codec", "mjpeg", kGif);
+    EXPECT_FALSE(gif.set);
+    EXPECT_NE(gif.error.find("no options"), std::string::npos) << gif.error;
+    // The MPEG-4 export has a block of its own: the AVI one is not it.
+    const Answer mp4 = Set(plugin, options, "quality", "50", kMp4);
     EXPECT_FALSE(mp4.set);
-    EXPECT_NE(mp4.error.find("no options"), std::string::npos) << mp4.error;
+    EXPECT_NE(mp4.error.find("not this filter's"), std::string::npos) << mp4.error;
     EXPECT_FALSE(Set(plugin, options, "codec", "mjpeg", 99).set);
     AviOptions foreign{8, 1, 75};
     EXPECT_FALSE(Set(plugin, foreign, "codec", "mjpeg").set);
