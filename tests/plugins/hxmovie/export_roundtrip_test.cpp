@@ -1,5 +1,6 @@
 // Movies written by each export filter are read back by FFmpeg without errors, with the
 // right frame count, rate and sound length; the lossless ones read back bit-exact.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -209,16 +210,19 @@ TEST_P(ExportRoundTrip, FfmpegReadsItBackWithTheRightCountsAndLosslessIsExact) {
     info.size = sizeof(info);
     ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetExportInformation(&info, test.filter)));
     EXPECT_STREQ(info.extension, test.extension);
-    AviOptions options{sizeof(AviOptions), 0, 0};
+    // Room for any of the library's blocks: size, codec, then settings of the codec.
+    std::array<uint32_t, 4> options{};
     MRPFILTEROPTIONS* block = nullptr;
     if (info.optionsSize != 0) {
-        ASSERT_EQ(info.optionsSize, sizeof(AviOptions));
+        ASSERT_LE(info.optionsSize, sizeof(options));
+        options[0] = info.optionsSize;
         ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetDefaultExportOptions(
-            reinterpret_cast<MRPFILTEROPTIONS*>(&options), test.filter)));
+            reinterpret_cast<MRPFILTEROPTIONS*>(options.data()), test.filter)));
         if (test.aviCodec >= 0) {
-            options.codec = static_cast<uint32_t>(test.aviCodec);
+            ASSERT_EQ(info.optionsSize, sizeof(AviOptions));
+            options[1] = static_cast<uint32_t>(test.aviCodec);
         }
-        block = reinterpret_cast<MRPFILTEROPTIONS*>(&options);
+        block = reinterpret_cast<MRPFILTEROPTIONS*>(options.data());
     }
     const std::string path = TempPath(std::string(test.label) + "." + test.extension);
     ASSERT_TRUE(ExportMovie(plugin, test.filter, block, source, path));
