@@ -77,6 +77,24 @@ TEST_F(CliMessagesTest, RefusalsSayWhy) {
     }
 }
 
+TEST_F(CliMessagesTest, TheRateQuestionSpeaksOfFramesPerSecond) {
+    if (!CliRunner::HasAviPlugin()) {
+        GTEST_SKIP() << "the movie plug-in is not installed";
+    }
+    const CliResult result =
+        cli.Run({"convert", CliRunner::Corpus("movies/ff_mjpeg_640x480_15fps_pcm-u8-mono.avi"),
+                 cli.Path("o.avi"), "--insert",
+                 CliRunner::Corpus("movies/gst_mjpeg_320x240_10fps_pcm-s16.avi"), "--answer",
+                 "size=existing", "--answer", "audio=existing", "--quiet"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("(15.0 / 10.0 frames per second, 66666 / 100000 microseconds per "
+                              "frame)"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("--answer rate=existing|new"), std::string::npos) << result.err;
+    ExpectTerminalLines(result);
+}
+
 TEST_F(CliMessagesTest, InfoShowsTheRateExactlyAndTheLengthRounded) {
     if (!CliRunner::HasAviPlugin()) {
         GTEST_SKIP() << "the movie plug-in is not installed";
