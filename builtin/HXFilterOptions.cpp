@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -160,6 +161,10 @@ bool HXFilterOptionList::TakeColour(std::string_view key, uint32_t& colour, std:
     const auto rgb = static_cast<uint32_t>(parsed);
     colour = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
     return true;
+}
+
+std::vector<std::pair<std::string, std::string>> HXFilterOptionList::TakeRemaining() {
+    return std::exchange(m_pairs, {});
 }
 
 bool HXFilterOptionList::CheckAllTaken(std::string& error) const {

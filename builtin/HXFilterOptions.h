@@ -27,6 +27,8 @@ public:
     bool TakeColour(std::string_view key, uint32_t& colour, std::string& error);
     // False, naming the first one, when keys are left that no Take asked for.
     bool CheckAllTaken(std::string& error) const;
+    // Every pair no Take asked for, in the order given; the list is then empty.
+    std::vector<std::pair<std::string, std::string>> TakeRemaining();
 
 private:
     std::vector<std::pair<std::string, std::string>> m_pairs;

@@ -1,7 +1,8 @@
 // --filter NAME[:KEY=VALUE,...]. Built-in filters run through the document's own filter
 // command with their named options; plug-in filters cannot show their option dialogs without
-// a window, so they are applied with their defaults, or with the palette of palette=FILE for
-// a filter that reduces to 256 colours, by the same steps the command takes.
+// a window, so they start from their defaults, take the palette of palette=FILE for a filter
+// that reduces to 256 colours and any named options the plug-in offers, and run by the same
+// steps the command takes.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -13,6 +14,7 @@
 #include "HXCliOperations.h"
 #include "HXDocumentStrings.h"
 #include "HXFilterOptions.h"
+#include "HXPluginEditFilter.h"
 #include "HXSettings.h"
 #include "HXTransparentFilter.h"
 #include "palette_file.h"
@@ -118,10 +120,8 @@ int RunPlugin(HXCliSession& session, HXEditFilter& prototype, const HXCliOperati
     std::string error;
     HXFilterOptionList options;
     std::string palettePath;
-    if (!options.Parse(op.options, error) ||
-        (prototype.HasCapability(MRP_CAP_TO_8_BIT) &&
-         !options.TakeText("palette", palettePath, error)) ||
-        !options.CheckAllTaken(error)) {
+    if (!options.Parse(op.options, error) || (prototype.HasCapability(MRP_CAP_TO_8_BIT) &&
+                                              !options.TakeText("palette", palettePath, error))) {
         return PrintUsageError(op.name + ": " + error);
     }
     std::array<MRPRGBQUAD, 256> colours{};
@@ -146,6 +146,13 @@ int RunPlugin(HXCliSession& session, HXEditFilter& prototype, const HXCliOperati
         session.Registry().CreateEditFilter(prototype.GetCommandId());
     if (!filter) {
         return session.Failure(op.text + ": the filter's library cannot be loaded");
+    }
+    // The rest are the plug-in's own named options, which it checks itself.
+    auto* named = dynamic_cast<HXPluginEditFilter*>(filter.get());
+    for (const auto& [key, value] : options.TakeRemaining()) {
+        if (named == nullptr || !named->SetOptionText(key, value, error)) {
+            return PrintUsageError(op.name + ": " + error);
+        }
     }
     const bool video = filter->GetEditFilterInfo().streamKind == MRP_FILTER_VIDEO;
     int32_t first = 0;

@@ -53,7 +53,8 @@ Operations, applied in order; each becomes one entry of the processing script:
                          apply the edit filter whose menu text (without "&", any case) is
                          NAME, on the selection when there is one, e.g.
                          "Sharpen / Blur:amount=-50"; a filter that reduces to 256 colours
-                         takes palette=FILE (JASC-PAL or RIFF .pal)
+                         takes palette=FILE (JASC-PAL or RIFF .pal); other plug-in
+                         filters take the named options they offer, e.g. "Brightness:level=40"
   --at N                 the current frame, before which --insert inserts (default 0)
   --insert FILE          insert FILE before the current frame
   --replace FILE         replace the selection with FILE

@@ -46,6 +46,7 @@ constexpr std::array<std::string_view, kPluginExportCount> kExportNames = {
     "SetExportOptionText",
     "SetImportOptionText",
     "OpenExportFile",
+    "SetFilterOptionText",
 };
 
 constexpr std::size_t Slot(HXPluginExport which) {
@@ -297,6 +298,13 @@ MRPHANDLE HXFilterDLL::OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO
                                       int32_t index) {
     return LockedCall<MRPOpenExportFileFn>(HXPluginExport::OpenExportFile, MRP_INVALID_HANDLE, fd,
                                            path, movie, streams, options, index);
+}
+
+MRPBOOL16 HXFilterDLL::SetFilterOptionText(MRPFILTEROPTIONS* options, const char* key,
+                                           const char* value, char* error, int32_t errorSize,
+                                           int32_t index) {
+    return LockedCall<MRPSetFilterOptionTextFn>(HXPluginExport::SetFilterOptionText, MRPBOOL16{0},
+                                                options, key, value, error, errorSize, index);
 }
 
 MRPBOOL16 HXFilterDLL::GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index) {

@@ -50,6 +50,7 @@ enum class HXPluginExport : std::size_t {
     SetExportOptionText,
     SetImportOptionText,
     OpenExportFile,
+    SetFilterOptionText,
     Count
 };
 
@@ -118,6 +119,8 @@ public:
                                   char* error, int32_t errorSize, int32_t index);
     MRPHANDLE OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO* movie,
                              MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options, int32_t index);
+    MRPBOOL16 SetFilterOptionText(MRPFILTEROPTIONS* options, const char* key, const char* value,
+                                  char* error, int32_t errorSize, int32_t index);
 
     MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index);
     MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index);

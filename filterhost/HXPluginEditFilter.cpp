@@ -166,3 +166,29 @@ int HXPluginEditFilter::GetStreamOpenCount() const {
     HXExclusiveLock lock(*this);
     return m_streamOpen;
 }
+
+bool HXPluginEditFilter::SetOptionText(std::string_view key, std::string_view value,
+                                       std::string& error) {
+    HXExclusiveLock lock(*this);
+    error.clear();
+    if (!IsValid()) {
+        error = "this edit filter is not available";
+        return false;
+    }
+    const auto set = [&](const char* keyText, const char* valueText, char* message, int32_t size) {
+        return ModifyOptionsThrough(m_options, HXPluginExport::SetFilterOptionText,
+                                    [&](MRPFILTEROPTIONS* copy) {
+                                        return GetLibrary().SetFilterOptionText(
+                                            copy, keyText, valueText, message, size, GetIndex());
+                                    });
+    };
+    if (SetOptionTextThrough(key, value, error, set)) {
+        return true;
+    }
+    if (error.empty()) {
+        error = m_options.Empty() || !PluginHasExport(HXPluginExport::SetFilterOptionText)
+                    ? "this edit filter has no options"
+                    : "the edit filter refused option " + std::string(key);
+    }
+    return false;
+}

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "HXEditFilter.h"
 #include "HXPluginFilter.h"
@@ -26,6 +28,9 @@ public:
     bool SetSize(int32_t width, int32_t height) override;
     bool SetPalette(const MRPRGBQUAD* colours, int32_t count) override;
     bool ModifyOptions(HXWindow parent) override;
+    // One named option through the plug-in's SetFilterOptionText on a working copy of the
+    // options block; false, with a one-line error, when refused or not offered.
+    bool SetOptionText(std::string_view key, std::string_view value, std::string& error);
     std::string GetModuleName() const override;
     int32_t GetFilterIndex() const override;
     // Starts from the plug-in's default options, not from this adapter's.

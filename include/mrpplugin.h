@@ -181,6 +181,11 @@ typedef MRPBOOL16 (*MRPOpenFilterStreamFn)(MRPFILTEROPTIONS* options, void* inpu
                                            int32_t index);
 typedef MRPBOOL16 (*MRPFilterFn)(MRPFILTEROPTIONS* options, void* data, int32_t index);
 typedef MRPBOOL16 (*MRPCloseFilterStreamFn)(MRPFILTEROPTIONS* options, int32_t index);
+/* Optional: sets one named option of an edit filter's block from text, under the same rules
+ * as SetExportOptionText. The command-line tool's --filter NAME:KEY=VALUE uses it. */
+typedef MRPBOOL16 (*MRPSetFilterOptionTextFn)(MRPFILTEROPTIONS* options, const char* key,
+                                               const char* value, char* error, int32_t errorSize,
+                                               int32_t index);
 typedef MRPBOOL16 (*MRPSetSizeFn)(int32_t width, int32_t height, MRPFILTEROPTIONS* options,
                                   int32_t index);
 typedef MRPBOOL16 (*MRPSetPaletteFn)(const MRPRGBQUAD* colours, int32_t count,
@@ -235,6 +240,9 @@ MRP_EXPORT MRPBOOL16 OpenFilterStream(MRPFILTEROPTIONS* options, void* input, vo
                                       int32_t index);
 MRP_EXPORT MRPBOOL16 Filter(MRPFILTEROPTIONS* options, void* data, int32_t index);
 MRP_EXPORT MRPBOOL16 CloseFilterStream(MRPFILTEROPTIONS* options, int32_t index);
+MRP_EXPORT MRPBOOL16 SetFilterOptionText(MRPFILTEROPTIONS* options, const char* key,
+                                         const char* value, char* error, int32_t errorSize,
+                                         int32_t index);
 MRP_EXPORT MRPBOOL16 SetSize(int32_t width, int32_t height, MRPFILTEROPTIONS* options,
                              int32_t index);
 MRP_EXPORT MRPBOOL16 SetPalette(const MRPRGBQUAD* colours, int32_t count, MRPFILTEROPTIONS* options,

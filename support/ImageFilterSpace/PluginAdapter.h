@@ -1,0 +1,166 @@
+// The bodies of a plug-in's edit-filter entry points for one ready-made filter class. Each
+// catches every exception, so none leaves the plug-in, and answers failure instead; the
+// options dialog also shows the hint of a library exception.
+//
+// A filter object lives from OpenFilterStream to CloseFilterStream, keyed by the host's
+// options block, so that state such as a tiled texture is built once per run of frames.
+// Outside a stream each Filter call builds its own.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "BitmapSpace/PackedBitmap.h"
+#include "ExceptionSpace/Exceptions.h"
+#include "GeneralSpace/Dialogs.h"
+#include "mrpplugin.h"
+
+namespace ImageFilterSpace {
+
+template <typename F> MRPBOOL16 Guarded(F&& body) noexcept {
+    try {
+        return body() ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+template <typename FilterClass, typename Options> class PluginAdapter {
+public:
+    static MRPBOOL16 Information(MRPEDITFILTERINFO* info) {
+        return Guarded([&] {
+            FilterClass::GetSizeAndSome(*info);
+            return true;
+        });
+    }
+
+    static MRPBOOL16 Defaults(MRPFILTEROPTIONS* options) {
+        return Guarded([&] {
+            if (!Fits(options)) {
+                return false;
+            }
+            FilterClass filter;
+            filter.GetState(*options);
+            return true;
+        });
+    }
+
+    // dialogs is null when the host gave no window: no dialog, failure.
+    static MRPBOOL16 Modify(MRPFILTEROPTIONS* options, GeneralSpace::Dialogs* dialogs) {
+        if (dialogs == nullptr) {
+            return 0;
+        }
+        GeneralSpace::DialogsScope scope(*dialogs);
+        return Guarded([&] {
+            try {
+                if (!Fits(options)) {
+                    return false;
+                }
+                FilterClass filter(*options);
+                if (!filter.AlterState()) {
+                    return false;
+                }
+                filter.GetState(*options);
+                return true;
+            } catch (const ExceptionSpace::Exception& error) {
+                error.HintBox();
+                return false;
+            }
+        });
+    }
+
+    static MRPBOOL16 PreferredFormat(void* format) {
+        return Guarded([&] {
+            auto* image = static_cast<MRPIMAGEDATAFORMAT*>(format);
+            if (image == nullptr) {
+                return false;
+            }
+            FilterClass filter;
+            filter.GetPreferredFormat(*image);
+            return true;
+        });
+    }
+
+    static MRPBOOL16 OpenStream(MRPFILTEROPTIONS* options) {
+        return Guarded([&] {
+            if (!Fits(options)) {
+                return false;
+            }
+            auto filter = std::make_unique<FilterClass>(*options);
+            std::lock_guard lock(Streams().mutex);
+            Streams().filters[options] = std::move(filter);
+            return true;
+        });
+    }
+
+    static MRPBOOL16 CloseStream(MRPFILTEROPTIONS* options) {
+        return Guarded([&] {
+            std::lock_guard lock(Streams().mutex);
+            return Streams().filters.erase(options) != 0;
+        });
+    }
+
+    static MRPBOOL16 Filter(MRPFILTEROPTIONS* options, void* data) {
+        return Guarded([&] {
+            auto* record = static_cast<MRPFILTERDATA*>(data);
+            if (!Fits(options) || record == nullptr || record->size != sizeof(MRPFILTERDATA) ||
+                record->kind != MRP_FILTER_VIDEO || record->source == nullptr ||
+                record->destination == nullptr) {
+                return false;
+            }
+            auto& source = *static_cast<BitmapSpace::BitmapInfo*>(record->source);
+            auto& target = *static_cast<BitmapSpace::BitmapInfo*>(record->destination);
+            if (!SameShape(source, target)) {
+                return false;
+            }
+            if (source.biBitCount == 8) {
+                // Only the colour table is filtered: the pixel indices are the source's.
+                const auto rows = static_cast<std::size_t>(
+                    BitmapSpace::RowWidth(source.biWidth, 8) * source.biHeight);
+                std::memcpy(Raster8(target), Raster8(source), rows);
+            }
+            std::unique_lock lock(Streams().mutex);
+            auto found = Streams().filters.find(options);
+            if (found == Streams().filters.end()) {
+                lock.unlock();
+                FilterClass filter(*options);
+                filter.PerformCopy(source, target);
+                return true;
+            }
+            FilterClass& filter = *found->second;
+            if (!(filter == *options)) {
+                filter = *options;
+            }
+            filter.PerformCopy(source, target);
+            return true;
+        });
+    }
+
+private:
+    struct StreamFilters {
+        std::mutex mutex;
+        std::map<const MRPFILTEROPTIONS*, std::unique_ptr<FilterClass>> filters;
+    };
+    static StreamFilters& Streams() {
+        static StreamFilters streams;
+        return streams;
+    }
+
+    static bool Fits(const MRPFILTEROPTIONS* options) {
+        return options != nullptr && options->size == sizeof(Options);
+    }
+    // Same size and depth, positive dimensions, both supported.
+    static bool SameShape(const BitmapSpace::BitmapInfo& a, const BitmapSpace::BitmapInfo& b) {
+        return BitmapSpace::IsSupported(a) && BitmapSpace::IsSupported(b) && a.biWidth > 0 &&
+               a.biHeight > 0 && a.biWidth == b.biWidth && a.biHeight == b.biHeight &&
+               a.biBitCount == b.biBitCount;
+    }
+    static unsigned char* Raster8(BitmapSpace::BitmapInfo& info) {
+        return reinterpret_cast<unsigned char*>(&info) + BitmapSpace::kInfoSize +
+               BitmapSpace::kColourTableSize;
+    }
+};
+
+} // namespace ImageFilterSpace
