@@ -31,7 +31,8 @@ template <typename FilterClass, typename Options> class PluginAdapter {
 public:
     static MRPBOOL16 Information(MRPEDITFILTERINFO* info) {
         return Guarded([&] {
-            FilterClass::GetSizeAndSome(*info);
+            FilterClass filter;
+            filter.GetSizeAndSome(*info);
             return true;
         });
     }

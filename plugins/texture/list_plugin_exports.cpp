@@ -1,0 +1,130 @@
+// The entry points of a plug-in holding one of mrpsupport's installed-bitmap filters, built
+// once as "texture" (LIST_FILTER_TEXTURE) and once as "watermark". The library's file name
+// is the one the filter looks for to place its list file beside it.
+#include <cstring>
+#include <string>
+
+#include "GeneralSpace/OptionText.h"
+#include "ImageFilterSpace/PluginAdapter.h"
+#include "ImageFilterSpace/TextureFilter.h"
+#include "ImageFilterSpace/WatermarkFilter.h"
+#include "PluginDialogs.h"
+#include "mrpplugin.h"
+
+using namespace ImageFilterSpace;
+
+namespace {
+
+#ifdef LIST_FILTER_TEXTURE
+using ListFilter = TextureFilter;
+constexpr const char* kName = "Texture";
+constexpr const char* kText = "Lays an installed texture over every frame";
+#else
+using ListFilter = WatermarkFilter;
+constexpr const char* kName = "Watermark";
+constexpr const char* kText = "Adds an installed watermark to every frame";
+#endif
+
+using Adapter = PluginAdapter<ListFilter, ListOptions>;
+
+template <std::size_t N> void CopyText(char (&field)[N], const char* text) {
+    std::memset(field, 0, N);
+    std::strncpy(field, text, N - 1);
+}
+
+bool SetOption(MRPFILTEROPTIONS* options, std::string_view key, std::string_view value,
+               std::string& error) {
+    if (options == nullptr || options->size != sizeof(ListOptions)) {
+        error = "the options block is not this filter's";
+        return false;
+    }
+    auto& block = reinterpret_cast<ListOptions&>(*options);
+    int32_t number = 0;
+    if (key == "entry") {
+        if (!GeneralSpace::ParseWholeNumber(value, 0, 0x7FFFFFFF, block.current)) {
+            error = "entry must be the position of an installed bitmap, from 0";
+            return false;
+        }
+        return true;
+    }
+    if (key == "level") {
+        if (!GeneralSpace::ParseWholeNumber(value, 0, 100, number)) {
+            error = "level must be a whole number from 0 to 100";
+            return false;
+        }
+        // As the dialog reads its strength edit.
+        block.level = static_cast<float>(number) * 0.01F;
+        return true;
+    }
+    error = "unknown option " + std::string(key) + " (entry, level)";
+    return false;
+}
+
+} // namespace
+
+extern "C" {
+
+MRPBOOL16 GetPluginInfo(MRPPLUGININFO* info) {
+    if (info == nullptr || info->size != sizeof(MRPPLUGININFO)) {
+        return 0;
+    }
+    info->version = MRP_PLUGIN_VERSION;
+    CopyText(info->name, kName);
+    CopyText(info->text1, kText);
+    CopyText(info->text2, "Halvex");
+    CopyText(info->legal, "");
+    info->importFilters = 0;
+    info->exportFilters = 0;
+    info->editFilters = 1;
+    return 1;
+}
+
+MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index) {
+    return index == 0 && info != nullptr ? Adapter::Information(info) : 0;
+}
+
+MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index) {
+    return index == 0 && capability == MRP_CAP_ACCEPTS_DEPENDENT_FRAMES;
+}
+
+MRPBOOL16 GetDefaultFilterOptions(MRPFILTEROPTIONS* options, int32_t index) {
+    return index == 0 ? Adapter::Defaults(options) : 0;
+}
+
+MRPBOOL16 ModifyFilterOptions(MRPFILTEROPTIONS* options, MRPWINDOW parent, int32_t index) {
+    return Guarded([&] {
+        const auto dialogs = mrpdialogs::MakeDialogs(parent);
+        return index == 0 && Adapter::Modify(options, dialogs.get()) != 0;
+    });
+}
+
+MRPBOOL16 GetPreferredFormat(void* format, int32_t index) {
+    return index == 0 ? Adapter::PreferredFormat(format) : 0;
+}
+
+MRPBOOL16 OpenFilterStream(MRPFILTEROPTIONS* options, void*, void*, int32_t index) {
+    return index == 0 ? Adapter::OpenStream(options) : 0;
+}
+
+MRPBOOL16 CloseFilterStream(MRPFILTEROPTIONS* options, int32_t index) {
+    return index == 0 ? Adapter::CloseStream(options) : 0;
+}
+
+MRPBOOL16 Filter(MRPFILTEROPTIONS* options, void* data, int32_t index) {
+    return index == 0 ? Adapter::Filter(options, data) : 0;
+}
+
+MRPBOOL16 SetFilterOptionText(MRPFILTEROPTIONS* options, const char* key, const char* value,
+                              char* error, int32_t errorSize, int32_t index) {
+    return Guarded([&] {
+        if (key == nullptr || value == nullptr || index != 0) {
+            return false;
+        }
+        std::string message;
+        const bool set = SetOption(options, key, value, message);
+        GeneralSpace::WriteOptionError(error, errorSize, message);
+        return set;
+    });
+}
+
+} // extern "C"
