@@ -79,39 +79,11 @@ MRPBOOL16 GetPluginInfo(MRPPLUGININFO* info) {
     return 1;
 }
 
-MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index) {
-    return index == 0 && info != nullptr ? Adapter::Information(info) : 0;
-}
-
-MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index) {
-    return index == 0 && capability == MRP_CAP_ACCEPTS_DEPENDENT_FRAMES;
-}
-
-MRPBOOL16 GetDefaultFilterOptions(MRPFILTEROPTIONS* options, int32_t index) {
-    return index == 0 ? Adapter::Defaults(options) : 0;
-}
-
 MRPBOOL16 ModifyFilterOptions(MRPFILTEROPTIONS* options, MRPWINDOW parent, int32_t index) {
     return Guarded([&] {
         const auto dialogs = mrpdialogs::MakeDialogs(parent);
         return index == 0 && Adapter::Modify(options, dialogs.get()) != 0;
     });
-}
-
-MRPBOOL16 GetPreferredFormat(void* format, int32_t index) {
-    return index == 0 ? Adapter::PreferredFormat(format) : 0;
-}
-
-MRPBOOL16 OpenFilterStream(MRPFILTEROPTIONS* options, void*, void*, int32_t index) {
-    return index == 0 ? Adapter::OpenStream(options) : 0;
-}
-
-MRPBOOL16 CloseFilterStream(MRPFILTEROPTIONS* options, int32_t index) {
-    return index == 0 ? Adapter::CloseStream(options) : 0;
-}
-
-MRPBOOL16 Filter(MRPFILTEROPTIONS* options, void* data, int32_t index) {
-    return index == 0 ? Adapter::Filter(options, data) : 0;
 }
 
 MRPBOOL16 SetFilterOptionText(MRPFILTEROPTIONS* options, const char* key, const char* value,
@@ -128,3 +100,5 @@ MRPBOOL16 SetFilterOptionText(MRPFILTEROPTIONS* options, const char* key, const 
 }
 
 } // extern "C"
+
+MRPSUPPORT_SINGLE_FILTER_EXPORTS(Adapter)

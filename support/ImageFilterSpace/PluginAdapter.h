@@ -165,3 +165,33 @@ private:
 };
 
 } // namespace ImageFilterSpace
+
+// Defines the per-frame and record entry points of a library whose one edit filter (index 0)
+// is served by `Adapter`, a PluginAdapter: GetEditFilterInformation, GetFilterCaps (dependent
+// frames accepted, nothing else), GetDefaultFilterOptions, GetPreferredFormat,
+// OpenFilterStream, CloseFilterStream and Filter. The library adds GetPluginInfo and, as it
+// needs, ModifyFilterOptions and SetFilterOptionText.
+#define MRPSUPPORT_SINGLE_FILTER_EXPORTS(Adapter)                                                  \
+    extern "C" {                                                                                   \
+    MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index) {                   \
+        return index == 0 && info != nullptr ? Adapter::Information(info) : 0;                     \
+    }                                                                                              \
+    MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index) {                                   \
+        return index == 0 && capability == MRP_CAP_ACCEPTS_DEPENDENT_FRAMES;                       \
+    }                                                                                              \
+    MRPBOOL16 GetDefaultFilterOptions(MRPFILTEROPTIONS* options, int32_t index) {                  \
+        return index == 0 ? Adapter::Defaults(options) : 0;                                        \
+    }                                                                                              \
+    MRPBOOL16 GetPreferredFormat(void* format, int32_t index) {                                    \
+        return index == 0 ? Adapter::PreferredFormat(format) : 0;                                  \
+    }                                                                                              \
+    MRPBOOL16 OpenFilterStream(MRPFILTEROPTIONS* options, void*, void*, int32_t index) {           \
+        return index == 0 ? Adapter::OpenStream(options) : 0;                                      \
+    }                                                                                              \
+    MRPBOOL16 CloseFilterStream(MRPFILTEROPTIONS* options, int32_t index) {                        \
+        return index == 0 ? Adapter::CloseStream(options) : 0;                                     \
+    }                                                                                              \
+    MRPBOOL16 Filter(MRPFILTEROPTIONS* options, void* data, int32_t index) {                       \
+        return index == 0 ? Adapter::Filter(options, data) : 0;                                    \
+    }                                                                                              \
+    }

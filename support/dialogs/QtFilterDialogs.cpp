@@ -4,8 +4,25 @@
 #include <QMessageBox>
 
 #include "LevelDialogs.h"
+#include "ListDialog.h"
+
+#include <dlfcn.h>
 
 namespace mrpdialogs {
+namespace {
+
+// Qt sets up process-wide state once and cannot be unloaded cleanly; in a host without a Qt
+// of its own, unloading the plug-in would take Qt with it. So Qt stays loaded from the
+// plug-in's first load on.
+[[gnu::constructor]] void KeepQtLoaded() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&QApplication::staticMetaObject), &info) != 0 &&
+        info.dli_fname != nullptr) {
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
+} // namespace
 
 std::unique_ptr<GeneralSpace::Dialogs> MakeDialogs(void* parent) {
     if (parent == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
@@ -44,8 +61,14 @@ GeneralSpace::Bool QtFilterDialogs::EditRgbLevels(float& red, float& green, floa
     return GeneralSpace::True;
 }
 
-GeneralSpace::Bool QtFilterDialogs::EditList(GeneralSpace::ListDialogState&) {
-    return GeneralSpace::False;
+GeneralSpace::Bool QtFilterDialogs::EditList(GeneralSpace::ListDialogState& state) {
+    ListDialog dialog(
+        state, [this](const QString& text) { ShowMessage(text.toStdString()); }, m_parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return GeneralSpace::False;
+    }
+    state = dialog.Result();
+    return GeneralSpace::True;
 }
 
 } // namespace mrpdialogs

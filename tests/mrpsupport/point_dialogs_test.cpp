@@ -16,18 +16,14 @@
 #include "ImageFilterSpace/ContrastFilter.h"
 #include "ImageFilterSpace/RgbFilter.h"
 #include "QtFilterDialogs.h"
+#include "qt_application.h"
 
 using namespace ImageFilterSpace;
 
 namespace {
 
-int argc = 1;
-char name[] = "test";
-char* argv[] = {name, nullptr};
-
 QApplication& App() {
-    static QApplication app(argc, argv);
-    return app;
+    return mrptest::Application();
 }
 
 // Runs `drive` on the dialog once it shows, then presses OK (or Cancel).

@@ -1,5 +1,6 @@
 #include "program_folder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
 #include <fstream>
@@ -66,6 +67,14 @@ void ProgramFolder::AddPluginFile(const std::filesystem::path& file) {
 RunResult ProgramFolder::Run(const std::vector<std::string>& arguments) const {
     std::vector<std::string> words{Program().string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
+    return RunProcess(
+        words,
+        {"XDG_CONFIG_HOME=" + (m_root / "config").string(), "XDG_DATA_HOME=" + DataHome().string()},
+        m_root);
+}
+
+RunResult RunProcess(std::vector<std::string> words, const std::vector<std::string>& extra,
+                     const std::filesystem::path& scratch) {
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -74,27 +83,29 @@ RunResult ProgramFolder::Run(const std::vector<std::string>& arguments) const {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
-        if (!text.starts_with("XDG_CONFIG_HOME=") && !text.starts_with("XDG_DATA_HOME=")) {
+        const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
+            return text.starts_with(e.substr(0, e.find('=') + 1));
+        });
+        if (!replaced) {
             environment.emplace_back(text);
         }
     }
-    environment.push_back("XDG_CONFIG_HOME=" + (m_root / "config").string());
-    environment.push_back("XDG_DATA_HOME=" + DataHome().string());
+    environment.insert(environment.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (std::string& entry : environment) {
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
 
-    const std::string out = (m_root / ".stdout").string();
-    const std::string err = (m_root / ".stderr").string();
+    const std::string out = (scratch / ".stdout").string();
+    const std::string err = (scratch / ".stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     RunResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

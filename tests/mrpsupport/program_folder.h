@@ -37,6 +37,11 @@ private:
     std::filesystem::path m_root;
 };
 
+// Runs argv[0] (a path) with the environment plus `environment` (NAME=VALUE entries that
+// replace inherited ones), its output captured through files in `scratch`.
+RunResult RunProcess(std::vector<std::string> argv, const std::vector<std::string>& environment,
+                     const std::filesystem::path& scratch);
+
 // The build's own filters folder.
 std::filesystem::path BuiltFilters();
 std::string CorpusImage(const std::string& name);

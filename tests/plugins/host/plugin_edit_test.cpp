@@ -155,6 +155,28 @@ TEST_F(PluginEditTest, ACancelledDialogLeavesTheOptionsAsTheyWere) {
               kDefaultOptionWord);
 }
 
+TEST_F(PluginEditTest, NamedOptionsAreSetOnWorkingCopiesTheFilterAccepts) {
+    std::string error;
+    HXPluginEditFilter plain(library, kPlain);
+    EXPECT_FALSE(plain.SetOptionText("word", "5", error));
+    EXPECT_EQ(error, "this edit filter has no options");
+
+    HXPluginEditFilter filter(library, kDialog);
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* error; // null: accepted
+        uint32_t word;     // the option word afterwards
+    };
+    for (const Case& c : {Case{"word", "123", nullptr, 123u},
+                          Case{"word", "1x", "word must be a decimal number", 123u},
+                          Case{"colour", "1", "unknown option; the only one is word", 123u}}) {
+        EXPECT_EQ(filter.SetOptionText(c.key, c.value, error), c.error == nullptr) << c.key;
+        EXPECT_EQ(error, c.error != nullptr ? c.error : "") << c.key;
+        EXPECT_EQ(OptionWord(filter.GetOptions()), c.word) << c.key;
+    }
+}
+
 TEST_F(PluginEditTest, NamesTheFilterByItsMenuTextAndLibrary) {
     HXPluginEditFilter filter(library, kDialog);
     std::string name;
