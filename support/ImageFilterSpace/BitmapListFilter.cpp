@@ -91,6 +91,7 @@ void BitmapListFilter::Blend(BitmapInfo& source, BitmapInfo& target) {
     }
     PackedRaster24 over;
     over.Initialize(BitmapSpace::InfoOf(tiled));
+    PrepareBlend();
     for (int32_t row = 0; row < from.ClipHeight(); ++row) {
         BlendRow(from.LineStart(), over.LineStart(), to.LineStart(), from.ClipWidth());
         from.NewLine();

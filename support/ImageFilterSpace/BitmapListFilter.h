@@ -42,6 +42,8 @@ protected:
     void Copy(MRPFILTEROPTIONS& options);
     virtual BitmapList& List() const = 0;
     virtual GeneralSpace::ListDialog DialogKind() const = 0;
+    // Called before the rows of each frame, for tables that depend on the level.
+    virtual void PrepareBlend() {}
     // One row: count pixels of in blended with the bitmap's, written to out.
     virtual void BlendRow(const BitmapSpace::PackedRaster24::Pixel* in,
                           const BitmapSpace::PackedRaster24::Pixel* bitmap,

@@ -6,10 +6,22 @@
 namespace ImageFilterSpace {
 namespace {
 
+// Byte by byte: each byte of a row is one channel, in the order blue, green, red. The three
+// loads come before the three stores, so that no store can make the compiler load again.
 void MapRow(const ChannelTables& tables, const Pixel24* source, Pixel24* target, int32_t count) {
-    for (int32_t x = 0; x < count; ++x) {
-        const Pixel24 in = source[x];
-        target[x] = {tables.blue[in.blue], tables.green[in.green], tables.red[in.red]};
+    const auto* in = reinterpret_cast<const unsigned char*>(source);
+    auto* out = reinterpret_cast<unsigned char*>(target);
+    const std::size_t bytes = static_cast<std::size_t>(count) * 3;
+    const unsigned char* blue = tables.blue.data();
+    const unsigned char* green = tables.green.data();
+    const unsigned char* red = tables.red.data();
+    for (std::size_t i = 0; i < bytes; i += 3) {
+        const unsigned char b = blue[in[i]];
+        const unsigned char g = green[in[i + 1]];
+        const unsigned char r = red[in[i + 2]];
+        out[i] = b;
+        out[i + 1] = g;
+        out[i + 2] = r;
     }
 }
 

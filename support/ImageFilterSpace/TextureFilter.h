@@ -1,6 +1,8 @@
 // Shifts each pixel's brightness toward the brightness of a tiled texture, by the strength.
 #pragma once
 
+#include <array>
+
 #include "ImageFilterSpace/BitmapListFilter.h"
 
 namespace ImageFilterSpace {
@@ -32,9 +34,15 @@ protected:
     GeneralSpace::ListDialog DialogKind() const override {
         return GeneralSpace::ListDialog::Texture;
     }
+    void PrepareBlend() override;
     void BlendRow(const BitmapSpace::PackedRaster24::Pixel* in,
                   const BitmapSpace::PackedRaster24::Pixel* bitmap,
                   BitmapSpace::PackedRaster24::Pixel* out, int32_t count) const override;
+
+private:
+    // (t - a) x level truncated, for every difference t - a from -255 to 255.
+    std::array<int16_t, 511> m_shifts{};
+    float m_shiftsLevel = -1.0F;
 };
 
 } // namespace ImageFilterSpace

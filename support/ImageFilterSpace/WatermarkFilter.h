@@ -1,6 +1,8 @@
 // Adds the colour of a tiled watermark, scaled by the strength, to each pixel.
 #pragma once
 
+#include <vector>
+
 #include "ImageFilterSpace/BitmapListFilter.h"
 
 namespace ImageFilterSpace {
@@ -32,9 +34,15 @@ protected:
     GeneralSpace::ListDialog DialogKind() const override {
         return GeneralSpace::ListDialog::Watermark;
     }
+    void PrepareBlend() override;
     void BlendRow(const BitmapSpace::PackedRaster24::Pixel* in,
                   const BitmapSpace::PackedRaster24::Pixel* bitmap,
                   BitmapSpace::PackedRaster24::Pixel* out, int32_t count) const override;
+
+private:
+    // The blend of every watermark channel (high byte) with every frame channel (low byte).
+    std::vector<unsigned char> m_sums;
+    float m_sumsLevel = -1.0F;
 };
 
 } // namespace ImageFilterSpace
