@@ -4,7 +4,9 @@
 //
 // A filter object lives from OpenFilterStream to CloseFilterStream, keyed by the host's
 // options block, so that state such as a tiled texture is built once per run of frames.
-// Outside a stream each Filter call builds its own.
+// Outside a stream each Filter call builds its own. The filters share class-wide state (the
+// installed-bitmap lists) without locks of their own, so every call that builds or uses a
+// filter object holds the adapter's lock.
 #pragma once
 
 #include <cstring>
@@ -42,6 +44,7 @@ public:
             if (!Fits(options)) {
                 return false;
             }
+            std::lock_guard lock(Streams().mutex);
             FilterClass filter;
             filter.GetState(*options);
             return true;
@@ -59,6 +62,7 @@ public:
                 if (!Fits(options)) {
                     return false;
                 }
+                std::lock_guard lock(Streams().mutex);
                 FilterClass filter(*options);
                 if (!filter.AlterState()) {
                     return false;
@@ -89,9 +93,8 @@ public:
             if (!Fits(options)) {
                 return false;
             }
-            auto filter = std::make_unique<FilterClass>(*options);
             std::lock_guard lock(Streams().mutex);
-            Streams().filters[options] = std::move(filter);
+            Streams().filters[options] = std::make_unique<FilterClass>(*options);
             return true;
         });
     }
@@ -122,10 +125,9 @@ public:
                     BitmapSpace::RowWidth(source.biWidth, 8) * source.biHeight);
                 std::memcpy(Raster8(target), Raster8(source), rows);
             }
-            std::unique_lock lock(Streams().mutex);
+            std::lock_guard lock(Streams().mutex);
             auto found = Streams().filters.find(options);
             if (found == Streams().filters.end()) {
-                lock.unlock();
                 FilterClass filter(*options);
                 filter.PerformCopy(source, target);
                 return true;
