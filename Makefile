@@ -4,6 +4,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+NOGUI_BUILD ?= build-nogui
 WERROR     ?= ON
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
@@ -14,7 +15,7 @@ export CCACHE_NOHASHDIR := 1
 
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps configure build test run bench asan tsan clean format fuzz
+.PHONY: all deps configure build test run bench asan tsan nogui clean format fuzz
 
 all: build
 
@@ -62,11 +63,17 @@ tsan: deps
 	@$(call CTEST_REPORT,TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS),$(TSAN_BUILD)/ctest.log)
 
+# The core libraries configured without the Qt targets: proof that the core needs no Qt.
+nogui: deps
+	@cmake -S . -B $(NOGUI_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRASTEL_GUI=OFF \
+		-DMIRASTEL_WERROR=$(WERROR) $(LAUNCHER) >/dev/null
+	@cmake --build $(NOGUI_BUILD) -j $(JOBS) --target core_libraries
+
 format:
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(NOGUI_BUILD)
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRASTEL_FUZZ=ON \

@@ -11,10 +11,10 @@
 
 #include "HXProgress.h"
 #include "HXUserInterface.h"
+#include "HXWindow.h"
 
 class CMirastelDoc;
 class HXExportFilter;
-using HXWindow = void*; // the parent widget of a dialog, possibly null
 
 // What the Save As dialog answers: the file, a clone of the chosen export filter (not yet
 // bound to the file) and the range: 0 whole movie, 1 the selection, 2 the current frame.

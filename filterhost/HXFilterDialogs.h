@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-using HXWindow = void*; // the parent widget of a dialog, possibly null
+#include "HXWindow.h"
 
 class HXFilterDialogs {
 public:

@@ -12,8 +12,7 @@
 #include "HXExclusiveObject.h"
 #include "HXFilterDLL.h"
 #include "HXPluginOptionsBlock.h"
-
-using HXWindow = void*; // the parent widget of a dialog, possibly null
+#include "HXWindow.h"
 
 // Holds one load of a library for a scope; Loaded() tells whether the load succeeded.
 class HXLibraryLoad {

@@ -5,6 +5,20 @@
  * 64-bit rules: fields keep their order; integers, flags and sizes stay 32-bit; fields holding
  * an address are pointer-sized with natural alignment. Handles are uintptr_t with all bits set
  * for failure. BOOL16 results travel as 32-bit integers of which only the low 16 bits count.
+ *
+ * What a plug-in can rely on:
+ * - Threads: the host calls from its user-interface thread and from the player's thread. Calls
+ *   into one library are serialised by one lock per library (the library lock), except
+ *   ReadData and WriteData, which are serialised per filter instance only: two documents may
+ *   read through two instances of one import filter at once, so per-file state belongs behind
+ *   the handle, never in globals.
+ * - Lifetime: the library stays loaded from before an open until after the matching close, and
+ *   between OpenFilterStream and CloseFilterStream; outside those spans the host may unload it.
+ *   State that must outlive a span lives in the filter's options block.
+ * - Options blocks: word 0 is the block's size; the host allocates it, has the plug-in fill
+ *   the defaults, and passes the instance's own block on every call (a working copy to the
+ *   Modify... calls, kept only when they return true). Blocks are never copied between
+ *   instances.
  */
 #ifndef MRPPLUGIN_H
 #define MRPPLUGIN_H
@@ -22,6 +36,11 @@ typedef void* MRPWINDOW; /* the host's parent widget, possibly null */
 #define MRP_INVALID_HANDLE ((MRPHANDLE) ~(uintptr_t)0)
 #define MRP_BOOL16_OK(value) (((value)&0xFFFFu) != 0)
 
+/*
+ * The version a plug-in writes into MRPPLUGININFO.version. The host does not interpret the
+ * field: a library is accepted or refused by its record sizes and its entry points, never by
+ * this number, so plug-ins that write another one keep loading.
+ */
 #define MRP_PLUGIN_VERSION 100
 
 /* Edit filter stream kinds (not the stream-kind bits of the media records). */
@@ -157,15 +176,15 @@ typedef MRPBOOL16 (*MRPSetExportOptionTextFn)(MRPFILTEROPTIONS* options, const c
  * returns false with a one-line message in error as SetExportOptionText does. The host sets
  * them again whenever it loads the library anew. */
 typedef MRPBOOL16 (*MRPSetImportOptionTextFn)(const char* key, const char* value, char* error,
-                                               int32_t errorSize, int32_t index);
+                                              int32_t errorSize, int32_t index);
 /* Optional: OpenExport into a file the host has already made and opened for writing as the
  * descriptor fd (empty, readable by its owner only); path is that file's name, for messages.
  * The plug-in writes through a duplicate of fd, so it never opens the file again by its name,
  * and closes the duplicate in CloseExport; the host closes its own. Without this export the
  * host calls OpenExport with the path. */
 typedef MRPHANDLE (*MRPOpenExportFileFn)(int32_t fd, const char* path, MRPMOVIEINFO* movie,
-                                          MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options,
-                                          int32_t index);
+                                         MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options,
+                                         int32_t index);
 
 /* Edit filters. The format arguments point at an MRPIMAGEDATAFORMAT or MRPSOUNDDATAFORMAT,
  * and the data argument of Filter at an MRPFILTERDATA or MRPSOUNDFILTERDATA, by stream kind. */

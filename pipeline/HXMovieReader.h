@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "HXWindow.h"
 #include "mrpmedia.h"
-
-using HXWindow = void*; // the parent widget of a dialog, possibly null
 
 class HXMovieReader {
 public:

@@ -1,5 +1,20 @@
 // The contract of every frame source in a movie's chain, and the conversion of what a source
 // delivers into the format each reader asks for.
+//
+// Rules a caller must know:
+// - Open counts: every OpenStream that succeeds is matched by one CloseStream. The first open
+//   of a stream with a wanted format different from the source's own builds the conversion
+//   stages; later opens share them whatever they ask for. Frames are read only from open
+//   streams. The idle event is set whenever no stream of the source is open, and the manager
+//   waits on it before it replaces or re-points a source.
+// - Locks: the object lock serialises whole operations; each stream slot has its own lock for
+//   its open count, stages and reads, so a sound read does not wait for a video conversion.
+//   Take the object lock before a stream lock; a source calls its inputs while holding its own
+//   locks, always towards older sources, so no cycle can form.
+// - Ownership: ReadFrame fills out[i] with a buffer the source owns (its own or a conversion
+//   stage's), valid until the next ReadFrame of that stream or until it is closed; callers never
+//   free it. GetStreamInfo returns a borrowed description; CopyStreamInfo a caller-owned copy.
+// - Threads: sources are used from the user-interface thread and the player's thread.
 #pragma once
 
 #include <array>
@@ -12,10 +27,10 @@
 #include "HXFormatConversionStream.h"
 #include "HXStreamBuffer.h"
 #include "HXStreamInfo.h"
+#include "HXWindow.h"
 
 class HXVideoSourceManager;
 
-using HXWindow = void*; // the parent widget of a dialog, possibly null
 inline constexpr int kStreamSlots = 2;
 using HXWantedStreams = std::array<const MRPSTREAMINFO*, kStreamSlots>;
 using HXStreamBuffers = std::array<HXStreamBuffer*, kStreamSlots>;

@@ -1,5 +1,18 @@
 // The owner of every frame source of one movie, the current source, and the list of active
 // entries that is both the undo history and the processing script.
+//
+// Invariants a caller must keep and may rely on:
+// - The chain: sources are only ever appended; an index, once handed out, names the same
+//   source until the manager goes. A source refers to its inputs by index, always to older
+//   ones. Operations that need upper layers (filters, stills, inserts, reconciliations) live
+//   with those layers as free functions over the manager.
+// - Change: PrepareForChange must succeed before a source is appended for a new entry or an
+//   existing one is re-pointed; it stops playback and waits for the current source to go idle.
+// - History: every active entry names the source that became current and the one before it.
+//   The current index is always the last entry's source (or -1 before the first). Undo drops
+//   the last entry into the single redo slot; any new entry, and deleting a script entry,
+//   empties that slot. Entry 0 of the script is the entry that started the current base (an
+//   open, a build or a render); Undo never goes past the first entry.
 #pragma once
 
 #include <cstdint>

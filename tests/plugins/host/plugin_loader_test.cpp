@@ -73,6 +73,20 @@ TEST_F(PluginLoaderTest, RegistersTheValidFiltersOfEveryLibraryAndSkipsTheRest) 
     EXPECT_EQ(reduce->GetModuleName(), full);
 }
 
+// The version field is the plug-in's to fill; the loader takes a library whatever it says.
+TEST_F(PluginLoaderTest, TheVersionFieldDoesNotDecideWhetherALibraryLoads) {
+    const std::string current = folder.AddFixture("a_full", "a_current.so");
+    const std::string zero = folder.AddFixture("g_version0", "g_zero.so");
+    const std::string later = folder.AddFixture("h_version999", "h_later.so");
+    EXPECT_TRUE(registry.LoadPlugins(folder.Path().string(), ui, nullptr));
+    EXPECT_TRUE(ui.messages.empty());
+    const std::string modules[] = {current, zero, later};
+    ASSERT_EQ(registry.EditFilters().size(), 2 * std::size(modules));
+    for (std::size_t i = 0; i < registry.EditFilters().size(); ++i) {
+        EXPECT_EQ(registry.EditFilters()[i]->GetModuleName(), modules[i / 2]);
+    }
+}
+
 TEST_F(PluginLoaderTest, LoadsLibrariesInNameOrder) {
     const std::string second = folder.AddFixture("a_full", "m_second.so");
     const std::string first = folder.AddFixture("a_full", "b_first.so");
