@@ -197,23 +197,6 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
         },
         m_frame.get());
 
-    if (m_options.registerShell) {
-        QList<HXFileTypeRecord> types;
-        for (const std::unique_ptr<HXImportFilter>& filter : m_registry->ImportFilters()) {
-            if (const MRPIMPORTINFO* info = filter->GetImportInfo()) {
-                types.push_back(
-                    {QString::fromUtf8(info->extension,
-                                       static_cast<qsizetype>(::strnlen(info->extension, 4))),
-                     QString::fromUtf8(info->name,
-                                       static_cast<qsizetype>(::strnlen(info->name, 256)))});
-            }
-        }
-        HXShellRegistration registration(QApplication::applicationFilePath(),
-                                         HXShellRegistration::DefaultDataHome(),
-                                         HXShellRegistration::DefaultConfigHome());
-        registration.Register(types);
-    }
-
     m_wakeUp = std::make_unique<HXWakeUpEvent>([this] { IdleUpdateViews(); });
     if (socket) {
         m_server = std::make_unique<HXShellServer>();
@@ -269,11 +252,33 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
         }
     }
     m_ready = true;
+    // The desktop learns of the file types once the window is up: reading the system's MIME
+    // database takes longer than showing the first frame.
+    QTimer::singleShot(0, this, &CMirastelApp::RegisterShell);
     if (m_conversations == 0) {
         ProcessDDECommands(true);
     }
     m_frame->UpdateCommandUI();
     return StartResult::Running;
+}
+
+void CMirastelApp::RegisterShell() {
+    if (!m_options.registerShell || !m_registry) {
+        return;
+    }
+    QList<HXFileTypeRecord> types;
+    for (const std::unique_ptr<HXImportFilter>& filter : m_registry->ImportFilters()) {
+        if (const MRPIMPORTINFO* info = filter->GetImportInfo()) {
+            types.push_back({QString::fromUtf8(info->extension, static_cast<qsizetype>(
+                                                                    ::strnlen(info->extension, 4))),
+                             QString::fromUtf8(
+                                 info->name, static_cast<qsizetype>(::strnlen(info->name, 256)))});
+        }
+    }
+    HXShellRegistration registration(QApplication::applicationFilePath(),
+                                     HXShellRegistration::DefaultDataHome(),
+                                     HXShellRegistration::DefaultConfigHome());
+    registration.Register(types);
 }
 
 std::unique_ptr<CMirastelDoc> CMirastelApp::NewDocument() {

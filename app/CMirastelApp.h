@@ -97,6 +97,7 @@ private:
     bool AddWindow(std::unique_ptr<CMirastelDoc> document);
     std::unique_ptr<CMirastelDoc> NewDocument();
     void BuildFilterMenusOnce();
+    void RegisterShell();
     void UpdatePanes();
     void RefreshRecentFiles();
     void OnConversationStarted();

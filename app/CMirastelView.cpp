@@ -1,6 +1,34 @@
 #include "CMirastelView.h"
 
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "CMirastelDoc.h"
+
+namespace {
+
+// The start-up benchmark sets MIRASTEL_EXIT_AFTER_FIRST_FRAME: the program then ends once
+// the first frame is on the screen, reporting its peak resident memory on stderr.
+bool ExitAfterFirstFrame() {
+    static const bool wanted = std::getenv("MIRASTEL_EXIT_AFTER_FIRST_FRAME") != nullptr;
+    return wanted;
+}
+
+void ReportPeakMemory() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            std::fprintf(stderr, "mirastel: first frame shown, peak %s\n", line.substr(6).c_str());
+        }
+    }
+}
+
+} // namespace
 
 CMirastelView::CMirastelView(CMirastelDoc& document, QWidget* parent)
     : QWidget(parent), m_document(document) {
@@ -22,4 +50,14 @@ void CMirastelView::paintEvent(QPaintEvent* event) {
         emit firstPaint();
     }
     Paint(event);
+    static bool reported = false;
+    if (ExitAfterFirstFrame() && !reported && HasFrameShown()) {
+        reported = true;
+        ReportPeakMemory();
+        // Once the painted frame has gone to the screen; the clean-up is not measured.
+        QTimer::singleShot(0, [] {
+            std::fflush(stderr);
+            std::_Exit(0);
+        });
+    }
 }

@@ -23,6 +23,8 @@ public:
     virtual bool GetEstimateText(std::string& text) const;
     // The first update after the window opens: the movie's first frame.
     virtual void OnInitialUpdate() = 0;
+    // Whether a frame of the movie is on the screen.
+    virtual bool HasFrameShown() const { return false; }
 
 signals:
     // Emitted on the first paint of a view, when the filter menus are due.

@@ -24,6 +24,7 @@ public:
     void OnUpdate(void* sender, int64_t hint, void* data) override;
     void OnSelectionChanged(int32_t first, int32_t last) override;
     void OnInitialUpdate() override;
+    bool HasFrameShown() const override { return !m_image.isNull(); }
 
     void SetCurrentFrame(int32_t frame);
     // The frame last drawn, as shown; null before one was read.

@@ -27,6 +27,8 @@ QString HXOverlayBrowseFileDialog::NameFilters() {
 
 bool HXOverlayBrowseFileDialog::Run(QWidget* parent) {
     QFileDialog dialog(parent, Title(m_overlay));
+    // Qt's own dialog, the same on every desktop and drivable by tests.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(NameFilters().split(QStringLiteral(";;")));

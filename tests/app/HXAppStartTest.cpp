@@ -1,6 +1,7 @@
 // Start-up, the movie window, the menus and their enabling, the filter menus and the
 // recent-file list.
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "HXFilterMenuBuilder.h"
 #include "HXFilterRegistry.h"
 #include "HXFrameView.h"
+#include "HXHelp.h"
 #include "HXRecentFileList.h"
 #include "HXResourceIds.h"
 
@@ -120,6 +122,24 @@ TEST_F(AppStart, EditingCommandsFollowTheSelectionAndUndo) {
     frame.Action(HXAppCommand::kUndo)->trigger();
     EXPECT_EQ(frame.Action(HXAppCommand::kRedo)->text(), "Red&o Reverse");
     EXPECT_EQ(app->ActiveDocument()->GetManager().GetScriptLength(), 1);
+}
+
+TEST_F(AppStart, EveryDialogsHelpContextHasItsAnchorInTheHelpBook) {
+    QFile book(HelpFolder() + "/index.html");
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(book.readAll());
+    for (int dialog : {178, 169, 167, 171, 135, 190, 180, 148, 172, 179, 168, 194, 145, 147, 154,
+                       174, 177, 198, 146}) {
+        const int context = HelpContextOf(dialog);
+        ASSERT_NE(context, 0) << dialog;
+        EXPECT_TRUE(text.contains(QStringLiteral("id=\"context-%1\"").arg(context))) << context;
+        EXPECT_TRUE(HelpUrl(context).endsWith(QStringLiteral("#context-%1").arg(context)));
+    }
+    EXPECT_EQ(HelpContextOf(100), 0);
+    ShowDialogHelp(135);
+    ASSERT_NE(HelpWindow(), nullptr);
+    EXPECT_TRUE(HelpWindow()->isVisible());
+    HelpWindow()->close();
 }
 
 TEST_F(AppStart, TheRecentFileListKeepsFourNewestFirst) {
