@@ -83,8 +83,11 @@ int RunRaw(int argc, char** argv) {
     if (!filter) {
         return 2;
     }
-    mrpbench::Packed source = mrpbench::MakeFrame(width, height);
-    mrpbench::Packed target = mrpbench::MakeFrame(width, height);
+    // Every frame comes from the file: nothing to draw first.
+    mrpbench::Packed source;
+    BitmapSpace::CreatePacked(width, height, 24, source);
+    mrpbench::Packed target;
+    BitmapSpace::CreatePacked(width, height, 24, target);
     const auto rowWidth = static_cast<std::size_t>(BitmapSpace::RowWidth(width, 24));
     const auto rowBytes = static_cast<std::size_t>(width) * 3;
     std::FILE* frames = std::fopen(argv[3], "rb");
