@@ -58,7 +58,8 @@ TEST(PointFilters, BrightnessAddsTheLevelClamped) {
 }
 
 TEST(PointFilters, ContrastTablesAtTheEndsOfTheRange) {
-    const ContrastFilter::Lut& identity = Contrast(0).Table();
+    const ContrastFilter none = Contrast(0);
+    const ContrastFilter::Lut& identity = none.Table();
     for (int i = 0; i < 256; ++i) {
         ASSERT_EQ(identity[i], i);
     }
