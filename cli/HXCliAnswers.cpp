@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kQuestions = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kQuestions = {{
     {"depth", "existing|new"},
     {"palette", "existing|new|both"},
     {"size", "existing|new"},
@@ -15,6 +15,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kQuestion
     {"whole", "yes|no"},
     {"convert", "yes|no"},
     {"savepalette", "yes|no"},
+    {"basechanged", "go-on|stop"},
 }};
 
 bool IsChoice(std::string_view choices, std::string_view value) {

@@ -21,14 +21,20 @@ struct CommandRules {
 
 const std::vector<CommandRules>& Rules() {
     static const std::vector<CommandRules> rules = {
-        {"info", 1, 1, false, {"--json", "--import"}},
+        {"info", 1, 1, false, {"--json", "--import", "--answer"}},
         {"filters", 0, 0, false, {"--json"}},
         {"convert",
          2,
          2,
          true,
          {"--range", "--streams", "--answer", "--export-option", "--script", "--import",
-          "--progress", "--quiet", "--threads", "--cache-mb"}},
+          "--progress", "--quiet", "--threads", "--cache-mb", "--save-project"}},
+        {"render",
+         2,
+         2,
+         false,
+         {"--range", "--streams", "--answer", "--export-option", "--script", "--progress",
+          "--quiet", "--threads", "--cache-mb"}},
         {"frame",
          3,
          3,
@@ -46,8 +52,9 @@ const std::vector<CommandRules>& Rules() {
 }
 
 const std::set<std::string_view> kValueOptions = {
-    "--select", "--at",    "--fps",           "--resize",  "--filter", "--insert",  "--replace",
-    "--answer", "--range", "--export-option", "--streams", "--import", "--threads", "--cache-mb"};
+    "--select",  "--at",      "--fps",     "--resize",   "--filter",
+    "--insert",  "--replace", "--answer",  "--range",    "--export-option",
+    "--streams", "--import",  "--threads", "--cache-mb", "--save-project"};
 
 const std::set<std::string_view> kOperations = {
     "--select", "--at",     "--delete", "--crop",    "--reverse", "--pingpong", "--fps",
@@ -196,6 +203,14 @@ bool CommonOption(std::string_view option, std::string_view value, HXCliArgument
             return false;
         }
         (threads ? parsed.threads : parsed.cacheMb) = static_cast<unsigned>(number);
+        return true;
+    }
+    if (option == "--save-project") {
+        if (value.empty()) {
+            error = "--save-project needs the project file's name";
+            return false;
+        }
+        parsed.saveProject = std::string(value);
         return true;
     }
     if (option == "--script") {

@@ -64,6 +64,7 @@ struct HXCliArguments {
     bool sound = true;
     HXExportOptionList exportOptions; // the --export-option pairs, in command-line order
     std::string importExtension;
+    std::string saveProject; // convert --save-project
     bool script = false;
     bool json = false;
     bool riff = false;

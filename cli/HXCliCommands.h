@@ -6,6 +6,7 @@
 int RunInfo(HXCliArguments& arguments);
 int RunFilters(HXCliArguments& arguments);
 int RunConvert(HXCliArguments& arguments);
+int RunRender(HXCliArguments& arguments);
 int RunFrame(HXCliArguments& arguments);
 int RunBuild(HXCliArguments& arguments);
 int RunPalette(HXCliArguments& arguments);

@@ -8,6 +8,7 @@
 #include "HXCliCommands.h"
 #include "HXCliMessage.h"
 #include "HXCliOperations.h"
+#include "HXCliProject.h"
 #include "HXCliSession.h"
 #include "HXSavePalette.h"
 
@@ -75,7 +76,24 @@ int RunConvert(HXCliArguments& arguments) {
     if (!session.OpenInput(arguments.positional[0])) {
         return session.Failure({});
     }
-    return EditAndSave(session, arguments.positional[1]);
+    const int status = EditAndSave(session, arguments.positional[1]);
+    if (status != kExitOk || arguments.saveProject.empty()) {
+        return status;
+    }
+    return SaveSessionProject(session, arguments.positional[0], arguments.saveProject);
+}
+
+int RunRender(HXCliArguments& arguments) {
+    HXCliSession session(arguments);
+    const int status = OpenProject(session, arguments.positional[0]);
+    if (status != kExitOk) {
+        return status;
+    }
+    const std::string& out = arguments.positional[1];
+    session.Dialogs().savePalettePath = PaletteBeside(out);
+    int range = 0;
+    const int ranged = ExportRange(session, range);
+    return ranged == kExitOk ? Save(session, out, range) : ranged;
 }
 
 int RunFrame(HXCliArguments& arguments) {

@@ -19,9 +19,7 @@
 #include "HXTransparentFilter.h"
 #include "palette_file.h"
 
-namespace {
-
-std::string MenuName(const HXEditFilter& filter) {
+std::string CliFilterName(const HXEditFilter& filter) {
     std::string name;
     for (const char c : std::string_view(filter.GetEditFilterInfo().item)) {
         if (c == '\0') {
@@ -33,6 +31,8 @@ std::string MenuName(const HXEditFilter& filter) {
     }
     return name;
 }
+
+namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -47,14 +47,18 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-HXEditFilter* FindFilter(HXFilterRegistry& registry, std::string_view name) {
+} // namespace
+
+HXEditFilter* FindCliFilter(HXFilterRegistry& registry, std::string_view name) {
     for (const std::unique_ptr<HXEditFilter>& filter : registry.EditFilters()) {
-        if (SameName(MenuName(*filter), name)) {
+        if (SameName(CliFilterName(*filter), name)) {
             return filter.get();
         }
     }
     return nullptr;
 }
+
+namespace {
 
 // Settings under which a built-in filter gives back its input: such a step is most likely a
 // forgotten option, so it is applied as asked but said.
@@ -65,7 +69,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kUnchange
 }};
 
 void WarnWhenUnchanged(const HXEditFilter& prototype, const HXOptionsFilter& named) {
-    const std::string name = MenuName(prototype);
+    const std::string name = CliFilterName(prototype);
     const std::string settings = named.GetOptionText();
     for (const auto& [filter, unchanged] : kUnchangedSettings) {
         if (SameName(name, filter) && settings.starts_with(unchanged) &&
@@ -216,7 +220,7 @@ std::string NotApplicableText(const CMirastelDoc& document, HXEditFilter& filter
 } // namespace
 
 int RunFilterOperation(HXCliSession& session, const HXCliOperation& op) {
-    HXEditFilter* prototype = FindFilter(session.Registry(), op.name);
+    HXEditFilter* prototype = FindCliFilter(session.Registry(), op.name);
     if (prototype == nullptr) {
         return PrintUsageError("Unknown filter: " + op.name + " (mirastel-cli filters lists them)");
     }

@@ -10,8 +10,10 @@ Edits movies with the editor's own document, filters and plug-ins, without a win
 
 Commands:
   info FILE [--json]                    the movie's properties and the filter that opens it
+                                        (for a .mrproj project: its processing script)
   filters [--json]                      every registered import, export and edit filter
   convert IN OUT [OPERATION...]         open IN, apply the operations, save as OUT
+  render P.mrproj OUT [--range F-L]     rebuild a project's movie and save it as OUT
   frame IN N OUT [OPERATION...]         frame N of the edited movie as a still (or a movie)
   build OUT FILE... [--fps N] [--sort]  a movie from still images, then as convert
   palette IN OUT.pal [--riff]           save the palette of a 256-colour movie
@@ -24,7 +26,8 @@ Settings: $XDG_CONFIG_HOME/Halvex/Mirastel.conf, shared with the editor.
 constexpr std::string_view kInfo = R"(Usage: mirastel-cli info FILE [--json] [--import EXT]
 
 Shows the movie as its Properties dialog does: file, length, frames, width, height, colours,
-frames per second and audio format, and the import filter that opened it.
+frames per second and audio format, and the import filter that opened it. For a project
+(FILE.mrproj) it rebuilds the movie and lists its processing script as convert --script does.
 
   --json        print one JSON object instead of text
   --import EXT  open FILE with the import filter of that file type, as if chosen in the
@@ -64,6 +67,7 @@ Operations, applied in order; each becomes one entry of the processing script:
 Questions the operations and the save ask are answered with --answer KEY=CHOICE:
   depth=existing|new  palette=existing|new|both  size=existing|new  audio=existing|new
   rate=existing|new  drop=yes|no  whole=yes|no  convert=yes|no  savepalette=yes|no
+  basechanged=go-on|stop (render: a file the project names changed since it was saved)
 A question without an answer ends the command and names the --answer it needs.
 savepalette=yes saves the palette beside OUT, with the extension .pal. A filter on part of a
 256-colour movie asks whole: yes applies it to the whole movie, no converts the whole movie to
@@ -94,6 +98,20 @@ Options:
   --cache-mb N           memory in MiB the movie reader may hold to read frames backwards
                          (reverse, ping-pong) without decoding again; 0 turns it off
                          (default 512)
+  --save-project P.mrproj
+                         after OUT, write the project of the edited movie: the base file
+                         and every entry of its history, for render and the editor
+)";
+
+constexpr std::string_view kRender =
+    R"(Usage: mirastel-cli render P.mrproj OUT [--range FIRST-LAST] [OPTIONS]
+
+Checks the project and every file and filter it names, opens its base file, runs the
+operations its entries record (undo and redo positions included) and saves the movie to OUT
+as convert does. A base or inserted file that changed since the project was saved stops it
+unless --answer basechanged=go-on is given.
+Options: --range, --streams, --answer, --export-option, --script, --progress, --quiet,
+--threads, --cache-mb as for convert.
 )";
 
 constexpr std::string_view kFrame = R"(Usage: mirastel-cli frame IN N OUT [OPERATION...] [OPTIONS]
@@ -137,6 +155,9 @@ std::string_view HelpText(std::string_view command) {
     }
     if (command == "convert") {
         return convert;
+    }
+    if (command == "render") {
+        return kRender;
     }
     if (command == "frame") {
         return frame;

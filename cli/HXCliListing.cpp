@@ -3,6 +3,8 @@
 #include <string>
 
 #include "HXCliCommands.h"
+#include "HXCliOperations.h"
+#include "HXCliProject.h"
 #include "HXCliSession.h"
 #include "HXJsonText.h"
 #include "HXMovieProperties.h"
@@ -78,6 +80,13 @@ void PrintRow(const FileFilterRow& row) {
 int RunInfo(HXCliArguments& arguments) {
     HXCliSession session(arguments);
     const std::string& path = arguments.positional[0];
+    if (IsProjectPath(path)) {
+        const int status = OpenProject(session, path);
+        if (status == kExitOk) {
+            PrintScript(session.Document().GetManager());
+        }
+        return status;
+    }
     if (!session.OpenInput(path)) {
         return kExitFailed;
     }

@@ -1,35 +1,7 @@
 #include "HXJsonText.h"
 
-#include <cstdio>
+#include "HXJson.h"
 
 std::string JsonString(std::string_view text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            json += "\\\"";
-            break;
-        case '\\':
-            json += "\\\\";
-            break;
-        case '\n':
-            json += "\\n";
-            break;
-        case '\r':
-            json += "\\r";
-            break;
-        case '\t':
-            json += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
-                json += buffer;
-            } else {
-                json += c;
-            }
-        }
-    }
-    return json + "\"";
+    return JsonQuoted(text);
 }

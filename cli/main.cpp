@@ -23,6 +23,9 @@ int RunCommand(HXCliArguments& arguments) {
     if (command == "convert") {
         return RunConvert(arguments);
     }
+    if (command == "render") {
+        return RunRender(arguments);
+    }
     if (command == "frame") {
         return RunFrame(arguments);
     }

@@ -1,0 +1,369 @@
+#include "HXProject.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "HXJson.h"
+#include "HXReplacingFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = HXProjectStep::Kind;
+
+constexpr std::array<std::pair<Kind, std::string_view>, 10> kKinds = {{
+    {Kind::Delete, "delete"},
+    {Kind::Crop, "crop"},
+    {Kind::Reverse, "reverse"},
+    {Kind::PingPong, "pingpong"},
+    {Kind::Fps, "fps"},
+    {Kind::Resize, "resize"},
+    {Kind::Filter, "filter"},
+    {Kind::Insert, "insert"},
+    {Kind::Replace, "replace"},
+    {Kind::Revert, "revert"},
+}};
+
+fs::path Folder(const std::string& projectPath) {
+    return fs::absolute(fs::path(projectPath)).lexically_normal().parent_path();
+}
+
+// Relative when the file is in the project's folder or below it.
+std::string StoredPath(const std::string& path, const fs::path& folder) {
+    const fs::path absolute = fs::absolute(fs::path(path)).lexically_normal();
+    const fs::path relative = absolute.lexically_relative(folder);
+    if (!relative.empty() && *relative.begin() != ".." && relative.is_relative()) {
+        return relative.generic_string();
+    }
+    return absolute.string();
+}
+
+HXJson FileJson(const HXProjectFile& file, const fs::path& folder) {
+    HXJson json = HXJson::Object();
+    json.Set("path", HXJson::String(StoredPath(file.path, folder)));
+    json.Set("size", HXJson::Number(file.size));
+    json.Set("modified", HXJson::Number(file.modified));
+    return json;
+}
+
+HXJson StepJson(const HXProjectStep& step, const fs::path& folder) {
+    HXJson json = HXJson::Object();
+    json.Set("kind", HXJson::String(std::string(ProjectKindName(step.kind))));
+    json.Set("description", HXJson::String(step.description));
+    json.Set("currentFrame", HXJson::Number(step.currentFrame));
+    if (step.selection) {
+        HXJson range = HXJson::Array();
+        range.Append(HXJson::Number(step.selection->first));
+        range.Append(HXJson::Number(step.selection->second));
+        json.Set("selection", std::move(range));
+    }
+    switch (step.kind) {
+    case Kind::Fps:
+        json.Set("frameDuration", HXJson::Number(step.duration));
+        json.Set("dropDuplicates", HXJson::Bool(step.flag));
+        break;
+    case Kind::Resize:
+        json.Set("width", HXJson::Number(step.width));
+        json.Set("height", HXJson::Number(step.height));
+        json.Set("nearest", HXJson::Bool(step.flag));
+        break;
+    case Kind::Filter: {
+        HXJson filter = HXJson::Object();
+        filter.Set("name", HXJson::String(step.filter.name));
+        if (!step.filter.library.empty()) {
+            filter.Set("library", HXJson::String(step.filter.library));
+            filter.Set("index", HXJson::Number(step.filter.index));
+        }
+        filter.Set("options", HXJson::String(step.filter.options));
+        json.Set("filter", std::move(filter));
+        break;
+    }
+    case Kind::Insert:
+    case Kind::Replace:
+        json.Set("file", FileJson(step.file, folder));
+        break;
+    default:
+        break;
+    }
+    return json;
+}
+
+// Reads the members of one object of the file, remembering the first fault with where it is.
+class Fields {
+public:
+    Fields(const HXJson* object, std::string where, std::string& error)
+        : m_object(object), m_where(std::move(where)), m_error(error) {
+        if (m_object == nullptr || !m_object->IsObject()) {
+            Fail("is missing or not an object");
+        }
+    }
+
+    bool Ok() const { return m_error.empty(); }
+    bool Fail(const std::string& why) {
+        if (m_error.empty()) {
+            m_error = m_where + " " + why;
+        }
+        return false;
+    }
+    const HXJson* Member(std::string_view key, bool required) {
+        const HXJson* member = Ok() ? m_object->Find(key) : nullptr;
+        if (member == nullptr && required && Ok()) {
+            Fail("has no \"" + std::string(key) + "\"");
+        }
+        return member;
+    }
+    bool Number(std::string_view key, int64_t low, int64_t high, int64_t& value,
+                bool required = true) {
+        const HXJson* member = Member(key, required);
+        if (member == nullptr) {
+            return !required && Ok();
+        }
+        if (!member->GetNumber(value) || value < low || value > high) {
+            return Fail("has a bad \"" + std::string(key) + "\"");
+        }
+        return true;
+    }
+    template <typename T>
+    bool Int(std::string_view key, int64_t low, int64_t high, T& value, bool required = true) {
+        int64_t number = static_cast<int64_t>(value);
+        const bool read = Number(key, low, high, number, required);
+        value = static_cast<T>(number);
+        return read;
+    }
+    bool Text(std::string_view key, std::string& value, bool required = true) {
+        const HXJson* member = Member(key, required);
+        if (member == nullptr) {
+            return !required && Ok();
+        }
+        if (!member->GetString(value) || value.find('\0') != std::string::npos) {
+            return Fail("has a bad \"" + std::string(key) + "\"");
+        }
+        return true;
+    }
+    bool Flag(std::string_view key, bool& value) {
+        const HXJson* member = Member(key, true);
+        if (member != nullptr && !member->GetBool(value)) {
+            return Fail("has a bad \"" + std::string(key) + "\"");
+        }
+        return Ok();
+    }
+    const std::string& Where() const { return m_where; }
+
+private:
+    const HXJson* m_object;
+    std::string m_where;
+    std::string& m_error;
+};
+
+constexpr int64_t kMaxFrame = 0x7FFFFFFE;
+
+bool ReadFile(const HXJson* json, const std::string& where, const fs::path& folder,
+              HXProjectFile& file, std::string& error) {
+    Fields fields(json, where, error);
+    if (!fields.Text("path", file.path) || !fields.Number("size", -1, INT64_MAX, file.size) ||
+        !fields.Number("modified", INT64_MIN, INT64_MAX, file.modified)) {
+        return false;
+    }
+    if (file.path.empty()) {
+        return fields.Fail("has an empty path");
+    }
+    const fs::path path(file.path);
+    file.path = (path.is_absolute() ? path : folder / path).lexically_normal().string();
+    return true;
+}
+
+bool ReadStep(const HXJson& json, const std::string& where, const fs::path& folder,
+              HXProjectStep& step, std::string& error) {
+    Fields fields(&json, where, error);
+    std::string kind;
+    if (!fields.Text("kind", kind) || !fields.Text("description", step.description) ||
+        !fields.Int("currentFrame", 0, kMaxFrame + 1, step.currentFrame)) {
+        return false;
+    }
+    bool known = false;
+    for (const auto& [value, name] : kKinds) {
+        if (name == kind) {
+            step.kind = value;
+            known = true;
+        }
+    }
+    if (!known) {
+        return fields.Fail("is of an unknown kind \"" + kind + "\"");
+    }
+    if (const HXJson* range = fields.Member("selection", false); range != nullptr) {
+        int64_t first = -1;
+        int64_t last = -1;
+        if (!range->IsArray() || range->Items().size() != 2 ||
+            !range->Items()[0].GetNumber(first) || !range->Items()[1].GetNumber(last) ||
+            first < 0 || last < first || last > kMaxFrame) {
+            return fields.Fail("has a bad \"selection\"");
+        }
+        step.selection =
+            std::pair<int32_t, int32_t>{static_cast<int32_t>(first), static_cast<int32_t>(last)};
+    }
+    switch (step.kind) {
+    case Kind::Fps:
+        return fields.Int("frameDuration", 1, UINT32_MAX, step.duration) &&
+               fields.Flag("dropDuplicates", step.flag);
+    case Kind::Resize:
+        return fields.Int("width", 1, 0x7FFFFFFF, step.width) &&
+               fields.Int("height", 1, 0x7FFFFFFF, step.height) &&
+               fields.Flag("nearest", step.flag);
+    case Kind::Filter: {
+        Fields filter(fields.Member("filter", true), where + "'s filter", error);
+        if (!filter.Text("name", step.filter.name) ||
+            !filter.Text("library", step.filter.library, false) ||
+            !filter.Int("index", 0, 0x7FFFFFFF, step.filter.index, !step.filter.library.empty()) ||
+            !filter.Text("options", step.filter.options)) {
+            return false;
+        }
+        if (step.filter.name.empty() || step.filter.library.find('/') != std::string::npos) {
+            return filter.Fail("has a bad name or library");
+        }
+        return true;
+    }
+    case Kind::Insert:
+    case Kind::Replace:
+        return ReadFile(fields.Member("file", true), where + "'s file", folder, step.file, error);
+    default:
+        return fields.Ok();
+    }
+}
+
+} // namespace
+
+std::string_view ProjectKindName(HXProjectStep::Kind kind) {
+    for (const auto& [value, name] : kKinds) {
+        if (value == kind) {
+            return name;
+        }
+    }
+    return {};
+}
+
+std::string WriteProjectText(const HXProject& project, const std::string& projectPath) {
+    const fs::path folder = Folder(projectPath);
+    HXJson json = HXJson::Object();
+    json.Set("format", HXJson::String("mirastel project"));
+    json.Set("version", HXJson::Number(HXProject::kVersion));
+    json.Set("base", FileJson(project.base, folder));
+    if (!project.importExtension.empty()) {
+        json.Set("import", HXJson::String(project.importExtension));
+    }
+    HXJson entries = HXJson::Array();
+    for (const HXProjectStep& step : project.entries) {
+        entries.Append(StepJson(step, folder));
+    }
+    json.Set("entries", std::move(entries));
+    if (project.redo) {
+        json.Set("redo", StepJson(*project.redo, folder));
+    }
+    return json.Write();
+}
+
+bool ReadProjectText(std::string_view text, const std::string& projectPath, HXProject& project,
+                     std::string& error) {
+    project = HXProject{};
+    HXJson json;
+    std::string why;
+    if (!HXJson::Parse(text, json, why)) {
+        error = "The project is damaged: " + why + ".";
+        return false;
+    }
+    error.clear();
+    Fields top(&json, "The project", error);
+    std::string format;
+    int64_t version = 0;
+    if (!top.Text("format", format) || format != "mirastel project") {
+        error = "This is not a Mirastel project.";
+        return false;
+    }
+    if (!top.Number("version", 1, INT64_MAX, version)) {
+        return false;
+    }
+    if (version > HXProject::kVersion) {
+        error = "The project was written by a newer Mirastel (version " + std::to_string(version) +
+                "); this one reads version " + std::to_string(HXProject::kVersion) + ".";
+        return false;
+    }
+    const fs::path folder = Folder(projectPath);
+    if (!ReadFile(top.Member("base", true), "The project's base file", folder, project.base,
+                  error) ||
+        !top.Text("import", project.importExtension, false)) {
+        return false;
+    }
+    if (project.importExtension.size() > 3 ||
+        project.importExtension.find_first_of("./") != std::string::npos) {
+        return top.Fail("has a bad \"import\"");
+    }
+    const HXJson* entries = top.Member("entries", true);
+    if (entries == nullptr) {
+        return false;
+    }
+    if (!entries->IsArray()) {
+        return top.Fail("has a bad \"entries\"");
+    }
+    for (std::size_t i = 0; i < entries->Items().size(); ++i) {
+        HXProjectStep step;
+        if (!ReadStep(entries->Items()[i], "Entry " + std::to_string(i + 1), folder, step, error)) {
+            return false;
+        }
+        project.entries.push_back(std::move(step));
+    }
+    if (const HXJson* redo = top.Member("redo", false); redo != nullptr) {
+        HXProjectStep step;
+        if (!ReadStep(*redo, "The redo entry", folder, step, error)) {
+            return false;
+        }
+        project.redo = std::move(step);
+    }
+    return true;
+}
+
+bool StatProjectFile(const std::string& path, HXProjectFile& file) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    file.path = path;
+    file.size = status.st_size;
+    file.modified =
+        static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return true;
+}
+
+bool SaveProject(const HXProject& project, const std::string& projectPath, std::string& error) {
+    const std::string text = WriteProjectText(project, projectPath);
+    if (!HXWriteFileReplacing(projectPath,
+                              {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
+        error = "Could not save the project " + projectPath + ".";
+        return false;
+    }
+    return true;
+}
+
+bool LoadProject(const std::string& projectPath, HXProject& project, std::string& error) {
+    std::error_code failure;
+    if (!fs::is_regular_file(projectPath, failure)) {
+        error = projectPath + " does not exist.";
+        return false;
+    }
+    const auto size = fs::file_size(projectPath, failure);
+    if (failure || size > kMaxProjectBytes) {
+        error = projectPath + " is too large to be a project.";
+        return false;
+    }
+    std::ifstream in(projectPath, std::ios::binary);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        error = "Could not read the project " + projectPath + ".";
+        return false;
+    }
+    if (!ReadProjectText(text, projectPath, project, error)) {
+        error = projectPath + ": " + error;
+        return false;
+    }
+    return true;
+}
