@@ -100,7 +100,11 @@ std::optional<HXProjectStep> HXCliJournal::Prepare(HXCliSession& session,
 }
 
 void HXCliJournal::Done(const HXCliOperation& op, std::optional<HXProjectStep> step,
+                        std::span<const std::pair<std::string, std::string>> answers,
                         int entriesBefore, int entriesAfter) {
+    if (step) {
+        step->answers.insert(answers.begin(), answers.end());
+    }
     if (op.kind == Kind::Undo) {
         if (entriesAfter >= 1 && m_steps.size() >= static_cast<std::size_t>(entriesAfter)) {
             m_redo = m_steps[static_cast<std::size_t>(entriesAfter) - 1];

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "HXCliArguments.h"
@@ -15,8 +18,10 @@ public:
     // The step an operation would add, made before it runs (the selection and current frame
     // are those it runs in). Null for operations that add no entry.
     std::optional<HXProjectStep> Prepare(HXCliSession& session, const HXCliOperation& op) const;
-    // After an operation succeeded: entriesBefore is the history's length before it.
-    void Done(const HXCliOperation& op, std::optional<HXProjectStep> step, int entriesBefore,
+    // After an operation succeeded: answers are those its questions took, entriesBefore is
+    // the history's length before it.
+    void Done(const HXCliOperation& op, std::optional<HXProjectStep> step,
+              std::span<const std::pair<std::string, std::string>> answers, int entriesBefore,
               int entriesAfter);
 
     // False when the history holds entries the journal did not see (such a session cannot be

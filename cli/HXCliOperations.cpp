@@ -1,6 +1,8 @@
 #include "HXCliOperations.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "HXCliMessage.h"
 #include "HXDocumentStrings.h"
@@ -105,6 +107,7 @@ int RunOperations(HXCliSession& session) {
         session.BeginStep();
         std::optional<HXProjectStep> step = session.Journal().Prepare(session, op);
         const int before = manager.GetEntryCount();
+        const std::size_t asked = session.Arguments().answers.Taken().size();
         const int status = RunOne(session, op);
         if (status != kExitOk) {
             return status;
@@ -113,7 +116,10 @@ int RunOperations(HXCliSession& session) {
         if (step && after > 0) {
             step->description = manager.GetScriptEntryAt(after - 1)->description;
         }
-        session.Journal().Done(op, std::move(step), before, after);
+        const auto& taken = session.Arguments().answers.Taken();
+        session.Journal().Done(op, std::move(step),
+                               std::span(taken).subspan(std::min(asked, taken.size())), before,
+                               after);
     }
     return kExitOk;
 }

@@ -187,6 +187,24 @@ int OpenProject(HXCliSession& session, const std::string& projectPath) {
         ops.push_back(undo);
     }
     HXCliArguments& arguments = session.Arguments();
+    // The questions are asked again as the entries run; the answers given then answer them,
+    // unless the command line answers one itself.
+    std::vector<const HXProjectStep*> steps;
+    for (const HXProjectStep& step : project.entries) {
+        steps.push_back(&step);
+    }
+    if (project.redo) {
+        steps.push_back(&*project.redo);
+    }
+    for (const HXProjectStep* step : steps) {
+        for (const auto& [key, choice] : step->answers) {
+            std::string ignored;
+            if (!arguments.answers.Find(key) && !arguments.answers.Add(key + "=" + choice, ignored)) {
+                PrintCliMessage("The project answers an unknown question: " + key + "=" + choice);
+                return kExitFailed;
+            }
+        }
+    }
     arguments.importExtension = project.importExtension;
     session.BeginStep();
     if (!session.OpenInput(project.base.path)) {

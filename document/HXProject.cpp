@@ -59,6 +59,13 @@ HXJson StepJson(const HXProjectStep& step, const fs::path& folder) {
         range.Append(HXJson::Number(step.selection->second));
         json.Set("selection", std::move(range));
     }
+    if (!step.answers.empty()) {
+        HXJson answers = HXJson::Object();
+        for (const auto& [key, choice] : step.answers) {
+            answers.Set(key, HXJson::String(choice));
+        }
+        json.Set("answers", std::move(answers));
+    }
     switch (step.kind) {
     case Kind::Fps:
         json.Set("frameDuration", HXJson::Number(step.duration));
@@ -203,6 +210,19 @@ bool ReadStep(const HXJson& json, const std::string& where, const fs::path& fold
         step.selection =
             std::pair<int32_t, int32_t>{static_cast<int32_t>(first), static_cast<int32_t>(last)};
     }
+    if (const HXJson* answers = fields.Member("answers", false); answers != nullptr) {
+        if (!answers->IsObject()) {
+            return fields.Fail("has bad \"answers\"");
+        }
+        for (const auto& [key, choice] : answers->Members()) {
+            std::string text;
+            if (!choice.GetString(text) || key.empty() || key.size() > 32 || text.empty() ||
+                text.size() > 32) {
+                return fields.Fail("has bad \"answers\"");
+            }
+            step.answers[key] = text;
+        }
+    }
     switch (step.kind) {
     case Kind::Fps:
         return fields.Int("frameDuration", 1, UINT32_MAX, step.duration) &&
@@ -263,9 +283,10 @@ std::string WriteProjectText(const HXProject& project, const std::string& projec
     return json.Write();
 }
 
-bool ReadProjectText(std::string_view text, const std::string& projectPath, HXProject& project,
+namespace {
+
+bool ReadProjectInto(std::string_view text, const std::string& projectPath, HXProject& project,
                      std::string& error) {
-    project = HXProject{};
     HXJson json;
     std::string why;
     if (!HXJson::Parse(text, json, why)) {
@@ -319,6 +340,20 @@ bool ReadProjectText(std::string_view text, const std::string& projectPath, HXPr
         }
         project.redo = std::move(step);
     }
+    return true;
+}
+
+} // namespace
+
+bool ReadProjectText(std::string_view text, const std::string& projectPath, HXProject& project,
+                     std::string& error) {
+    // Nothing of a project that fails is handed out.
+    HXProject read;
+    project = HXProject{};
+    if (!ReadProjectInto(text, projectPath, read, error)) {
+        return false;
+    }
+    project = std::move(read);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,8 @@ struct HXProjectStep {
     int32_t height = 0;
     HXProjectFilter filter;
     HXProjectFile file; // insert, replace
+    // The answers the operation's questions took (the format reconciliation of an insert).
+    std::map<std::string, std::string> answers;
     std::string description;
 };
 
