@@ -199,7 +199,8 @@ int OpenProject(HXCliSession& session, const std::string& projectPath) {
     for (const HXProjectStep* step : steps) {
         for (const auto& [key, choice] : step->answers) {
             std::string ignored;
-            if (!arguments.answers.Find(key) && !arguments.answers.Add(key + "=" + choice, ignored)) {
+            if (!arguments.answers.Find(key) &&
+                !arguments.answers.Add(key + "=" + choice, ignored)) {
                 PrintCliMessage("The project answers an unknown question: " + key + "=" + choice);
                 return kExitFailed;
             }

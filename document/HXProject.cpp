@@ -290,7 +290,10 @@ bool ReadProjectInto(std::string_view text, const std::string& projectPath, HXPr
     HXJson json;
     std::string why;
     if (!HXJson::Parse(text, json, why)) {
-        error = "The project is damaged: " + why + ".";
+        const std::size_t start = text.find_first_not_of(" \t\r\n");
+        error = start == std::string_view::npos || text[start] != '{'
+                    ? "This is not a Mirastel project."
+                    : "The project is damaged: " + why + ".";
         return false;
     }
     error.clear();

@@ -104,7 +104,9 @@ TEST(ProjectFileTest, DamageIsRefusedWithOneMessageThatSaysWhere) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"", "The project is damaged: not a value at byte 0."},
+        {"", "This is not a Mirastel project."},
+        {"{\"format\": \"mirastel project\", ",
+         "The project is damaged: an object key that is not a string at byte 31."},
         {good.substr(0, good.size() / 2), "The project is damaged:"},
         {good + "x", "text after the end of the data"},
         {"[1]", "This is not a Mirastel project."},
@@ -123,15 +125,14 @@ TEST(ProjectFileTest, DamageIsRefusedWithOneMessageThatSaysWhere) {
         {Edited("\"width\": 320", "\"width\": \"320\""), "Entry 5 has a bad \"width\""},
         {Edited("\"selection\": [\n        2,\n        5\n      ]", "\"selection\": [5, 2]"),
          "Entry 1 has a bad \"selection\""},
-        {Edited("\"kind\": \"revert\"", "\"knd\": \"revert\""),
-         "The redo entry has no \"kind\""},
+        {Edited("\"kind\": \"revert\"", "\"knd\": \"revert\""), "The redo entry has no \"kind\""},
         {Edited("\"path\": \"footage/take 1.avi\"", "\"path\": \"\""),
          "The project's base file has an empty path"},
         {Edited("\"entries\": [", "\"entries\": {\"a\": ["), "The project is damaged:"},
         {Edited("\"Delete\"", "\"\\ud800\""), "a lone surrogate"},
         {Edited("\"Delete\"", "\"\xC0\xAF\""), "text that is not UTF-8"},
         {Edited("\"Delete\"", "\"a\\u0000b\""), "Entry 1 has a bad \"description\""},
-        {std::string(100, '[') + std::string(100, ']'), "nesting too deep"},
+        {"{\"a\": " + std::string(100, '[') + std::string(100, ']') + "}", "nesting too deep"},
         {"{\"format\": 1, \"format\": 2}", "a key given twice"},
     };
     for (const auto& c : cases) {
@@ -145,8 +146,8 @@ TEST(ProjectFileTest, DamageIsRefusedWithOneMessageThatSaysWhere) {
 }
 
 TEST(ProjectFileTest, SavedFileLoadsAndAFileThatIsNoProjectIsRefused) {
-    const fs::path folder = fs::temp_directory_path() / ("project_file_test_" +
-                                                         std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("project_file_test_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const std::string path = (folder / "p.mrproj").string();
     std::string error;
