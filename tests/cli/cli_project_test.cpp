@@ -83,6 +83,13 @@ TEST_F(CliProjectTest, RenderedProjectEqualsTheSessionByteForByte) {
         ASSERT_FALSE(expected.empty());
         EXPECT_TRUE(expected == ReadFileText(cli.Path("rendered.avi")));
 
+        // Each project is a seed for the project reader's fuzzer (tests/fuzz).
+        const fs::path seeds = fs::path(MIRASTEL_BINARY_DIR) / "tests" / "fuzz_seeds" / "project";
+        std::error_code ignored;
+        fs::create_directories(seeds, ignored);
+        fs::copy_file(project, seeds / ("recipe" + std::to_string(&recipe - recipes) + ".mrproj"),
+                      fs::copy_options::overwrite_existing, ignored);
+
         // The reopened movie has the same script (but for the base file's path, which the
         // project holds absolute).
         const CliResult info = cli.Run({"info", project});
