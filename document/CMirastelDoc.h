@@ -184,6 +184,7 @@ private:
     bool RenderWarningWanted(const void* data) const;
     void RunRenderWarning();
     bool ApplyReverse(bool pingPong);
+    bool ConvertedCountFits(const MRPMOVIEINFO& movie, uint32_t duration, bool drop) const;
     void ReportOpenFailure(std::string_view path) const;
     void Warn(std::string_view text) const;
 

@@ -318,6 +318,17 @@ bool CMirastelDoc::OnPingPong() {
     return ApplyReverse(true);
 }
 
+// Counting frames out anew at a faster rate can pass the 32-bit frame numbers: that is said,
+// and refused before anything is built.
+bool CMirastelDoc::ConvertedCountFits(const MRPMOVIEINFO& movie, uint32_t duration,
+                                      bool drop) const {
+    if (!drop || movie.frameDuration == 0 || movie.frameDuration == MRP_NO_FRAME_RATE) {
+        return true;
+    }
+    const int64_t frames = int64_t{movie.frames} * movie.frameDuration / duration + 1;
+    return m_manager.AcceptFrameCount(frames);
+}
+
 bool CMirastelDoc::OnConvertFrameRate() {
     SuspendPlayback();
     bool converted = false;
@@ -325,7 +336,8 @@ bool CMirastelDoc::OnConvertFrameRate() {
     if (movie != nullptr && (m_first >= m_last || AskWholeMovie())) {
         uint32_t duration = 0;
         bool drop = false;
-        if (m_dialogs.AskConvertFrameRate(movie->frameDuration, duration, drop) && duration > 0) {
+        if (m_dialogs.AskConvertFrameRate(movie->frameDuration, duration, drop) && duration > 0 &&
+            ConvertedCountFits(*movie, duration, drop)) {
             SetSelection(0, -1);
             converted = m_manager.ConvertFrameRate(duration, drop, {});
             if (!converted) {

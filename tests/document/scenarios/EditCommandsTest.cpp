@@ -298,12 +298,12 @@ TEST_F(EditCommandsTest, NoEditMakesAMovieLongerThanAFrameNumberCanCount) {
         EXPECT_EQ(document->GetManager().GetEntryCount(), entries);
         EXPECT_EQ(document->GetFrameCount(), 0x7FFFFFFF);
     }
-    // Doubling the rate of so long a movie is refused too.
+    // Doubling the rate of so long a movie is refused too, and said so.
     ui.messages.clear();
     document->SetSelection(0, -1);
     dialogs.convertRates = {{33333, true}};
     EXPECT_FALSE(document->OnConvertFrameRate());
-    EXPECT_EQ(Messages(), std::vector<std::string>{std::string(T::kOperationFailed)});
+    EXPECT_EQ(Messages(), std::vector<std::string>{tooMany});
     EXPECT_EQ(document->GetFrameCount(), 0x7FFFFFFF);
 
     document->SetSelection(0, 0);
