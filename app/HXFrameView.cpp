@@ -14,10 +14,6 @@ namespace {
 constexpr int kInfoHeight = 20;
 }
 
-CMirastelView* CreateMovieView(CMirastelDoc& document, QWidget* parent) {
-    return new HXFrameView(document, parent);
-}
-
 HXFrameView::HXFrameView(CMirastelDoc& document, QWidget* parent)
     : CMirastelView(document, parent) {
     setObjectName(QStringLiteral("frameView"));

@@ -108,8 +108,11 @@ bool HXPlayer::OpenLocked(HXVideoSourceManager* manager) {
 
     m_playing = false;
     {
+        // A seek the threads had not taken yet is where the new movie starts.
         std::lock_guard guard(m_frameLock);
-        m_currentFrame = std::clamp(m_currentFrame.load(), 0, std::max(0, m_lastFrame.load()));
+        const int32_t pending = m_pendingSeek;
+        const int32_t frame = pending != -1 ? pending : m_currentFrame.load();
+        m_currentFrame = std::clamp(frame, 0, std::max(0, m_lastFrame.load()));
     }
     m_audioEnabled = m_host == nullptr || m_host->GetSoundFlag();
     m_videoEnabled = m_host == nullptr || m_host->GetVideoFlag();

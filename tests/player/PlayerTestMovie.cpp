@@ -21,7 +21,8 @@ PlayerTestSource::PlayerTestSource(HXVideoSourceManager* manager, int id, Player
             const auto v = static_cast<uint8_t>(i);
             grey[static_cast<std::size_t>(i)] = MRPRGBQUAD{v, v, v, 0};
         }
-        AddStreamInfo(MakeVideoStreamInfo(MakeImageHeader(8, 4, 8), grey.data(), 256));
+        AddStreamInfo(MakeVideoStreamInfo(MakeImageHeader(m_shape.width, m_shape.height, 8),
+                                          grey.data(), 256));
     }
     if (m_shape.sound) {
         const auto samples =

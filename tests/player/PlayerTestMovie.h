@@ -21,6 +21,8 @@ struct PlayerTestShape {
     uint32_t frameDuration = 20000; // 50 fps keeps playing tests short
     bool video = true;
     bool sound = true;
+    int32_t width = 8;
+    int32_t height = 4;
     uint32_t sampleRate = 8000;
     std::set<int32_t> failingFrames; // reads of these video frames fail
     std::set<int32_t> pictureless;   // reads of these give a sound buffer instead of a picture

@@ -1,0 +1,230 @@
+#include "HXPlayerView.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "CMirastelDoc.h"
+#include "HXPlayerIds.h"
+#include "HXTransportKeys.h"
+#include "HXVCRBar.h"
+#include "HXVideoPlayerWnd.h"
+#include "HXWakeUpEvent.h"
+
+using namespace HXPlayerId;
+
+CMirastelView* CreateMovieView(CMirastelDoc& document, QWidget* parent) {
+    return new HXPlayerView(document, parent);
+}
+
+HXPlayerView::HXPlayerView(CMirastelDoc& document, QWidget* parent)
+    : CMirastelView(document, parent) {
+    setObjectName(QStringLiteral("movieView"));
+    setFocusPolicy(Qt::StrongFocus);
+    // The player's threads report through this; the bar and the panes follow on the GUI
+    // thread, once however often they reported.
+    m_wakeUp = std::make_unique<HXWakeUpEvent>([this] {
+        IdleUpdate();
+        emit stateChanged();
+    });
+    m_playerWnd = new HXVideoPlayerWnd(this, this);
+    m_playerWnd->setFocusPolicy(Qt::NoFocus);
+    m_bar = new HXVCRBar(m_playerWnd->GetPlayer(), *this, this);
+    m_bar->CreateBar();
+    setMinimumSize(GetMinTrackSize());
+}
+
+HXPlayerView::~HXPlayerView() {
+    // No worker may report to a view that is going.
+    m_playerWnd->GetPlayer().Close();
+}
+
+void HXPlayerView::StopPlayback() {
+    m_playerWnd->GetPlayer().Stop(true, true);
+}
+
+void HXPlayerView::SuspendPlayback() {
+    HXPlayer& player = m_playerWnd->GetPlayer();
+    if (player.IsPlaying()) {
+        player.Stop(false, true);
+        m_pausedForEdit = true;
+    }
+}
+
+void HXPlayerView::ResumePlayback() {
+    if (m_pausedForEdit) {
+        m_playerWnd->GetPlayer().Play(-1, -1);
+        m_pausedForEdit = false;
+    }
+}
+
+int32_t HXPlayerView::GetCurrentFrame() const {
+    return m_playerWnd->GetPlayer().GetCurrentFrame();
+}
+
+int HXPlayerView::GetMeasuredPlaybackRate() {
+    int percent = 100;
+    return m_playerWnd->GetPlayer().EstimatePlaybackPercent(percent) ? percent : 100;
+}
+
+bool HXPlayerView::GetEstimateText(std::string& text) const {
+    int percent = 0;
+    if (!m_playerWnd->GetPlayer().EstimatePlaybackPercent(percent)) {
+        text.clear();
+        return false;
+    }
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d%%", percent);
+    text = buffer;
+    return true;
+}
+
+void HXPlayerView::OnUpdate(void* /*sender*/, int64_t /*hint*/, void* data) {
+    m_playerWnd->Open(&GetDocument().GetManager());
+    HXPlayer& player = m_playerWnd->GetPlayer();
+    int32_t frame = player.GetCurrentFrame();
+    const auto* hint = static_cast<const HXUpdateHint*>(data);
+    if (hint != nullptr && hint->kind == 0 && hint->last != -1) {
+        if (frame >= hint->first && frame <= hint->last) {
+            frame = hint->first;
+        } else if (frame > hint->last) {
+            frame -= hint->last - hint->first + 1;
+        }
+    }
+    if (hint == nullptr || hint->kind != 1) {
+        m_bar->Refresh(frame);
+    }
+    player.Seek(frame);
+    emit stateChanged();
+}
+
+void HXPlayerView::OnSelectionChanged(int32_t, int32_t) {
+    m_playerWnd->GetPlayer().RefreshSegment();
+    m_bar->Refresh(-1);
+    emit stateChanged();
+}
+
+void HXPlayerView::OnStreamFlagsChanged(bool video, bool sound) {
+    HXPlayer& player = m_playerWnd->GetPlayer();
+    player.SetVideoEnabled(video);
+    player.SetSoundEnabled(sound);
+    m_bar->Refresh(-1);
+}
+
+bool HXPlayerView::IdleUpdate() {
+    m_bar->Refresh(-1);
+    return false;
+}
+
+void HXPlayerView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0, nullptr);
+    resize(sizeHint());
+}
+
+QSize HXPlayerView::sizeHint() const {
+    const HXPlayer& player = m_playerWnd->GetPlayer();
+    const QSize bar = m_bar->NaturalSize();
+    const QSize bars = HXVideoPlayerWnd::GetScrollBarSizes();
+    // The picture at its size with the player's scroll bars beside it, the bar below.
+    return {std::max(player.GetWidth() + bars.width(), bar.width()),
+            player.GetHeight() + bars.height() + bar.height()};
+}
+
+QSize HXPlayerView::GetMinTrackSize() const {
+    const QSize bars = HXVideoPlayerWnd::GetScrollBarSizes();
+    const QSize bar = m_bar->NaturalSize();
+    return {std::max(bars.width(), bar.width()), bars.height() + bar.height()};
+}
+
+void HXPlayerView::LayOutChildren() {
+    std::lock_guard paint(m_playerWnd->GetPlayer().GetPaintLock());
+    const int barHeight = m_bar->NaturalSize().height();
+    m_bar->setGeometry(-1, height() - barHeight, width() + 1, barHeight);
+    m_playerWnd->setGeometry(0, 0, width(), std::max(0, height() - barHeight));
+}
+
+void HXPlayerView::resizeEvent(QResizeEvent* event) {
+    CMirastelView::resizeEvent(event);
+    LayOutChildren();
+}
+
+void HXPlayerView::Paint(QPaintEvent* /*event*/) {
+    // The children cover the view; only the strip a resize leaves is painted.
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(128, 128, 128));
+}
+
+void HXPlayerView::focusInEvent(QFocusEvent* event) {
+    CMirastelView::focusInEvent(event);
+    m_playerWnd->viewport()->update();
+}
+
+bool HXPlayerView::IsZoomChecked(int id) const {
+    return id - kZoomStretch == static_cast<int>(m_playerWnd->GetZoom());
+}
+
+bool HXPlayerView::RunCommand(int id) {
+    switch (id) {
+    case kZoomStretch:
+    case kZoomHalf:
+    case kZoomOriginal:
+    case kZoomDouble:
+        m_playerWnd->SetZoom(static_cast<HXZoom>(id - kZoomStretch));
+        return true;
+    case kPreviousFrame:
+    case kNextFrame:
+    case kStart:
+    case kEnd:
+    case kPageDown:
+    case kPageUp:
+    case kPlayOrStop:
+    case kPlayBackwardsOrStop:
+    case kFastForward:
+    case kRewind:
+    case kMarkStart:
+    case kMarkEnd:
+        m_bar->RunCommand(id);
+        m_bar->Refresh(-1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void HXPlayerView::keyPressEvent(QKeyEvent* event) {
+    const int id = TransportKeyCommand(*event);
+    if (id == 0 || !RunCommand(id)) {
+        CMirastelView::keyPressEvent(event);
+    }
+}
+
+bool HXPlayerView::GetSelection(int32_t& first, int32_t& last) const {
+    return GetDocument().GetSelection(first, last);
+}
+
+bool HXPlayerView::GetVideoFlag() const {
+    return GetDocument().GetVideoFlag();
+}
+
+bool HXPlayerView::GetSoundFlag() const {
+    return GetDocument().GetSoundFlag();
+}
+
+void HXPlayerView::WakeUp() {
+    m_wakeUp->Set();
+}
+
+void HXPlayerView::SetSelection(int32_t first, int32_t last) {
+    GetDocument().SetSelection(first, last);
+}
+
+void HXPlayerView::SetVideoFlag(bool on) {
+    GetDocument().SetVideoFlag(on);
+}
+
+void HXPlayerView::SetSoundFlag(bool on) {
+    GetDocument().SetSoundFlag(on);
+}

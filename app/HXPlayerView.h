@@ -1,0 +1,69 @@
+// The view of a movie window: the player above, the transport bar along the bottom. It reopens
+// the player whenever the document changes, offers the zoom and keyboard transport commands,
+// shows the playback estimate, and gives the document its playback services.
+#pragma once
+
+#include <memory>
+
+#include "CMirastelView.h"
+#include "HXPlayerSink.h"
+#include "HXVCRBarDocument.h"
+
+class HXVCRBar;
+class HXVideoPlayerWnd;
+class HXWakeUpEvent;
+
+class HXPlayerView : public CMirastelView, private HXPlayerHost, private HXVCRBarDocument {
+    Q_OBJECT
+public:
+    HXPlayerView(CMirastelDoc& document, QWidget* parent);
+    ~HXPlayerView() override;
+
+    // The document's playback services.
+    void StopPlayback() override;
+    void SuspendPlayback() override;
+    void ResumePlayback() override;
+    int32_t GetCurrentFrame() const override;
+    int GetMeasuredPlaybackRate() override;
+    void OnUpdate(void* sender, int64_t hint, void* data) override;
+    void OnSelectionChanged(int32_t first, int32_t last) override;
+    void OnStreamFlagsChanged(bool video, bool sound) override;
+
+    bool IdleUpdate() override;
+    bool GetEstimateText(std::string& text) const override;
+    void OnInitialUpdate() override;
+
+    // The view's commands (zoom, keyboard transport); false for an id it does not know.
+    bool RunCommand(int id);
+    bool IsZoomChecked(int id) const;
+    HXVideoPlayerWnd& GetPlayerWindow() const { return *m_playerWnd; }
+    HXVCRBar& GetBar() const { return *m_bar; }
+    // The smallest size the movie window may take.
+    QSize GetMinTrackSize() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void Paint(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    // HXPlayerHost
+    bool GetSelection(int32_t& first, int32_t& last) const override;
+    bool GetVideoFlag() const override;
+    bool GetSoundFlag() const override;
+    void WakeUp() override;
+    // HXVCRBarDocument
+    void SetSelection(int32_t first, int32_t last) override;
+    void SetVideoFlag(bool on) override;
+    void SetSoundFlag(bool on) override;
+
+    void LayOutChildren();
+
+    std::unique_ptr<HXWakeUpEvent> m_wakeUp;
+    HXVideoPlayerWnd* m_playerWnd = nullptr;
+    HXVCRBar* m_bar = nullptr;
+    bool m_pausedForEdit = false;
+};

@@ -1,0 +1,39 @@
+#include "HXTransportKeys.h"
+
+#include <QKeyEvent>
+
+#include "HXPlayerIds.h"
+
+using namespace HXPlayerId;
+
+int TransportKeyCommand(const QKeyEvent& event) {
+    const bool alt = event.modifiers().testFlag(Qt::AltModifier);
+    switch (event.key()) {
+    case Qt::Key_Left:
+        return kPreviousFrame;
+    case Qt::Key_Right:
+        return kNextFrame;
+    case Qt::Key_Home:
+        return kStart;
+    case Qt::Key_End:
+        return kEnd;
+    case Qt::Key_PageDown:
+        return kPageDown;
+    case Qt::Key_PageUp:
+        return kPageUp;
+    case Qt::Key_Space:
+        return alt ? kPlayBackwardsOrStop : kPlayOrStop;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        return kFastForward;
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return kRewind;
+    case Qt::Key_S:
+        return alt ? kMarkStart : 0;
+    case Qt::Key_N:
+        return alt ? kMarkEnd : 0;
+    default:
+        return 0;
+    }
+}
