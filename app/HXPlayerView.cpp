@@ -61,6 +61,10 @@ void HXPlayerView::ResumePlayback() {
     }
 }
 
+QImage HXPlayerView::CurrentImage() const {
+    return m_playerWnd->CurrentImage();
+}
+
 int32_t HXPlayerView::GetCurrentFrame() const {
     return m_playerWnd->GetPlayer().GetCurrentFrame();
 }

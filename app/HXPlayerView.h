@@ -3,6 +3,8 @@
 // shows the playback estimate, and gives the document its playback services.
 #pragma once
 
+#include <QImage>
+
 #include <memory>
 
 #include "CMirastelView.h"
@@ -37,6 +39,8 @@ public:
     bool RunCommand(int id);
     bool IsZoomChecked(int id) const;
     HXVideoPlayerWnd& GetPlayerWindow() const { return *m_playerWnd; }
+    // The picture shown now; null under a message or before the first frame.
+    QImage CurrentImage() const;
     HXVCRBar& GetBar() const { return *m_bar; }
     // The smallest size the movie window may take.
     QSize GetMinTrackSize() const;

@@ -405,12 +405,12 @@ void HXPlayer::ShowMessage(std::string_view text) {
     }
 }
 
-void HXPlayer::Present(const HXPackedBitmap& picture) {
+void HXPlayer::Present(const HXPackedBitmap& picture, int32_t frame) {
     const int64_t start = SystemMs();
     {
         std::lock_guard guard(m_paintLock);
         if (m_sink != nullptr) {
-            m_sink->PresentFrame(picture);
+            m_sink->PresentFrame(picture, frame);
         }
     }
     m_errorShown = false;

@@ -75,6 +75,9 @@ public:
     int32_t GetHeight() const { return m_height.load(); }
     uint32_t GetFrameDuration() const { return m_frameDuration.load(); }
     int32_t GetPreRollFrames() const { return m_preRoll.load(); }
+    // How far ahead of the play clock frame's due time lies (negative: late); false while not
+    // playing or when the clock cannot be read. For measuring sound and picture in step.
+    bool GetFrameOffset(int32_t frame, int64_t& milliseconds);
     // Held while anything draws into the player's window.
     std::recursive_mutex& GetPaintLock() const { return m_paintLock; }
 
@@ -140,7 +143,7 @@ private:
 
     void ShowMessage(std::string_view text);
     void ClearMessages();
-    void Present(const HXPackedBitmap& picture);
+    void Present(const HXPackedBitmap& picture, int32_t frame);
     void WakeUp();
     static void Fold(std::atomic<int>& average, int64_t sample);
 

@@ -34,6 +34,15 @@ int64_t HXPlayer::Due(int32_t frame) const {
     return m_startTime + frames * m_frameDuration / (int64_t{m_speed} * 1000);
 }
 
+bool HXPlayer::GetFrameOffset(int32_t frame, int64_t& milliseconds) {
+    int64_t now = 0;
+    if (!m_playing || !Now(now)) {
+        return false;
+    }
+    milliseconds = Due(frame) - now;
+    return true;
+}
+
 void HXPlayer::StartClock() {
     m_startTime = SystemMs();
     m_clock = Clock::System;

@@ -10,9 +10,10 @@ class HXPackedBitmap;
 class HXPlayerSink {
 public:
     virtual ~HXPlayerSink() = default;
-    // On a worker thread, with the player's paint lock held: the picture to show in the video
-    // rectangle. The frame is reused once the call returns, so the sink copies what it keeps.
-    virtual void PresentFrame(const HXPackedBitmap& frame) = 0;
+    // On a worker thread, with the player's paint lock held: the picture of movie frame
+    // `number` to show in the video rectangle. The frame is reused once the call returns, so
+    // the sink copies what it keeps.
+    virtual void PresentFrame(const HXPackedBitmap& frame, int32_t number) = 0;
     // On a worker thread: a message shown instead of a picture.
     virtual void PresentMessage(std::string_view text) = 0;
 };

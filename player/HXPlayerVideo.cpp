@@ -227,7 +227,7 @@ bool HXPlayer::ForwardFetchAndDraw(bool skip, int32_t wait) {
         }
         m_emptyShown = false;
         if (picture && !skip) {
-            Present(static_cast<const HXPackedBitmap&>(*buffer));
+            Present(static_cast<const HXPackedBitmap&>(*buffer), f);
         }
     }
     m_lastDecoded = target;
@@ -291,6 +291,6 @@ void HXPlayer::DrawFrameBuffer(bool skip) {
         ShowMessage(kEmptyFrame);
     } else {
         m_emptyShown = false;
-        Present(*m_frameBuffer);
+        Present(*m_frameBuffer, m_lastConverted);
     }
 }

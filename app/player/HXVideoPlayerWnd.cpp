@@ -59,7 +59,7 @@ QString HXVideoPlayerWnd::CurrentMessage() const {
     return m_message;
 }
 
-void HXVideoPlayerWnd::PresentFrame(const HXPackedBitmap& frame) {
+void HXVideoPlayerWnd::PresentFrame(const HXPackedBitmap& frame, int32_t /*number*/) {
     QImage image = FrameToImage(frame);
     {
         std::lock_guard guard(m_shownLock);

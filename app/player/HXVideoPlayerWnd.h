@@ -35,7 +35,7 @@ public:
     QString CurrentMessage() const;
     const HXPlayerLayout& GetLayout() const { return m_layout; }
 
-    void PresentFrame(const HXPackedBitmap& frame) override;
+    void PresentFrame(const HXPackedBitmap& frame, int32_t number) override;
     void PresentMessage(std::string_view text) override;
 
 protected:

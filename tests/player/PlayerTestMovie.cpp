@@ -150,10 +150,12 @@ PlayerTestMovie::PlayerTestMovie(const PlayerTestShape& shape) {
     manager.AddActiveEntry(index, "Load: test movie", true, 0, -1, kMaskBoth);
 }
 
-void RecordingSink::PresentFrame(const HXPackedBitmap& frame) {
+void RecordingSink::PresentFrame(const HXPackedBitmap& frame, int32_t number) {
     {
+        // The picture must be the frame the player says it is.
+        const int32_t shown = frame.GetBits()[0] | frame.GetBits()[1] << 8;
         std::lock_guard guard(m_lock);
-        m_log.push_back({frame.GetBits()[0] | frame.GetBits()[1] << 8, {}, &frame});
+        m_log.push_back({shown == number ? shown : -2, {}, &frame});
     }
     m_changed.notify_all();
 }
@@ -174,7 +176,7 @@ std::vector<RecordingSink::Shown> RecordingSink::Log() const {
 std::vector<int32_t> RecordingSink::Frames() const {
     std::vector<int32_t> frames;
     for (const Shown& shown : Log()) {
-        if (shown.frame >= 0) {
+        if (shown.frame != -1) {
             frames.push_back(shown.frame);
         }
     }
@@ -184,7 +186,7 @@ std::vector<int32_t> RecordingSink::Frames() const {
 std::vector<std::string> RecordingSink::Messages() const {
     std::vector<std::string> messages;
     for (const Shown& shown : Log()) {
-        if (shown.frame < 0) {
+        if (shown.frame == -1) {
             messages.push_back(shown.message);
         }
     }

@@ -74,12 +74,12 @@ struct PlayerTestMovie {
 class RecordingSink final : public HXPlayerSink {
 public:
     struct Shown {
-        int32_t frame; // -1 for a message
+        int32_t frame; // -1 for a message, -2 for a picture of another frame than announced
         std::string message;
         const void* buffer;
     };
 
-    void PresentFrame(const HXPackedBitmap& frame) override;
+    void PresentFrame(const HXPackedBitmap& frame, int32_t number) override;
     void PresentMessage(std::string_view text) override;
 
     std::vector<Shown> Log() const;
