@@ -23,6 +23,7 @@
 #include "HXFilterRegistry.h"
 #include "HXPlayer.h"
 #include "HXScriptedDocumentDialogs.h"
+#include "HXTestServices.h"
 
 namespace {
 
@@ -166,11 +167,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string mode = argv[1];
-    std::unique_ptr<HXFilterRegistry> registry = CreateFilterRegistry();
-    registry->LoadPlugins((std::filesystem::path(MIRASTEL_BINARY_DIR) / "bin" / "filters").string(),
-                          nullptr);
+    HXTestServices services(HXTestRegistry::BuiltIn);
+    services.registry->LoadPlugins(
+        (std::filesystem::path(MIRASTEL_BINARY_DIR) / "bin" / "filters").string(), services.ui,
+        nullptr);
     HXScriptedDocumentDialogs dialogs;
-    CMirastelDoc document(registry.get(), dialogs);
+    CMirastelDoc document(services.services, dialogs);
     if (!document.OnOpenDocument(argv[2])) {
         std::fprintf(stderr, "cannot open %s\n", argv[2]);
         return 1;

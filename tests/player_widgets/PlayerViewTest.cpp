@@ -10,6 +10,7 @@
 #include "HXPlayerIds.h"
 #include "HXPlayerView.h"
 #include "HXScriptedDocumentDialogs.h"
+#include "HXTestServices.h"
 #include "HXVCRBar.h"
 #include "HXVideoPlayerWnd.h"
 #include "PlayerTestMovie.h"
@@ -30,8 +31,9 @@ struct View {
     }
     HXPlayer& Player() { return view->GetPlayerWindow().GetPlayer(); }
 
+    HXTestServices services;
     HXScriptedDocumentDialogs dialogs;
-    CMirastelDoc document{nullptr, dialogs};
+    CMirastelDoc document{services.services, dialogs};
     std::unique_ptr<HXPlayerView> view;
 };
 
