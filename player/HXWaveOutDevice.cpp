@@ -69,6 +69,9 @@ bool HXWaveOutDevice::PositionToMilliseconds(PositionUnit unit, uint64_t value,
 HXWaveOutDevice::HXWaveOutDevice(std::span<const uint8_t> format)
     : m_format(format.begin(), format.end()) {
     m_format.resize(std::max(m_format.size(), sizeof(MRPWAVEFORMATEX)));
+    // SDL would otherwise take SIGINT and SIGTERM for its own event queue, which nobody reads
+    // here: the program would no longer end when told to.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     m_sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // -1 means the driver cannot count its devices; it may still open its default one.
     m_available = m_sdlAudio && SDL_GetNumAudioDevices(0) != 0;

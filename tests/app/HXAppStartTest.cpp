@@ -1,6 +1,7 @@
 // Start-up, the movie window, the menus and their enabling, the filter menus and the
 // recent-file list.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -20,8 +21,8 @@
 #include "HXCommandTarget.h"
 #include "HXFilterMenuBuilder.h"
 #include "HXFilterRegistry.h"
-#include "HXFrameView.h"
 #include "HXHelp.h"
+#include "HXPlayerView.h"
 #include "HXRecentFileList.h"
 #include "HXResourceIds.h"
 
@@ -79,8 +80,14 @@ TEST_F(AppStart, AFileOnTheCommandLineOpensWithoutTheStartDialog) {
               CMirastelApp::StartResult::Running);
     ASSERT_EQ(app->MainFrame()->Children().size(), 1);
     CChildFrame* child = app->MainFrame()->Children().front();
-    auto* view = qobject_cast<HXFrameView*>(child->GetView());
+    auto* view = qobject_cast<HXPlayerView*>(child->GetView());
     ASSERT_NE(view, nullptr);
+    // The player's video thread hands the first frame over.
+    QElapsedTimer waited;
+    waited.start();
+    while (view->CurrentImage().isNull() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     ASSERT_FALSE(view->CurrentImage().isNull());
     EXPECT_EQ(view->CurrentImage().size(), QSize(160, 120));
     EXPECT_TRUE(app->MainFrame()->ShowsMovieMenu());

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The real editor under Xvfb, driven with keystrokes: open a corpus movie from the command
-# line, select all frames, apply Negative from the Effects menu, undo, redo from the Edit
+# line, play it for a while and stop (the picture shown must have moved on), select all frames, apply Negative from the Effects menu, undo, redo from the Edit
 # menu, Save As an AVI; then ffmpeg, an independent decoder, checks the saved file: every
 # frame is the negative of the original's. A screenshot is kept in the artefacts folder.
 # Usage: editor_xvfb_test.sh MIRASTEL CORPUS_DIR ARTEFACT_DIR
@@ -44,6 +44,20 @@ key() {
     xdotool key --clearmodifiers "$@"
     sleep 0.3
 }
+# Play and stop with the space bar; the screen before and after must differ where the
+# picture and the frame number are.
+import -window root "$WORK/before-play.png" 2>/dev/null
+key space
+sleep 1.5
+key space
+sleep 0.5
+import -window root "$WORK/after-play.png" 2>/dev/null
+changed=$(compare -metric AE "$WORK/before-play.png" "$WORK/after-play.png" null: 2>&1 || true)
+if [ "${changed%% *}" = 0 ]; then
+    echo "FAIL: playing did not move the picture on" >&2
+    exit 1
+fi
+echo "played: $changed pixels changed"
 key ctrl+a             # Select All
 key alt+c              # Effects menu
 key n                  # &Negative
