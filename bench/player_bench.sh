@@ -17,7 +17,7 @@ mkdir -p "$work"
 command -v ffmpeg >/dev/null || { echo "ffmpeg command not found" >&2; exit 1; }
 cmake --build "$build" --target hxmovie bench_player >/dev/null
 bench="$build/bench/bench_player"
-export SDL_AUDIODRIVER=dummy HXMOVIE_THREADS=1
+export SDL_AUDIODRIVER=dummy
 
 make_input() { # name, duration, size, ffmpeg output options...
     name=$1 duration=$2 size=$3
@@ -46,7 +46,7 @@ echo "bench av_sync: ours $p99 ms p99 offset, target 20 ms, ratio $(awk -v a="$p
 
 ours="" theirs=""
 for pair in 1 2 3 4 5; do
-    line=$("$bench" load "$work/load_1080p.mp4")
+    line=$(HXMOVIE_THREADS=1 "$bench" load "$work/load_1080p.mp4")
     echo "   $line"
     ours="$ours $(field "$line" cpu_per_movie_second)"
     theirs="$theirs $(python3 - "$work/load_1080p.mp4" <<'PY'

@@ -154,8 +154,15 @@ int Backward(HXPlayer& player, TimingSink& sink) {
     player.Stop(false, true);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     std::lock_guard guard(sink.lock);
-    std::printf("shown %zu per_second %.1f of %.1f\n", sink.shown.size(),
-                static_cast<double>(sink.shown.size()) / wall, 1e6 / player.GetFrameDuration());
+    // A frame held to its due time is handed over again as play moves on: count frames once.
+    std::vector<int32_t> frames;
+    for (const auto& s : sink.shown) {
+        frames.push_back(s.frame);
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    std::printf("shown %zu per_second %.1f of %.1f\n", frames.size(),
+                static_cast<double>(frames.size()) / wall, 1e6 / player.GetFrameDuration());
     return 0;
 }
 
