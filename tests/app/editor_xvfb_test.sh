@@ -58,6 +58,7 @@ if [ "${changed%% *}" = 0 ]; then
     exit 1
 fi
 echo "played: $changed pixels changed"
+sleep 1
 key ctrl+a             # Select All
 key alt+c              # Effects menu
 key n                  # &Negative
