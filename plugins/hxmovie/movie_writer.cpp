@@ -20,6 +20,8 @@ namespace {
 
 // Frames converted ahead of the encoder: enough to keep it busy, few enough to keep memory low.
 constexpr std::size_t kEncodeDepth = 3;
+// Room after a copied frame for the converters' reads past the end of a row.
+constexpr std::size_t kCopySlack = 256;
 
 const char* MuxerName(ExportContainer container) {
     switch (container) {
@@ -390,15 +392,28 @@ bool HXMovieWriter::FillPicture(const HostPicture& host) {
 
 std::shared_ptr<std::vector<uint8_t>> HXMovieWriter::PixelCopy(const uint8_t* pixels,
                                                                size_t bytes) {
-    // A copy no waiting job holds any more is used again: large buffers cost page faults.
-    auto free = std::find_if(m_pixelCopies.begin(), m_pixelCopies.end(),
-                             [](const auto& copy) { return copy.use_count() == 1; });
-    if (free == m_pixelCopies.end()) {
-        m_pixelCopies.push_back(std::make_shared<std::vector<uint8_t>>());
-        free = m_pixelCopies.end() - 1;
+    // Copies the encoding thread has finished with are used again: large buffers cost page
+    // faults. The lock orders its last read of one before the next write here.
+    std::shared_ptr<std::vector<uint8_t>> copy;
+    {
+        std::lock_guard lock(m_copiesLock);
+        if (!m_freeCopies.empty()) {
+            copy = std::move(m_freeCopies.back());
+            m_freeCopies.pop_back();
+        }
     }
-    (*free)->assign(pixels, pixels + bytes);
-    return *free;
+    if (!copy) {
+        copy = std::make_shared<std::vector<uint8_t>>();
+    }
+    // The converters read a little past the last pixel of a row.
+    copy->resize(bytes + kCopySlack);
+    std::memcpy(copy->data(), pixels, bytes);
+    return copy;
+}
+
+void HXMovieWriter::RecycleCopy(std::shared_ptr<std::vector<uint8_t>> copy) {
+    std::lock_guard lock(m_copiesLock);
+    m_freeCopies.push_back(std::move(copy));
 }
 
 bool HXMovieWriter::WriteVideo(const MRPSTREAMDATA& data, int32_t frame) {
@@ -437,7 +452,11 @@ bool HXMovieWriter::WriteVideo(const MRPSTREAMDATA& data, int32_t frame) {
         host.pixels = copy->data();
     }
     return m_encoding->Push([this, host, copy, frame] {
-        if (!FillPicture(host)) {
+        const bool filled = FillPicture(host);
+        if (copy) {
+            RecycleCopy(copy);
+        }
+        if (!filled) {
             return false;
         }
         m_picture->pts = frame;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "encode_queue.h"
@@ -78,6 +79,7 @@ private:
     bool EncodeNow(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame);
     bool FillPicture(const HostPicture& host);
     std::shared_ptr<std::vector<uint8_t>> PixelCopy(const uint8_t* pixels, size_t bytes);
+    void RecycleCopy(std::shared_ptr<std::vector<uint8_t>> copy);
     // A picture buffer the encoding thread holds no more, for the next frame.
     bool FreshPicture();
     MRPFRAMERATE GridRate() const; // the written rate as the frame grid takes it
@@ -101,7 +103,8 @@ private:
     int m_hostSound = -1;
     int64_t m_soundPts = 0;
     std::vector<uint8_t> m_silence;
-    std::vector<std::shared_ptr<std::vector<uint8_t>>> m_pixelCopies; // for queued frames
+    std::mutex m_copiesLock;
+    std::vector<std::shared_ptr<std::vector<uint8_t>>> m_freeCopies; // for queued frames
     bool m_headerWritten = false;
     bool m_closed = false;
     bool m_failed = false;
