@@ -33,6 +33,7 @@
 #include "HXShellRegistration.h"
 #include "HXShellServer.h"
 #include "HXSplashDialog.h"
+#include "HXThreadSetting.h"
 #include "HXWakeUpEvent.h"
 
 namespace {
@@ -165,6 +166,8 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
 
     m_services = std::make_unique<HXAppServices>([this]() -> QWidget* { return m_frame.get(); },
                                                  m_options.settings);
+    // The frames' work (effects, conversions) uses as many threads as the user allows.
+    HXApplyThreadSetting(m_services->settings());
     m_recent = std::make_unique<HXRecentFileList>(m_services->settings());
     m_frame = std::make_unique<CMainFrame>(*this);
     m_frame->setEnabled(false);
