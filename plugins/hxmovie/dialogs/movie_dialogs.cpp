@@ -82,6 +82,9 @@ bool RunMovieOptionsDialog(MovieExportOptions& options, bool matroska, void* par
         preset->addItem(QString::fromLatin1(H264PresetName(static_cast<H264Preset>(i))));
     }
     preset->setCurrentIndex(static_cast<int>(options.preset));
+    // Only one of the two choices belongs to each container; the other is no row at all.
+    codec->setVisible(matroska);
+    preset->setVisible(!matroska);
     if (matroska) {
         layout->addRow(QStringLiteral("&Video codec:"), codec);
         const auto updateQuality = [codec, quality] {
