@@ -10,6 +10,7 @@
 #include "HXDocumentStrings.h"
 #include "HXFilterProcess.h"
 #include "HXFilterRegistry.h"
+#include "HXFrameRateTable.h"
 #include "HXResizeEditFilter.h"
 #include "HXSettings.h"
 #include "HXStreamInfo.h"
@@ -322,11 +323,12 @@ bool CMirastelDoc::OnPingPong() {
 // and refused before anything is built.
 bool CMirastelDoc::ConvertedCountFits(const MRPMOVIEINFO& movie, uint32_t duration,
                                       bool drop) const {
-    if (!drop || movie.frameDuration == 0 || movie.frameDuration == MRP_NO_FRAME_RATE) {
+    if (!drop) {
         return true;
     }
-    const int64_t frames = int64_t{movie.frames} * movie.frameDuration / duration + 1;
-    return m_manager.AcceptFrameCount(frames);
+    const int64_t frames =
+        UnboundedConvertedFrameCount(movie.frames, movie.frameDuration, duration);
+    return frames < 0 || m_manager.AcceptFrameCount(frames);
 }
 
 bool CMirastelDoc::OnConvertFrameRate() {

@@ -13,6 +13,11 @@ constexpr int64_t kMaxConvertedFrames = int64_t{1} << 24;
 } // namespace
 
 int64_t ConvertedFrameCount(int32_t frames, uint32_t inputDuration, uint32_t newDuration) {
+    const int64_t count = UnboundedConvertedFrameCount(frames, inputDuration, newDuration);
+    return count > kMaxConvertedFrames ? -1 : count;
+}
+
+int64_t UnboundedConvertedFrameCount(int32_t frames, uint32_t inputDuration, uint32_t newDuration) {
     if (frames < 0 || inputDuration == 0 || inputDuration == MRP_NO_FRAME_RATE ||
         newDuration == 0 || newDuration == MRP_NO_FRAME_RATE) {
         return -1;
@@ -21,7 +26,7 @@ int64_t ConvertedFrameCount(int32_t frames, uint32_t inputDuration, uint32_t new
     if (newDuration % inputDuration != 0) {
         ++count;
     }
-    return count > kMaxConvertedFrames ? -1 : count;
+    return count;
 }
 
 std::vector<int32_t> MakeFrameRateTable(int32_t frames, uint32_t inputDuration,

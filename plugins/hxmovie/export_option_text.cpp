@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "same_letters.h"
+
 namespace hxmovie {
 
 namespace {
@@ -14,19 +16,6 @@ constexpr std::array<std::string_view, kAviVideoCodecCount> kCodecNames = {
 constexpr std::string_view kOptionsQuestion = "?";
 
 constexpr std::string_view kCodecChoices = "uncompressed, lossless, mjpeg, mpeg4 or h264";
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 constexpr std::array<std::string_view, kH264PresetCount> kPresetNames = {
     "ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"};

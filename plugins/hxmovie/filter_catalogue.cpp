@@ -1,7 +1,8 @@
 #include "filter_catalogue.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "same_letters.h"
 
 namespace hxmovie {
 
@@ -41,12 +42,7 @@ bool AnswersForFile(std::string_view path, std::size_t index) {
     const std::string_view extension =
         dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1, 3);
     const auto named = [extension](const ImportFilterEntry& entry) {
-        const std::string_view own = entry.extension;
-        return own.size() == extension.size() &&
-               std::equal(own.begin(), own.end(), extension.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) ==
-                          std::tolower(static_cast<unsigned char>(b));
-               });
+        return SameLetters(entry.extension, extension);
     };
     const auto found = std::find_if(kImports.begin(), kImports.end(), named);
     const std::size_t answering =
