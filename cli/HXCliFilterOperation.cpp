@@ -14,10 +14,10 @@
 #include "HXCliOperations.h"
 #include "HXDocumentStrings.h"
 #include "HXFilterOptions.h"
+#include "HXPaletteFormat.h"
 #include "HXPluginEditFilter.h"
 #include "HXSettings.h"
 #include "HXTransparentFilter.h"
-#include "palette_file.h"
 
 std::string CliFilterName(const HXEditFilter& filter) {
     std::string name;
@@ -136,7 +136,7 @@ int RunPlugin(HXCliSession& session, HXEditFilter& prototype, const HXCliOperati
             PrintCliMessage(palettePath + " does not exist.");
             return kExitFailed;
         }
-        hxbmp24::PaletteFile file(palettePath);
+        HXPaletteFile file(palettePath);
         if (!file.IsValid()) {
             PrintCliMessage(palettePath + " is not a valid palette file.");
             return kExitFailed;

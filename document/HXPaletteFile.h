@@ -1,4 +1,5 @@
-// Writing a movie's colour table as a JASC-PAL text file or a Microsoft RIFF palette.
+// Saving a movie's colour table as a JASC-PAL text file or a Microsoft RIFF palette, in the
+// encodings of HXPaletteFormat.h.
 #pragma once
 
 #include <span>

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "HXFilterDLL.h"
+#include "HXPaletteFormat.h"
 #include "HXPluginEditFilter.h"
 #include "bench_frames.h"
-#include "palette_file.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ int WriteFrames(const std::string& folder) {
             return 1;
         }
     }
-    hxbmp24::PaletteFile omni(HXBMP24_OMNI_PATH);
+    HXPaletteFile omni(HXBMP24_OMNI_PATH);
     const auto colours = omni.RgbQuads();
     if (!omni.IsValid() || colours.empty()) {
         std::fprintf(stderr, "cannot read %s\n", HXBMP24_OMNI_PATH);

@@ -1,8 +1,8 @@
 #include "options_dialog.h"
 
+#include "HXPaletteFormat.h"
 #include "module_path.h"
 #include "options_loading.h"
-#include "palette_file.h"
 #include "plugin_strings.h"
 
 #include <QDialogButtonBox>
@@ -121,7 +121,7 @@ void OptionsDialog::accept() {
         Warn(FormatString(StringId::DoesNotExist, path));
         return;
     }
-    if (!PaletteFile(path).IsValid()) {
+    if (!HXPaletteFile(path).IsValid()) {
         Warn(FormatString(StringId::NotValidPalette, path));
         return;
     }

@@ -1,6 +1,6 @@
 #include "options_loading.h"
 
-#include "palette_file.h"
+#include "HXPaletteFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +16,7 @@ bool StorePath(Hxbmp24Options& options, std::string_view path) {
 
 bool LoadPaletteFromPath(Hxbmp24Options& options) {
     const std::string_view path(options.palettePath, strnlen(options.palettePath, kPathCapacity));
-    PaletteFile file(path);
+    HXPaletteFile file(path);
     std::memset(options.palette, 0, sizeof options.palette);
     options.colourCount = 0;
     if (!file.IsValid()) {

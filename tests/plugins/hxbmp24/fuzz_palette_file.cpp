@@ -1,6 +1,6 @@
 // libFuzzer target for the palette reader. The reader works on files, so every input is
 // written to one scratch file with the extension the reader insists on.
-#include "palette_file.h"
+#include "HXPaletteFormat.h"
 
 #include <unistd.h>
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!written) {
         return 0;
     }
-    hxbmp24::PaletteFile palette(ScratchFile());
+    HXPaletteFile palette(ScratchFile());
     if (palette.IsValid()) {
         const auto colours = palette.RgbQuads();
         if (colours.size() != std::size_t(palette.ColourCount()) || colours.size() > 256) {

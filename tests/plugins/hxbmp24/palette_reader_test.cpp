@@ -1,7 +1,7 @@
 // The palette reader's acceptance rules, checked on the reader itself so that a rejected
 // file and a valid empty palette can be told apart.
+#include "HXPaletteFormat.h"
 #include "corpus_files.h"
-#include "palette_file.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ class JascRules : public ::testing::TestWithParam<JascCase> {};
 TEST_P(JascRules, AcceptsOrRejects) {
     TempFolder folder;
     const JascCase& c = GetParam();
-    hxbmp24::PaletteFile file(folder.Write("case.pal", c.contents));
+    HXPaletteFile file(folder.Write("case.pal", c.contents));
     EXPECT_EQ(file.IsValid(), c.valid);
     if (c.valid) {
         EXPECT_EQ(file.ColourCount(), c.count);
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PaletteFile, StoresColourValuesModulo256) {
     TempFolder folder;
-    hxbmp24::PaletteFile file(folder.Write("m.pal", "JASC-PAL\n0100\n2\n300 -1 256\n10 20 30\n"));
+    HXPaletteFile file(folder.Write("m.pal", "JASC-PAL\n0100\n2\n300 -1 256\n10 20 30\n"));
     ASSERT_TRUE(file.IsValid());
     const auto colours = file.RgbQuads();
     ASSERT_EQ(colours.size(), 2u);
@@ -122,15 +122,15 @@ TEST(PaletteFile, StoresColourValuesModulo256) {
 TEST(PaletteFile, NeedsThePalExtensionWhateverTheContent) {
     TempFolder folder;
     const std::string good = "JASC-PAL\n0100\n1\n1 2 3\n";
-    EXPECT_TRUE(hxbmp24::PaletteFile(folder.Write("upper.PAL", good)).IsValid());
-    EXPECT_TRUE(hxbmp24::PaletteFile(folder.Write("mixed.PaL", good)).IsValid());
-    EXPECT_TRUE(hxbmp24::PaletteFile(folder.Write(".pal", good)).IsValid());
-    EXPECT_FALSE(hxbmp24::PaletteFile(folder.Write("other.txt", good)).IsValid());
-    EXPECT_FALSE(hxbmp24::PaletteFile(folder.Write("palpal", good)).IsValid());
-    EXPECT_FALSE(hxbmp24::PaletteFile(folder.Write("riff.act", Riff(8, "abcd"))).IsValid());
-    EXPECT_FALSE(hxbmp24::PaletteFile("").IsValid());
-    EXPECT_FALSE(hxbmp24::PaletteFile("pal").IsValid());
-    EXPECT_FALSE(hxbmp24::PaletteFile("/nonexistent/folder/missing.pal").IsValid());
+    EXPECT_TRUE(HXPaletteFile(folder.Write("upper.PAL", good)).IsValid());
+    EXPECT_TRUE(HXPaletteFile(folder.Write("mixed.PaL", good)).IsValid());
+    EXPECT_TRUE(HXPaletteFile(folder.Write(".pal", good)).IsValid());
+    EXPECT_FALSE(HXPaletteFile(folder.Write("other.txt", good)).IsValid());
+    EXPECT_FALSE(HXPaletteFile(folder.Write("palpal", good)).IsValid());
+    EXPECT_FALSE(HXPaletteFile(folder.Write("riff.act", Riff(8, "abcd"))).IsValid());
+    EXPECT_FALSE(HXPaletteFile("").IsValid());
+    EXPECT_FALSE(HXPaletteFile("pal").IsValid());
+    EXPECT_FALSE(HXPaletteFile("/nonexistent/folder/missing.pal").IsValid());
 }
 
 struct RiffCase {
@@ -145,7 +145,7 @@ class RiffRules : public ::testing::TestWithParam<RiffCase> {};
 TEST_P(RiffRules, AcceptsOrRejects) {
     TempFolder folder;
     const RiffCase& c = GetParam();
-    hxbmp24::PaletteFile file(folder.Write("case.pal", c.contents));
+    HXPaletteFile file(folder.Write("case.pal", c.contents));
     EXPECT_EQ(file.IsValid(), c.valid);
     if (c.valid) {
         EXPECT_EQ(file.ColourCount(), c.count);
@@ -192,7 +192,7 @@ class CorpusPalettes : public ::testing::TestWithParam<CorpusPalette> {};
 TEST_P(CorpusPalettes, ReadAsTheReferenceSays) {
     const CorpusPalette& c = GetParam();
     const auto path = CorpusFile(std::string("palettes/") + c.file);
-    hxbmp24::PaletteFile file(path.string());
+    HXPaletteFile file(path.string());
     ASSERT_EQ(file.IsValid(), c.valid);
     if (!c.valid) {
         return;

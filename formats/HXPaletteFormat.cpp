@@ -1,10 +1,9 @@
-#include "palette_file.h"
+#include "HXPaletteFormat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <string>
 
-namespace hxbmp24 {
 namespace {
 
 constexpr uint32_t FourCC(const char (&text)[5]) {
@@ -28,10 +27,11 @@ bool ReadWords(std::FILE* file, uint32_t* words, std::size_t count) {
 // line arrives as several.
 constexpr int kLineBuffer = 80;
 
-// A decimal integer with an optional sign. The value wraps in 32 bits, which keeps its low
-// byte exact however long the digit string is.
-bool ParseInteger(const char*& at, uint32_t& value) {
-    bool negative = false;
+// An optional sign, then decimal digits handed one by one to takeDigit until a non-digit or
+// until takeDigit declines one. False when no digit follows the sign.
+template <typename TakeDigit>
+bool ParseSignedDigits(const char*& at, bool& negative, TakeDigit takeDigit) {
+    negative = false;
     if (*at == '+' || *at == '-') {
         negative = *at == '-';
         ++at;
@@ -39,10 +39,22 @@ bool ParseInteger(const char*& at, uint32_t& value) {
     if (!std::isdigit(static_cast<unsigned char>(*at))) {
         return false;
     }
-    value = 0;
-    while (std::isdigit(static_cast<unsigned char>(*at))) {
-        value = value * 10u + uint32_t(*at - '0');
+    while (std::isdigit(static_cast<unsigned char>(*at)) && takeDigit(uint32_t(*at - '0'))) {
         ++at;
+    }
+    return true;
+}
+
+// A decimal integer with an optional sign. The value wraps in 32 bits, which keeps its low
+// byte exact however long the digit string is.
+bool ParseInteger(const char*& at, uint32_t& value) {
+    value = 0;
+    bool negative = false;
+    if (!ParseSignedDigits(at, negative, [&value](uint32_t digit) {
+            value = value * 10u + digit;
+            return true;
+        })) {
+        return false;
     }
     if (negative) {
         value = 0u - value;
@@ -69,9 +81,53 @@ bool ParseColourLine(const char* line, uint32_t (&values)[3]) {
     return true;
 }
 
+void PutLE16(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutLE32(std::vector<uint8_t>& out, uint32_t value) {
+    PutLE16(out, value & 0xFFFFu);
+    PutLE16(out, value >> 16);
+}
+
+void PutTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
+    out.insert(out.end(), tag, tag + 4);
+}
+
 } // namespace
 
-PaletteFile::PaletteFile(std::string_view path) {
+std::string EncodeJascPalette(std::span<const MRPRGBQUAD> entries) {
+    const std::size_t count = std::min(entries.size(), kPaletteMaxEntries);
+    std::string text = "JASC-PAL\n0100\n" + std::to_string(count) + "\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += std::to_string(entries[i].rgbRed) + " " + std::to_string(entries[i].rgbGreen) +
+                " " + std::to_string(entries[i].rgbBlue) + "\n";
+    }
+    return text;
+}
+
+std::vector<uint8_t> EncodeMicrosoftPalette(std::span<const MRPRGBQUAD> entries) {
+    const auto count = static_cast<uint32_t>(std::min(entries.size(), kPaletteMaxEntries));
+    std::vector<uint8_t> bytes;
+    bytes.reserve(24 + 4 * count);
+    PutTag(bytes, "RIFF");
+    PutLE32(bytes, count * 4 + 16);
+    PutTag(bytes, "PAL ");
+    PutTag(bytes, "data");
+    PutLE32(bytes, count * 4 + 4);
+    PutLE16(bytes, 0x0300);
+    PutLE16(bytes, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        bytes.push_back(entries[i].rgbRed);
+        bytes.push_back(entries[i].rgbGreen);
+        bytes.push_back(entries[i].rgbBlue);
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+HXPaletteFile::HXPaletteFile(std::string_view path) {
     if (!HasPaletteExtension(path)) {
         return;
     }
@@ -92,7 +148,7 @@ PaletteFile::PaletteFile(std::string_view path) {
     valid_ = file && ReadJasc(file.get());
 }
 
-bool PaletteFile::HasPaletteExtension(std::string_view path) {
+bool HXPaletteFile::HasPaletteExtension(std::string_view path) {
     if (path.size() < 4) {
         return false;
     }
@@ -106,7 +162,7 @@ bool PaletteFile::HasPaletteExtension(std::string_view path) {
     return true;
 }
 
-bool PaletteFile::ReadRiff(std::FILE* file) {
+bool HXPaletteFile::ReadRiff(std::FILE* file) {
     uint32_t chunk[2];
     for (;;) {
         if (!ReadWords(file, chunk, 2)) {
@@ -121,7 +177,7 @@ bool PaletteFile::ReadRiff(std::FILE* file) {
         }
     }
     const uint32_t chunkSize = chunk[1];
-    if (chunkSize < 4 || (chunkSize - 4) / 4 > 256) {
+    if (chunkSize < 4 || (chunkSize - 4) / 4 > kPaletteMaxEntries) {
         return false;
     }
     const auto count = uint16_t((chunkSize - 4) / 4);
@@ -138,7 +194,7 @@ bool PaletteFile::ReadRiff(std::FILE* file) {
     return true;
 }
 
-bool PaletteFile::ReadJasc(std::FILE* file) {
+bool HXPaletteFile::ReadJasc(std::FILE* file) {
     char line[kLineBuffer];
     if (!std::fgets(line, kLineBuffer, file) || std::strncmp(line, "JASC-PAL", 8) != 0) {
         return false;
@@ -153,19 +209,18 @@ bool PaletteFile::ReadJasc(std::FILE* file) {
     while (std::isspace(static_cast<unsigned char>(*at))) {
         ++at;
     }
-    // Parsed in 64 bits so that an absurd count stays absurd instead of wrapping into range.
-    bool negative = false;
-    if (*at == '+' || *at == '-') {
-        negative = *at == '-';
-        ++at;
-    }
-    if (!std::isdigit(static_cast<unsigned char>(*at))) {
-        return false;
-    }
+    // Digits stop counting once past 256, so an absurd count stays absurd instead of wrapping
+    // into range.
     long long count = 0;
-    while (std::isdigit(static_cast<unsigned char>(*at)) && count <= 256) {
-        count = count * 10 + (*at - '0');
-        ++at;
+    bool negative = false;
+    if (!ParseSignedDigits(at, negative, [&count](uint32_t digit) {
+            if (count > 256) {
+                return false;
+            }
+            count = count * 10 + digit;
+            return true;
+        })) {
+        return false;
     }
     if (negative) {
         count = -count;
@@ -184,7 +239,7 @@ bool PaletteFile::ReadJasc(std::FILE* file) {
     return true;
 }
 
-std::span<const MRPRGBQUAD> PaletteFile::RgbQuads() {
+std::span<const MRPRGBQUAD> HXPaletteFile::RgbQuads() {
     if (!valid_) {
         return {};
     }
@@ -196,5 +251,3 @@ std::span<const MRPRGBQUAD> PaletteFile::RgbQuads() {
     }
     return std::span<const MRPRGBQUAD>(quads_->data(), count_);
 }
-
-} // namespace hxbmp24
