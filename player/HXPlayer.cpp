@@ -153,6 +153,7 @@ bool HXPlayer::Close() {
     m_videoWake.Set();
     m_videoThread.join();
     m_audioThread.join();
+    ReleaseHeldStreams();
     m_manager = nullptr;
     m_source = -1;
     m_videoStream = -1;
@@ -192,7 +193,7 @@ bool HXPlayer::Play(int direction, int speed) {
     if (m_playing && m_direction == direction && m_speed == speed && m_stopRequest == 0) {
         return true;
     }
-    Stop(false, true);
+    StopThreads(false, true);
     // A stop posted again after the threads went idle would end this play at once.
     m_stopRequest = 0;
     m_requestedSpeed = speed == 3 ? 3 : 1;
@@ -203,6 +204,17 @@ bool HXPlayer::Play(int direction, int speed) {
 }
 
 bool HXPlayer::Stop(bool showFrame, bool wait) {
+    HXExclusiveLock lock(*this);
+    if (!StopThreads(showFrame, wait)) {
+        return false;
+    }
+    if (wait) {
+        ReleaseHeldStreams();
+    }
+    return true;
+}
+
+bool HXPlayer::StopThreads(bool showFrame, bool wait) {
     HXExclusiveLock lock(*this);
     if (!IsOpen()) {
         return false;
@@ -311,7 +323,7 @@ void HXPlayer::SetSoundEnabled(bool enabled) {
     HXExclusiveLock lock(*this);
     const bool wasPlaying = m_playing;
     if (wasPlaying) {
-        Stop(false, true);
+        StopThreads(false, true);
     }
     m_audioEnabled = enabled;
     if (wasPlaying) {
@@ -323,7 +335,7 @@ void HXPlayer::SetVideoEnabled(bool enabled) {
     HXExclusiveLock lock(*this);
     const bool wasPlaying = m_playing;
     if (wasPlaying) {
-        Stop(true, true);
+        StopThreads(true, true);
     }
     m_videoEnabled = enabled;
     if (wasPlaying) {

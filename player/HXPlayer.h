@@ -95,6 +95,8 @@ private:
     void ApplySegment();
     bool VideoPlays() const;
     bool SoundPlays() const;
+    // Stop without giving up the stills' hold on the streams.
+    bool StopThreads(bool showFrame, bool wait);
     bool StopRequested() const { return m_stopRequest.load() != 0 || m_quit.load(); }
 
     // Threads.
@@ -138,6 +140,9 @@ private:
     // The streams, shared by both threads.
     bool OpenStreams();
     bool CloseStreams();
+    bool CloseStreamsLocked();
+    void CloseStreamsOrHold();
+    void ReleaseHeldStreams();
     bool StreamsOpen();
     bool ReadStream(int stream, int32_t frame, bool skip, HXStreamBuffer*& buffer);
 
@@ -187,6 +192,7 @@ private:
     std::atomic<bool> m_errorShown{false};
     std::mutex m_streamsLock;
     int m_openStreams = 0;
+    bool m_streamsHeld = false; // one of the opens is the stills' hold
     // Sound queue, topped up by either thread.
     std::mutex m_soundLock;
     int32_t m_soundLead = 0;

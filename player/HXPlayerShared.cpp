@@ -219,6 +219,31 @@ bool HXPlayer::OpenStreams() {
 
 bool HXPlayer::CloseStreams() {
     std::lock_guard guard(m_streamsLock);
+    return CloseStreamsLocked();
+}
+
+// Following seeks while stopped keeps the streams open after the first still: opening a
+// movie again for every still costs more than decoding the still. The hold ends when
+// playback is stopped with waiting (the document does that before every change), when the
+// movie closes, or after a while without seeks.
+void HXPlayer::CloseStreamsOrHold() {
+    std::lock_guard guard(m_streamsLock);
+    if (!m_streamsHeld && !m_playing) {
+        m_streamsHeld = true;
+        return;
+    }
+    CloseStreamsLocked();
+}
+
+void HXPlayer::ReleaseHeldStreams() {
+    std::lock_guard guard(m_streamsLock);
+    if (m_streamsHeld) {
+        m_streamsHeld = false;
+        CloseStreamsLocked();
+    }
+}
+
+bool HXPlayer::CloseStreamsLocked() {
     if (m_openStreams == 0) {
         return false;
     }

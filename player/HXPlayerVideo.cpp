@@ -7,6 +7,11 @@
 #include "HXPlayer.h"
 #include "HXVideoSourceManager.h"
 
+namespace {
+// How long the streams stay open for stills after the last one.
+constexpr uint32_t kStillsHoldMs = 3000;
+} // namespace
+
 void HXPlayer::VideoThread() {
     while (!m_quit) {
         if (m_playRequest != 0 && VideoPlays()) {
@@ -40,7 +45,8 @@ void HXPlayer::VideoIdle() {
         if (m_repaintRequest.exchange(false)) {
             VideoStep(false, wait);
         }
-        if (m_pendingSeek == -1 || m_playing) {
+        if ((m_pendingSeek == -1 || m_playing) && !m_videoWake.Wait(kStillsHoldMs)) {
+            ReleaseHeldStreams();
             m_videoWake.Wait();
         }
     }
@@ -276,7 +282,7 @@ void HXPlayer::FetchIntoFrameBuffer(bool skip) {
         }
     }
     m_lastConverted = target;
-    CloseStreams();
+    CloseStreamsOrHold();
 }
 
 void HXPlayer::DrawFrameBuffer(bool skip) {
