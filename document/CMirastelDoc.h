@@ -181,6 +181,9 @@ private:
     void ReportSaveOutcome(HXSaveOutcome outcome, std::string_view name,
                            std::string_view temporaryName);
     bool ReopenSaved(std::string_view path);
+    // Gives the movie's video the format an export asked for; `source` may become a
+    // conversion source put over it.
+    HXOutcome ReconcileExportVideo(int& source, int stream, MRPSTREAMINFO* wanted);
     bool RenderWarningWanted(const void* data) const;
     void RunRenderWarning();
     bool ApplyReverse(bool pingPong);

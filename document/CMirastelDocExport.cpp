@@ -1,4 +1,7 @@
 // The export engine: every save, render and clipboard copy writes the movie through here.
+// An export goes through named phases: choose the streams, agree on their format, fix the
+// range, open the streams, read the first frame and open the filter, write the frames, close.
+// With more than one thread the frames are read on a thread of their own ahead of the writer.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -6,10 +9,15 @@
 
 #include "CMirastelDoc.h"
 #include "HXExportFilter.h"
+#include "HXExportFrame.h"
+#include "HXExportReadAhead.h"
 #include "HXPackedBitmap.h"
 #include "HXStreamInfo.h"
+#include "HXThreadPool.h"
 
 namespace {
+
+using Kind = HXExportFailure::Kind;
 
 // The streams opened on a source, closed again however the export ends.
 class OpenedStreams {
@@ -40,6 +48,43 @@ private:
     HXWantedStreams m_wanted{};
 };
 
+// The streams an export writes, described in the format the filter asked for.
+struct ExportStreams {
+    std::array<HXStreamInfoPtr, kStreamSlots> kept;
+    std::array<MRPSTREAMINFO*, kStreamSlots> described{};
+    int count = 0;
+    int video = -1;
+
+    std::span<MRPSTREAMINFO* const> Described() const {
+        return std::span(described.data(), static_cast<std::size_t>(count));
+    }
+    HXWantedStreams Wanted() const {
+        HXWantedStreams wanted{};
+        for (int s = 0; s < count; ++s) {
+            wanted[s] = kept[s].get();
+        }
+        return wanted;
+    }
+};
+
+// The source's streams the mask and the filter both take; the first video stream among them
+// is the one reconciled.
+ExportStreams ChooseStreams(HXVideoSource& current, uint32_t mask, const MRPEXPORTINFO& info) {
+    ExportStreams streams;
+    streams.count = std::min(current.GetStreamCount(), kStreamSlots);
+    for (int s = 0; s < streams.count; ++s) {
+        HXStreamInfoPtr copy = current.CopyStreamInfo(s);
+        if (copy && (copy->kind & mask) != 0 && (copy->kind & info.streamTypes) != 0) {
+            if (copy->kind == MRP_STREAM_VIDEO && streams.video < 0) {
+                streams.video = s;
+            }
+            streams.kept[s] = std::move(copy);
+            streams.described[s] = streams.kept[s].get();
+        }
+    }
+    return streams;
+}
+
 // Gives an 8-bit description the colour table of the frame delivered in it.
 void CopyDeliveredPalette(const HXStreamBuffer* delivered, MRPSTREAMINFO* info) {
     const MRPBITMAPINFOHEADER* header = StreamInfoImageHeader(info);
@@ -56,9 +101,9 @@ void CopyDeliveredPalette(const HXStreamBuffer* delivered, MRPSTREAMINFO* info) 
 }
 
 // What `frames` frames of the kept streams take without compression.
-uint64_t UncompressedBytes(const std::array<HXStreamInfoPtr, kStreamSlots>& kept, int32_t frames) {
+uint64_t UncompressedBytes(const ExportStreams& streams, int32_t frames) {
     uint64_t perFrame = 0;
-    for (const HXStreamInfoPtr& info : kept) {
+    for (const HXStreamInfoPtr& info : streams.kept) {
         if (const MRPBITMAPINFOHEADER* header = StreamInfoImageHeader(info.get())) {
             perFrame += uint64_t{ImageRowStride(header->biWidth, header->biBitCount)} *
                         static_cast<uint64_t>(std::abs(int64_t{header->biHeight}));
@@ -69,13 +114,145 @@ uint64_t UncompressedBytes(const std::array<HXStreamInfoPtr, kStreamSlots>& kept
     return perFrame * static_cast<uint64_t>(std::max(frames, 0));
 }
 
+// Reads frames through the chain into export frames. A stream that delivers nothing for a
+// frame (sound shorter than the video) is written as black or silence.
+class ChainReader {
+public:
+    ChainReader(HXVideoSourceManager& manager, int source, const ExportStreams& streams)
+        : m_manager(manager), m_source(source), m_streams(streams), m_wanted(streams.Wanted()) {}
+
+    // Reads frame `frame`; `keep` copies the records' bytes so that the chain may read on.
+    void Read(int32_t frame, HXExportFrame& into, bool keep) {
+        HXVideoSource* current = m_manager.GetSource(m_source);
+        if (current == nullptr) {
+            into.SetStatus(HXExportFrame::Status::Unreadable);
+            return;
+        }
+        // Nobody else reads this source between the read and the copy of its buffers.
+        HXExclusiveLock lock(*current);
+        m_delivered = HXStreamBuffers{};
+        if (!m_manager.ReadFrame(m_source, m_wanted, m_delivered, frame, frame + 1, false)) {
+            into.SetStatus(HXExportFrame::Status::Unreadable);
+            return;
+        }
+        for (int s = 0; s < m_streams.count; ++s) {
+            if (!m_streams.kept[s]) {
+                continue;
+            }
+            HXStreamBuffer* buffer = m_delivered[s] != nullptr ? m_delivered[s] : Blank(s);
+            if (buffer == nullptr || !(keep ? into.Keep(s, *buffer) : into.Refer(s, *buffer))) {
+                into.SetStatus(HXExportFrame::Status::Unwritable);
+                return;
+            }
+        }
+    }
+    // What the last read delivered, before any blank stood in.
+    const HXStreamBuffers& Delivered() const { return m_delivered; }
+
+private:
+    HXStreamBuffer* Blank(int stream) {
+        if (!m_blanks[stream]) {
+            m_blanks[stream] = CreateStreamBuffer(m_streams.kept[stream].get());
+            if (m_blanks[stream]) {
+                m_blanks[stream]->Clear();
+            }
+        }
+        return m_blanks[stream].get();
+    }
+
+    HXVideoSourceManager& m_manager;
+    int m_source;
+    const ExportStreams& m_streams;
+    HXWantedStreams m_wanted;
+    HXStreamBuffers m_delivered{};
+    std::array<std::unique_ptr<HXStreamBuffer>, kStreamSlots> m_blanks;
+};
+
+// Where the frames after the first come from: read one at a time just before they are written,
+// or read ahead on a thread of their own.
+class FrameFeed {
+public:
+    FrameFeed(ChainReader& reader, bool ahead)
+        : m_reader(reader),
+          m_ahead(
+              ahead ? std::make_unique<HXExportReadAhead>(
+                          [&reader](int32_t f, HXExportFrame& into) { reader.Read(f, into, true); },
+                          Limits())
+                    : nullptr) {}
+
+    bool ReadsAhead() const { return m_ahead != nullptr; }
+    // Begins with frame `next`; with a thread when one starts, else in the writer's.
+    void Start(int32_t next, int32_t last) {
+        if (m_ahead && !m_ahead->Start(next, last)) {
+            m_ahead.reset();
+        }
+    }
+    // Frame `frame`, the one after the frame handed out before.
+    HXExportFrame* Next(int32_t frame) {
+        if (!m_ahead) {
+            m_current.Reset(frame);
+            m_reader.Read(frame, m_current, false);
+            return &m_current;
+        }
+        m_ahead->Recycle(std::move(m_taken));
+        m_taken = m_ahead->Next();
+        return m_taken.get();
+    }
+    void Stop() {
+        if (m_ahead) {
+            m_ahead->Stop();
+        }
+    }
+
+private:
+    static HXExportReadAhead::Limits Limits() {
+        // A few frames per thread: enough to ride out a slow frame, little memory held.
+        const std::size_t threads = HXThreadPool::Shared().Threads();
+        return {std::clamp<std::size_t>(threads, 2, 8), std::size_t{256} << 20};
+    }
+
+    ChainReader& m_reader;
+    std::unique_ptr<HXExportReadAhead> m_ahead;
+    std::unique_ptr<HXExportFrame> m_taken;
+    HXExportFrame m_current;
+};
+
+// Writes frames first..last; the first one is already read. False with `failure` set when a
+// frame could not be read or written; false alone when the user cancelled.
+bool WriteFrames(HXExportFilter& filter, HXProgress& progress, const ExportStreams& streams,
+                 HXExportFrame& firstFrame, FrameFeed& feed, int32_t first, int32_t last,
+                 HXExportFailure& failure) {
+    const uint64_t frameBytes = UncompressedBytes(streams, 1);
+    feed.Start(first + 1, last);
+    for (int32_t f = first, n = 0; f <= last; ++f, ++n) {
+        if (!progress.SetPos(f) || progress.IsCancelled()) {
+            return false;
+        }
+        const HXExportFrame* frame = f == first ? &firstFrame : feed.Next(f);
+        // A frame no stream can deliver is a read failure, never a black frame in the file.
+        if (frame == nullptr || frame->GetStatus() == HXExportFrame::Status::Unreadable) {
+            failure.kind = Kind::Unreadable;
+            failure.frame = f;
+            return false;
+        }
+        if (frame->GetStatus() != HXExportFrame::Status::Read ||
+            !filter.WriteData(frame->Records(streams.count), n)) {
+            failure.kind = Kind::Unwritten;
+            failure.frame = f;
+            return false;
+        }
+        failure.bytesLeft -= std::min(failure.bytesLeft, frameBytes);
+    }
+    return true;
+}
+
 } // namespace
 
 bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t first, int32_t last,
                           uint32_t mask, bool /*rendering*/) {
     StopPlayback();
     m_exportFailure = {};
-    auto fail = [this](HXExportFailure::Kind kind, int32_t frame = -1) {
+    auto fail = [this](Kind kind, int32_t frame = -1) {
         m_exportFailure.kind = kind;
         m_exportFailure.frame = frame;
         return false;
@@ -90,48 +267,31 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
     if (mask == 0xFFFFFFFFu) {
         mask = kMaskBoth;
     }
-    const int streams = std::min(current->GetStreamCount(), kStreamSlots);
-    std::array<HXStreamInfoPtr, kStreamSlots> kept;
-    std::array<MRPSTREAMINFO*, kStreamSlots> described{};
-    int video = -1;
-    for (int s = 0; s < streams; ++s) {
-        HXStreamInfoPtr info = current->CopyStreamInfo(s);
-        if (info && (info->kind & mask) != 0 && (info->kind & exportInfo->streamTypes) != 0) {
-            if (info->kind == MRP_STREAM_VIDEO && video < 0) {
-                video = s;
-            }
-            kept[s] = std::move(info);
-            described[s] = kept[s].get();
-        }
+
+    // Choose the streams and agree on their format.
+    ExportStreams streams = ChooseStreams(*current, mask, *exportInfo);
+    if (!filter.GetPreferredFormat(streams.Described())) {
+        return fail(Kind::Refused);
     }
-    if (!filter.GetPreferredFormat(
-            std::span(described.data(), static_cast<std::size_t>(streams)))) {
-        return fail(HXExportFailure::Kind::Refused);
-    }
-    if (video >= 0) {
-        int newIndex = -1;
-        int newStream = video;
-        int existingStream = video;
-        const MRPSTREAMINFO* existing = m_manager.GetStreamInfo(source, video);
+    if (streams.video >= 0) {
         const HXOutcome reconciled =
-            ReconcileVideo(m_manager, GetReconcileContext(), existing, kept[video].get(), newIndex,
-                           newStream, source, existingStream);
+            ReconcileExportVideo(source, streams.video, streams.kept[streams.video].get());
         if (reconciled != HXOutcome::Done) {
             // The user's refusal ends the save like a cancel: no error message.
             if (reconciled == HXOutcome::Cancelled) {
                 progress.Cancel();
                 return false;
             }
-            return fail(HXExportFailure::Kind::Refused);
+            return fail(Kind::Refused);
         }
-        current = m_manager.GetSource(source);
-        if (current == nullptr) {
+        if (m_manager.GetSource(source) == nullptr) {
             return false;
         }
     }
 
+    // Fix the range.
     if (movie.frames <= 0) {
-        return fail(HXExportFailure::Kind::NoFrames);
+        return fail(Kind::NoFrames);
     }
     if (last < first) {
         first = 0;
@@ -141,84 +301,51 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
         return false;
     }
     movie.frames = last - first + 1;
-    m_exportFailure.bytesLeft = UncompressedBytes(kept, movie.frames);
+    m_exportFailure.bytesLeft = UncompressedBytes(streams, movie.frames);
 
+    // Open the streams.
     OpenedStreams opened(m_manager, source);
-    HXWantedStreams wanted{};
-    for (int s = 0; s < streams; ++s) {
-        if (kept[s]) {
-            if (!opened.Open(s, kept[s].get())) {
-                return fail(HXExportFailure::Kind::Refused);
-            }
-            wanted[s] = kept[s].get();
+    for (int s = 0; s < streams.count; ++s) {
+        if (streams.kept[s] && !opened.Open(s, streams.kept[s].get())) {
+            return fail(Kind::Refused);
         }
     }
 
     // The first frame is read once, before the export opens, and written as it was read:
     // filters that carry state from frame to frame (error diffusion, colour caches) must see
     // each frame once and in order. An 8-bit movie's filter is given that frame's colours.
-    HXStreamBuffers out{};
-    if (!m_manager.ReadFrame(source, wanted, out, first, first + 1, false)) {
-        return fail(HXExportFailure::Kind::Unreadable, first);
+    ChainReader reader(m_manager, source, streams);
+    FrameFeed feed(reader, HXThreadPool::Shared().Threads() > 1 && first < last);
+    HXExportFrame firstFrame;
+    firstFrame.Reset(first);
+    reader.Read(first, firstFrame, feed.ReadsAhead());
+    if (firstFrame.GetStatus() == HXExportFrame::Status::Unreadable) {
+        return fail(Kind::Unreadable, first);
     }
-    if (video >= 0) {
-        CopyDeliveredPalette(out[video], kept[video].get());
+    if (streams.video >= 0) {
+        CopyDeliveredPalette(reader.Delivered()[streams.video], streams.kept[streams.video].get());
+    }
+    if (!filter.Open(movie, streams.Described())) {
+        return fail(Kind::Refused);
     }
 
-    if (!filter.Open(movie, std::span(described.data(), static_cast<std::size_t>(streams)))) {
-        return fail(HXExportFailure::Kind::Refused);
-    }
+    // Write the frames, then close the file whatever happened.
     progress.SetRange(first, last);
-    const uint64_t frameBytes = UncompressedBytes(kept, 1);
-    std::array<std::unique_ptr<HXStreamBuffer>, kStreamSlots> blanks;
-    bool written = true;
-    for (int32_t f = first, n = 0; f <= last; ++f, ++n) {
-        if (!progress.SetPos(f) || progress.IsCancelled()) {
-            written = false;
-            break;
-        }
-        // A frame no stream can deliver is a read failure, never a black frame in the file.
-        if (f != first) {
-            out = HXStreamBuffers{};
-            if (!m_manager.ReadFrame(source, wanted, out, f, f + 1, false)) {
-                fail(HXExportFailure::Kind::Unreadable, f);
-                written = false;
-                break;
-            }
-        }
-        std::array<std::unique_ptr<MRPSTREAMDATA>, kStreamSlots> records;
-        std::array<MRPSTREAMDATA*, kStreamSlots> data{};
-        for (int s = 0; s < streams && written; ++s) {
-            if (!kept[s]) {
-                continue;
-            }
-            HXStreamBuffer* buffer = out[s];
-            if (buffer == nullptr) {
-                if (!blanks[s]) {
-                    blanks[s] = CreateStreamBuffer(kept[s].get());
-                    if (blanks[s]) {
-                        blanks[s]->Clear();
-                    }
-                }
-                buffer = blanks[s].get();
-            }
-            if (buffer == nullptr || !(records[s] = buffer->CreateStreamData())) {
-                written = false;
-                break;
-            }
-            data[s] = records[s].get();
-        }
-        if (!written ||
-            !filter.WriteData(std::span(data.data(), static_cast<std::size_t>(streams)), n)) {
-            fail(HXExportFailure::Kind::Unwritten, f);
-            written = false;
-            break;
-        }
-        m_exportFailure.bytesLeft -= std::min(m_exportFailure.bytesLeft, frameBytes);
-    }
+    const bool written =
+        WriteFrames(filter, progress, streams, firstFrame, feed, first, last, m_exportFailure);
+    feed.Stop();
     const bool closed = filter.Close();
     if (written && !closed) {
-        fail(HXExportFailure::Kind::Unwritten, last);
+        fail(Kind::Unwritten, last);
     }
     return written && closed;
+}
+
+HXOutcome CMirastelDoc::ReconcileExportVideo(int& source, int stream, MRPSTREAMINFO* wanted) {
+    int newIndex = -1;
+    int newStream = stream;
+    int existingStream = stream;
+    const MRPSTREAMINFO* existing = m_manager.GetStreamInfo(source, stream);
+    return ReconcileVideo(m_manager, GetReconcileContext(), existing, wanted, newIndex, newStream,
+                          source, existingStream);
 }

@@ -4,25 +4,14 @@
 
 #include "EffectFrames.h"
 #include "EveryEffect.h"
-#include "HXThreadPool.h"
+#include "HXPoolThreads.h"
 
 using namespace effects_test;
 
 namespace {
 
-// Restores the shared pool's size after a test.
-class PoolSize {
-public:
-    PoolSize() : m_saved(HXThreadPool::Shared().Threads()) {}
-    ~PoolSize() { HXThreadPool::Shared().SetThreads(m_saved); }
-    void Set(unsigned threads) { HXThreadPool::Shared().SetThreads(threads); }
-
-private:
-    unsigned m_saved;
-};
-
 std::unique_ptr<HXPackedBitmap> Apply(const NamedEffect& effect, const HXPackedBitmap& input,
-                                      unsigned threads, PoolSize& pool) {
+                                      unsigned threads, HXPoolThreads& pool) {
     pool.Set(threads);
     auto frame = Copy(input);
     EXPECT_TRUE(effect.apply(*frame)) << effect.name << " on " << threads << " threads";
@@ -30,7 +19,7 @@ std::unique_ptr<HXPackedBitmap> Apply(const NamedEffect& effect, const HXPackedB
 }
 
 TEST(EffectBands, EveryCutGivesTheBytesOfOnePiece) {
-    PoolSize pool;
+    HXPoolThreads pool;
     // Odd sizes leave uneven bands; 8-bit frames go through their colour table; a top-down
     // frame turns the neighbourhoods' edges round.
     auto bottomUp = MakeFrame(213, 161, 24);

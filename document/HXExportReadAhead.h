@@ -1,0 +1,60 @@
+// Reads the frames of an export on a thread of its own, ahead of the writer, into a queue
+// bounded in frames and in bytes. The frames are read one at a time and in order: sources
+// hand out buffers they reuse, and some carry state from one frame to the next. The effects'
+// kernels still share each frame out over the thread pool.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "HXExportFrame.h"
+
+class HXExportReadAhead {
+public:
+    // Fills `into` (already Reset to the frame) with copies of the frame's records and sets
+    // its status; it runs on the reading thread.
+    using Reader = std::function<void(int32_t frame, HXExportFrame& into)>;
+
+    struct Limits {
+        std::size_t frames = 3;                   // at least 1
+        std::size_t bytes = std::size_t{1} << 28; // a single larger frame still goes through
+    };
+
+    HXExportReadAhead(Reader reader, Limits limits);
+    // Stops the reading thread and waits for it.
+    ~HXExportReadAhead();
+    HXExportReadAhead(const HXExportReadAhead&) = delete;
+    HXExportReadAhead& operator=(const HXExportReadAhead&) = delete;
+
+    // Starts reading frames first..last; false when no thread could be started.
+    bool Start(int32_t first, int32_t last);
+    // The next frame in order, waiting for it; null after the last one or once a frame that
+    // was not read has been handed out (reading stops there).
+    std::unique_ptr<HXExportFrame> Next();
+    // Gives a written frame's storage back for a frame still to be read.
+    void Recycle(std::unique_ptr<HXExportFrame> frame);
+    // Ends the reading early and waits for the thread; frames still queued are dropped.
+    void Stop();
+
+private:
+    void ReadAll(int32_t first, int32_t last);
+    bool HasRoomLocked() const;
+
+    Reader m_reader;
+    Limits m_limits;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<HXExportFrame>> m_queue;
+    std::vector<std::unique_ptr<HXExportFrame>> m_free;
+    std::size_t m_queuedBytes = 0;
+    bool m_stopping = false;
+    bool m_finished = false;
+    std::thread m_thread; // last: it starts once everything it uses exists
+};
