@@ -23,7 +23,7 @@
 #include "HXFilterRegistry.h"
 #include "HXPlayer.h"
 #include "HXScriptedDocumentDialogs.h"
-#include "HXTestServices.h"
+#include "test_services.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../pipeline/core/FakeVideoSource.h"
+#include "../pipeline/core/fake_video_source.h"
 #include "HXSavePalette.h"
 #include "HXUserInterface.h"
 #include "HXVideoSourceManager.h"

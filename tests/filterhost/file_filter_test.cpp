@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FakeFilters.h"
+#include "fake_filters.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeFilters.h"
 #include "HXFilterRegistry.h"
+#include "fake_filters.h"
 
 namespace {
 

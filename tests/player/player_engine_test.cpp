@@ -5,7 +5,7 @@
 #include <string>
 
 #include "HXPlayer.h"
-#include "PlayerTestMovie.h"
+#include "player_test_movie.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "HXPlayer.h"
-#include "PlayerTestMovie.h"
+#include "player_test_movie.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The effect filters around the imaging kernels.
 #include <gtest/gtest.h>
 
-#include "EditFrames.h"
 #include "HXEffectFilters.h"
 #include "HXEffects.h"
+#include "edit_frames.h"
 
 namespace {
 

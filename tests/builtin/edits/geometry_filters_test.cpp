@@ -1,12 +1,12 @@
 // Flip, mirror, resize and the conversion to 24 bit, and the order of registration.
 #include <gtest/gtest.h>
 
-#include "EditFrames.h"
 #include "HXBuiltInFilters.h"
 #include "HXConvert824EditFilter.h"
 #include "HXFlipEditFilter.h"
 #include "HXMirrorEditFilter.h"
 #include "HXResizeEditFilter.h"
+#include "edit_frames.h"
 
 namespace {
 

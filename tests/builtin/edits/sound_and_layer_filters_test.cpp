@@ -5,10 +5,10 @@
 
 #include <unistd.h>
 
-#include "EditFrames.h"
 #include "HXImageFile.h"
 #include "HXTransparentFilter.h"
 #include "HXVolumeSoundFilter.h"
+#include "edit_frames.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "HXEffectFilters.h"
 #include "HXExtractExportFilter.h"
 #include "HXStreamBuffer.h"
-#include "HXTestServices.h"
 #include "HXVideoSourceManager.h"
 #include "HXVolumeSoundFilter.h"
+#include "test_services.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // frame computed in one piece.
 #include <gtest/gtest.h>
 
-#include "EffectFrames.h"
-#include "EveryEffect.h"
-#include "HXPoolThreads.h"
+#include "effect_frames.h"
+#include "every_effect.h"
+#include "pool_threads.h"
 
 using namespace effects_test;
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "EffectFrames.h"
 #include "HXEffectPalette.h"
 #include "HXEffects.h"
+#include "effect_frames.h"
 
 using namespace effects_test;
 

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "EffectFrames.h"
-#include "EveryEffect.h"
 #include "HXEffects.h"
+#include "effect_frames.h"
+#include "every_effect.h"
 
 using namespace effects_test;
 

@@ -1,8 +1,8 @@
 // Resampling through the scaler: size, orientation, depth and table handling.
 #include <gtest/gtest.h>
 
-#include "EffectFrames.h"
 #include "HXResample.h"
+#include "effect_frames.h"
 
 using namespace effects_test;
 

@@ -10,7 +10,7 @@
 #include "HXExtractWaveExportFilter.h"
 #include "HXStreamInfo.h"
 #include "HXWaveImportFilter.h"
-#include "WaveBytes.h"
+#include "wave_bytes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "HXStreamInfo.h"
 #include "HXWaveImportFilter.h"
-#include "WaveBytes.h"
+#include "wave_bytes.h"
 
 namespace {
 

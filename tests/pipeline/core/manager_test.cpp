@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "FakeVideoSource.h"
 #include "HXUserInterface.h"
 #include "HXVideoSourceManager.h"
+#include "fake_video_source.h"
 
 namespace {
 

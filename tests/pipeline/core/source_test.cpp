@@ -4,8 +4,8 @@
 #include <atomic>
 #include <thread>
 
-#include "FakeVideoSource.h"
 #include "HXExclusiveObject.h"
+#include "fake_video_source.h"
 
 namespace {
 

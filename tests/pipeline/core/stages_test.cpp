@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "FakeVideoSource.h"
+#include "fake_video_source.h"
 
 namespace {
 

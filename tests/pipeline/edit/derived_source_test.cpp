@@ -1,10 +1,10 @@
 // Frame-rate conversion through the manager, and the format-conversion source.
 #include <gtest/gtest.h>
 
-#include "../core/FakeVideoSource.h"
-#include "EditChainReader.h"
+#include "../core/fake_video_source.h"
 #include "HXFormatConversionVideoSource.h"
 #include "HXUserInterface.h"
+#include "edit_chain_reader.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <numeric>
 
-#include "../core/FakeVideoSource.h"
-#include "EditChainReader.h"
+#include "../core/fake_video_source.h"
 #include "HXEditVideoSource.h"
 #include "HXReverseVideoSource.h"
 #include "HXUserInterface.h"
+#include "edit_chain_reader.h"
 
 namespace {
 

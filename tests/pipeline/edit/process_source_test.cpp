@@ -2,15 +2,15 @@
 // the colour-depth questions.
 #include <gtest/gtest.h>
 
-#include "../core/FakeVideoSource.h"
-#include "EditChainReader.h"
+#include "../core/fake_video_source.h"
 #include "HXApplyFilter.h"
 #include "HXFilterRegistry.h"
 #include "HXMemorySettings.h"
 #include "HXProcessVideoSource.h"
 #include "HXServices.h"
 #include "HXUserInterface.h"
-#include "TestEditFilters.h"
+#include "edit_chain_reader.h"
+#include "test_edit_filters.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include "HXUserInterface.h"
 
-#include "FakeMovieReader.h"
 #include "HXAudioFrameRateConversionSource.h"
 #include "HXFrameRateTable.h"
 #include "HXImportVideoSource.h"
 #include "HXSoundBuffer.h"
 #include "HXVideoFrameRateConversionSource.h"
 #include "HXVideoSourceManager.h"
+#include "fake_movie_reader.h"
 #include "mrpframetime.h"
 
 namespace {

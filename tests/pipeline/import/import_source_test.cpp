@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FakeMovieReader.h"
 #include "HXImportVideoSource.h"
+#include "fake_movie_reader.h"
 
 namespace {
 

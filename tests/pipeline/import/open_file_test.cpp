@@ -2,9 +2,9 @@
 
 #include "HXUserInterface.h"
 
-#include "FakeMovieReader.h"
 #include "HXImportVideoSource.h"
 #include "HXVideoSourceManager.h"
+#include "fake_movie_reader.h"
 
 namespace {
 

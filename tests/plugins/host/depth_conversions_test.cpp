@@ -16,9 +16,9 @@
 #include "HXPackedBitmap.h"
 #include "HXStreamBuffer.h"
 #include "HXStreamInfo.h"
-#include "HXTestServices.h"
 #include "HXUserInterface.h"
 #include "HXVideoSourceManager.h"
+#include "test_services.h"
 
 namespace {
 

@@ -1,0 +1,82 @@
+#include "app_fixture.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <QElapsedTimer>
+
+namespace {
+QTimer* g_answering = nullptr;
+QStringList g_messages;
+} // namespace
+
+void AppFixture::SetUp() {
+    TestApplication();
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+}
+
+void AppFixture::TearDown() {
+    StopAnsweringMessages();
+}
+
+std::unique_ptr<CMirastelApp> AppFixture::MakeApp(bool withSocket) {
+    HXAppOptions options;
+    options.pluginFolder = PluginFolder();
+    options.socketName = withSocket ? SocketName() : QStringLiteral("-");
+    options.registerShell = false;
+    options.settings = &settings;
+    return std::make_unique<CMirastelApp>(options);
+}
+
+QString AppFixture::SocketName() const {
+    return home.filePath(QStringLiteral("test.socket"));
+}
+
+QString AppFixture::TempPath(const QString& name) const {
+    return home.filePath(name);
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QStringList& AnswerMessagesWithOk() {
+    g_messages.clear();
+    if (g_answering == nullptr) {
+        g_answering = new QTimer;
+        QObject::connect(g_answering, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                g_messages << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+    }
+    g_answering->start(10);
+    return g_messages;
+}
+
+void StopAnsweringMessages() {
+    if (g_answering != nullptr) {
+        g_answering->stop();
+    }
+}
+
+std::string CorpusMovie(const char* name) {
+    return std::string(MIRASTEL_CORPUS_DIR) + "/movies/" + name;
+}
+
+QString PluginFolder() {
+    return QStringLiteral(MIRASTEL_BINARY_DIR "/bin/filters");
+}

@@ -1,0 +1,152 @@
+// The open, Save As and build dialogs on the registry's file types.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "CMirastelDoc.h"
+#include "HXBuildDialog.h"
+#include "HXBuiltInFilters.h"
+#include "HXDocumentDialogs.h"
+#include "HXExportFilter.h"
+#include "HXFileTypeList.h"
+#include "HXFilterRegistry.h"
+#include "HXMRPOpenFileDialog.h"
+#include "HXMRPSaveAs.h"
+#include "HXResourceIds.h"
+#include "HXScriptedDocumentDialogs.h"
+#include "HXUserInterface.h"
+#include "app_fixture.h"
+#include "test_services.h"
+
+namespace {
+using namespace HXAppId;
+
+class FileDialogs : public AppFixture {
+protected:
+    HXTestServices test{HXTestRegistry::BuiltIn};
+    HXScriptedUserInterface& ui = test.ui;
+    HXFilterRegistry& registry = *test.registry;
+    void LoadPlugins() { registry.LoadPlugins(PluginFolder().toStdString(), ui, nullptr); }
+};
+
+TEST_F(FileDialogs, TheOpenDialogStartsWithAllSupportedFormats) {
+    HXMRPOpenFileDialog dialog(registry, settings, QString(), true, nullptr);
+    const QStringList filters = dialog.nameFilters();
+    ASSERT_GE(filters.size(), 3);
+    EXPECT_EQ(filters.front(),
+              "All Supported Formats (*.bmp,*.tga,*.pcx,*.wav) (*.bmp *.tga *.pcx *.wav)");
+    EXPECT_EQ(filters.back(), "All Files (*.*) (*.*)");
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+}
+
+TEST_F(FileDialogs, TypeListsSplitIntoDescriptionsAndPatterns) {
+    const std::string list("A (*.a)\0*.a\0B\0*.b;*.c\0\0", 25);
+    const QList<HXFileType> types = ParseFileTypes(list);
+    ASSERT_EQ(types.size(), 2);
+    EXPECT_EQ(types[1].description, "B");
+    EXPECT_EQ(PatternExtensions(types[1]), (QStringList{".b", ".c"}));
+    EXPECT_EQ(QtNameFilters(types)[1], "B (*.b *.c)");
+}
+
+TEST_F(FileDialogs, ExtensionsAreReplacedOrAppended) {
+    EXPECT_EQ(HXMRPSaveAs::WithExtension("movie.avi", "bmp"), "movie.bmp");
+    EXPECT_EQ(HXMRPSaveAs::WithExtension("movie", "bmp"), "movie.bmp");
+    // The last four characters count, whatever comes before them.
+    EXPECT_EQ(HXMRPSaveAs::WithExtension("a.b.c", "tga"), "a.tga");
+    EXPECT_EQ(HXMRPSaveAs::WithExtension("a.bc", "tga"), "a.bc.tga");
+}
+
+TEST_F(FileDialogs, SaveAsFollowsTheTypeAndRefusesAReadOnlyTarget) {
+    LoadPlugins();
+    const QString movie = TempPath("movie.avi");
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi")),
+        movie));
+    HXScriptedDocumentDialogs scripted;
+    CMirastelDoc document(test.services, scripted);
+    ASSERT_TRUE(document.OpenMovieFile(movie.toStdString(), false, 0));
+    document.SetPathName(movie.toStdString());
+    document.SetSelection(2, 5);
+    const QString readOnly = TempPath("movie.bmp");
+    QFile target(readOnly);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.close();
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadUser));
+
+    QString shownName;
+    QString changedName;
+    QString frames;
+    bool selected = false;
+    bool stayedOpen = false;
+    WhenModalShows([&](QDialog& shown) {
+        auto& dialog = static_cast<HXMRPSaveAs&>(shown);
+        shownName = FileNameEdit(dialog)->text();
+        selected = FindControl<QRadioButton>(dialog, kSaveSelected)->isChecked();
+        frames = FindControl<QLabel>(dialog, kInfoFrames)->text();
+        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        const int bitmap = combo->findText("Windows Bitmap", Qt::MatchStartsWith);
+        combo->setCurrentIndex(bitmap);
+        emit combo->activated(bitmap);
+        changedName = FileNameEdit(dialog)->text();
+        dialog.accept();
+        stayedOpen = dialog.isVisible();
+        dialog.reject();
+    });
+    HXSaveAsAnswer answer;
+    EXPECT_FALSE(HXMRPSaveAs(nullptr, document, registry, settings, ui).Run(answer));
+    EXPECT_EQ(shownName, "movie.avi");
+    EXPECT_TRUE(selected);
+    EXPECT_EQ(frames, "4");
+    EXPECT_EQ(changedName, "movie.bmp");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The specified file is read only.");
+    EXPECT_TRUE(stayedOpen);
+}
+
+TEST_F(FileDialogs, SaveAsAnswersWithTheChosenFilterAndRange) {
+    LoadPlugins();
+    HXScriptedDocumentDialogs scripted;
+    CMirastelDoc document(test.services, scripted);
+    ASSERT_TRUE(document.OpenMovieFile(
+        CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi"), false, 0));
+    const bool hasOptions = registry.CreateExportFilterForFile("x.bmp", 0)->HasOptions();
+    WhenModalShows([&](QDialog& shown) {
+        auto& dialog = static_cast<HXMRPSaveAs&>(shown);
+        EXPECT_FALSE(FindControl<QRadioButton>(dialog, kSaveSelected)->isEnabled());
+        QTest::mouseClick(FindControl<QRadioButton>(dialog, kSaveCurrent), Qt::LeftButton);
+        EXPECT_EQ(FindControl<QLabel>(dialog, kInfoFrames)->text(), "1");
+        EXPECT_EQ(FindControl<QLabel>(dialog, kInfoWidth)->text(), "160");
+        FileNameEdit(dialog)->setText("out");
+        // The export filter confirms its options before the dialog closes.
+        if (hasOptions) {
+            WhenModalShows([](QDialog& options) { options.accept(); });
+        }
+        dialog.accept();
+    });
+    HXSaveAsAnswer answer;
+    settings.WriteString("Directories", "SaveAs", home.path().toStdString());
+    ASSERT_TRUE(HXMRPSaveAs(nullptr, document, registry, settings, ui).Run(answer));
+    // A movie without a file name starts at the first type, the bitmap series.
+    EXPECT_EQ(QString::fromStdString(answer.path), TempPath("out.bmp"));
+    ASSERT_NE(answer.filter, nullptr);
+    EXPECT_STREQ(answer.filter->GetExportInfo()->extension, "bmp");
+    EXPECT_EQ(answer.range, 2);
+}
+
+TEST_F(FileDialogs, TheBuildDialogSortsByNameWithoutRegardToCase) {
+    QStringList files{"/x/b.bmp", "/a/C.bmp", "/z/A.bmp"};
+    HXBuildDialog::SortByName(files);
+    EXPECT_EQ(files, (QStringList{"/z/A.bmp", "/x/b.bmp", "/a/C.bmp"}));
+    HXBuildDialog dialog(settings, nullptr);
+    EXPECT_EQ(dialog.nameFilters().size(), 5);
+    EXPECT_NE(FindControl<QWidget>(dialog, kBuildRate), nullptr);
+    EXPECT_NE(FindControl<QWidget>(dialog, kBuildSort), nullptr);
+}
+
+} // namespace

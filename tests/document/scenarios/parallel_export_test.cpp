@@ -1,0 +1,215 @@
+// The export reads frames ahead of the writer on a thread of its own when the frames' thread
+// pool has more than one thread. What the filter is given must not change with the thread
+// count: the same records for a table of chains, and the same ends when the user cancels,
+// a frame cannot be read or the filter fails half-way.
+#include <filesystem>
+
+#include "HXApplyFilter.h"
+#include "HXEditFilter.h"
+#include "HXExportFilter.h"
+#include "HXFileNames.h"
+#include "HXProgress.h"
+#include "document_fixture.h"
+#include "failing_export_filter.h"
+#include "pool_threads.h"
+
+namespace {
+
+const std::string kMovie = "movies/ff_mpeg4_320x240_25fps_gop12-bframes_pcm-s16.avi";
+const std::string kGradient24 = "images/im_bmp3-24_64x48_grad.bmp";
+const unsigned kThreadCounts[] = {3, 8};
+
+uint64_t Fnv1a(const uint8_t* bytes, std::size_t length, uint64_t hash) {
+    for (std::size_t i = 0; i < length; ++i) {
+        hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// Keeps a digest of every record it is given, frame by frame and stream by stream.
+class RecordingExportFilter : public HXExportFilter {
+public:
+    RecordingExportFilter() { m_exportInfo.streamTypes = MRP_STREAM_VIDEO | MRP_STREAM_SOUND; }
+    bool Open(const MRPMOVIEINFO&, std::span<MRPSTREAMINFO* const>) override { return true; }
+    bool Close() override { return true; }
+    bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) override {
+        std::vector<uint64_t> digests{static_cast<uint64_t>(frame)};
+        for (const MRPSTREAMDATA* record : data) {
+            if (record == nullptr) {
+                continue;
+            }
+            const auto* header = static_cast<const uint8_t*>(record->header);
+            if (record->kind == MRP_STREAM_VIDEO) {
+                digests.push_back(
+                    Fnv1a(header, record->data + record->length, 14695981039346656037ull));
+            } else {
+                const auto* samples = reinterpret_cast<const uint8_t*>(record->data);
+                digests.push_back(Fnv1a(samples, record->length, record->length));
+            }
+        }
+        frames.push_back(std::move(digests));
+        return true;
+    }
+    std::unique_ptr<HXExportFilter> Clone(std::string_view) override {
+        return std::make_unique<RecordingExportFilter>();
+    }
+    bool GetPreferredFormat(std::span<MRPSTREAMINFO* const>) override { return true; }
+
+    std::vector<std::vector<uint64_t>> frames;
+};
+
+class ParallelExportTest : public DocumentFixture {
+protected:
+    void SetUp() override {
+        if (!LoadPlugins()) {
+            GTEST_SKIP() << "the movie plug-in is not built beside the tests";
+        }
+    }
+
+    // A fresh edit filter of the registry with this menu text, or null.
+    std::unique_ptr<HXEditFilter> NamedFilter(const std::string& name) const {
+        const uint32_t command = FilterCommand(name);
+        for (const auto& filter : registry->EditFilters()) {
+            if (command != 0 && filter->GetCommandId() == command) {
+                return filter->Clone();
+            }
+        }
+        return nullptr;
+    }
+    bool Apply(CMirastelDoc& document, std::unique_ptr<HXEditFilter> filter) {
+        return filter && ApplyFilter(document.GetManager(), *services, std::move(filter), 0, -1) ==
+                             HXOutcome::Done;
+    }
+
+    std::vector<std::vector<uint64_t>> Exported(CMirastelDoc& document) {
+        RecordingExportFilter filter;
+        HXSilentProgress progress;
+        EXPECT_TRUE(document.Export(filter, progress, 0, -1, 0xFFFFFFFFu, false));
+        return filter.frames;
+    }
+
+    HXPoolThreads pool;
+};
+
+TEST_F(ParallelExportTest, EveryChainGivesTheSameRecordsAtAnyThreadCount) {
+    using Edit = std::function<bool(CMirastelDoc&)>;
+    const struct {
+        const char* name;
+        Edit edit;
+    } chains[] = {
+        {"as read", [](CMirastelDoc&) { return true; }},
+        {"cuts",
+         [](CMirastelDoc& d) {
+             d.SetSelection(3, 9);
+             if (!d.OnDelete()) {
+                 return false;
+             }
+             d.SetSelection(20, 21);
+             return d.OnDelete();
+         }},
+        {"reverse",
+         [](CMirastelDoc& d) {
+             d.OnSelectAll();
+             return d.OnReverse();
+         }},
+        {"ping-pong",
+         [](CMirastelDoc& d) {
+             d.OnSelectAll();
+             return d.OnPingPong();
+         }},
+        {"sharpen", [this](CMirastelDoc& d) { return Apply(d, NamedFilter("Sharpen / Blur")); }},
+        {"emboss after a reverse",
+         [this](CMirastelDoc& d) {
+             d.OnSelectAll();
+             return d.OnReverse() && Apply(d, NamedFilter("Emboss"));
+         }},
+        {"resize", [](CMirastelDoc& d) { return d.RunCommand(HXCommand::kResize); }},
+        {"frame rate",
+         [this](CMirastelDoc& d) {
+             dialogs.convertRates.push_back({33333, false});
+             return d.RunCommand(HXCommand::kConvertFrameRate);
+         }},
+        {"colour reduction",
+         [this](CMirastelDoc& d) { return Apply(d, registry->CreateTo8BitFilter()); }},
+        {"plug-in filter", [this](CMirastelDoc& d) { return Apply(d, NamedFilter("Contrast")); }},
+    };
+    for (const auto& chain : chains) {
+        SCOPED_TRACE(chain.name);
+        auto document = Open(Corpus(kMovie));
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(chain.edit(*document)) << (Messages().empty() ? "" : Messages().back());
+        pool.Set(1);
+        const auto serial = Exported(*document);
+        ASSERT_EQ(static_cast<int32_t>(serial.size()), document->GetFrameCount());
+        ASSERT_EQ(serial.front().size(), 3u) << "video and sound";
+        for (const unsigned threads : kThreadCounts) {
+            SCOPED_TRACE(threads);
+            pool.Set(threads);
+            EXPECT_EQ(Exported(*document), serial);
+        }
+    }
+}
+
+// A save that stops half-way ends the same at every thread count: the same messages, no file
+// at the target and no temporary file left.
+TEST_F(ParallelExportTest, CancelUnreadableFramesAndWriteFailuresEndTheSame) {
+    std::vector<std::string> stills;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp", "f.bmp"}) {
+        stills.push_back(CopyToFolder(kGradient24, name));
+    }
+    auto built = MakeDocument();
+    ASSERT_TRUE(built->Build(stills, 15));
+    std::filesystem::remove(stills[4]);
+    const std::string target = InFolder("out.avi");
+    const struct {
+        const char* name;
+        std::function<void()> script;
+        bool built;
+    } cases[] = {
+        {"cancel",
+         [&] {
+             dialogs.cancelProgressAfter = 6;
+             dialogs.saveAs.push_back({target, nullptr, 0});
+         },
+         false},
+        {"write failure",
+         [&] {
+             dialogs.saveAs.push_back({target,
+                                       [this, target] {
+                                           return std::make_unique<FailingExportFilter>(
+                                               registry->CreateExportFilterForFile(target, 0), 7);
+                                       },
+                                       0});
+         },
+         false},
+        {"unreadable frame",
+         [&] {
+             dialogs.saveAs.push_back({target, nullptr, 0});
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> messages;
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(threads);
+            pool.Set(threads);
+            ui.messages.clear();
+            auto movie = c.built ? nullptr : Open(Corpus(kMovie));
+            CMirastelDoc* document = c.built ? built.get() : movie.get();
+            ASSERT_NE(document, nullptr);
+            c.script();
+            EXPECT_FALSE(document->SaveAs());
+            EXPECT_FALSE(FileExists(target));
+            EXPECT_TRUE(TemporaryFiles(folder).empty());
+            if (threads == 1) {
+                messages = Messages();
+            } else {
+                EXPECT_EQ(Messages(), messages);
+            }
+        }
+        EXPECT_EQ(messages.empty(), std::string(c.name) == "cancel");
+    }
+}
+
+} // namespace

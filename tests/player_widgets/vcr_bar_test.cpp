@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+#include <array>
+#include <memory>
+
+#include "HXBitmapButton.h"
+#include "HXPlayer.h"
+#include "HXPlayerIds.h"
+#include "HXSelectionSlider.h"
+#include "HXVCRBar.h"
+#include "HXVCRBarDocument.h"
+#include "player_test_movie.h"
+#include "widget_test_application.h"
+
+namespace {
+
+using namespace HXPlayerId;
+
+class FakeDocument final : public HXVCRBarDocument {
+public:
+    bool GetSelection(int32_t& f, int32_t& l) const override {
+        f = first;
+        l = last;
+        return last >= first;
+    }
+    void SetSelection(int32_t f, int32_t l) override {
+        first = f;
+        last = l;
+    }
+    bool GetVideoFlag() const override { return video; }
+    bool GetSoundFlag() const override { return sound; }
+    void SetVideoFlag(bool on) override { video = on; }
+    void SetSoundFlag(bool on) override { sound = on; }
+
+    int32_t first = 0;
+    int32_t last = -1;
+    bool video = true;
+    bool sound = true;
+};
+
+struct Bar {
+    explicit Bar(int frames) : movie(Shape(frames)), bar(player, document, nullptr) {
+        player.Open(&movie.manager);
+        bar.CreateBar();
+        bar.Refresh(-1);
+    }
+    static PlayerTestShape Shape(int frames) {
+        PlayerTestShape shape;
+        shape.frames = frames;
+        return shape;
+    }
+    template <typename T> T* Control(int id) { return bar.findChild<T*>(QString::number(id)); }
+    QString Text(int id) { return Control<QLineEdit>(id)->text(); }
+    void Type(int id, const QString& text) {
+        QLineEdit* edit = Control<QLineEdit>(id);
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+    void SeekAndRefresh(int32_t frame) {
+        player.Seek(frame);
+        bar.Refresh(-1);
+    }
+    bool Pressed(int id) { return Control<HXBitmapButton>(id)->IsPressed(); }
+
+    QApplication& application = WidgetTestApplication();
+    PlayerTestMovie movie;
+    RecordingSink sink;
+    FakeDocument document;
+    HXPlayer player{&sink, nullptr};
+    HXVCRBar bar;
+};
+
+TEST(VCRBarTest, ATenFrameMovieHasFrameSizedTicksAWholeFineWindowAndPagesOfOne) {
+    Bar b(10);
+    auto* coarse = b.Control<QSlider>(kCoarseSlider);
+    auto* fine = b.Control<QSlider>(kFineSlider);
+    EXPECT_EQ(coarse->minimum(), 0);
+    EXPECT_EQ(coarse->maximum(), 9);
+    EXPECT_EQ(coarse->tickInterval(), 1);
+    EXPECT_EQ(fine->minimum(), 0);
+    EXPECT_EQ(fine->maximum(), 9);
+    b.bar.RunCommand(kPageDown);
+    EXPECT_EQ(b.player.GetCurrentFrame(), 1);
+    EXPECT_EQ(b.Text(kFrameEdit), "1");
+}
+
+TEST(VCRBarTest, TheFineWindowFollowsTheFrameAndStaysInsideTheMovie) {
+    struct Case {
+        int32_t position, finePosition, fineMinimum, last, origin, end;
+    };
+    const std::array<Case, 4> cases{{{95, 0, -15, 99, 69, 99},
+                                     {5, 0, -15, 99, 0, 30},
+                                     {50, 45, 40, 99, 45, 75},
+                                     {3, 0, -15, 9, 0, 9}}};
+    for (const Case& c : cases) {
+        const auto window =
+            HXVCRBar::ComputeFineWindow(c.position, c.finePosition, c.fineMinimum, c.last);
+        EXPECT_EQ(window.origin, c.origin) << c.position;
+        EXPECT_EQ(window.end, c.end) << c.position;
+    }
+    Bar b(100);
+    b.SeekAndRefresh(95);
+    auto* fine = b.Control<QSlider>(kFineSlider);
+    EXPECT_EQ(fine->minimum(), 69);
+    EXPECT_EQ(fine->maximum(), 99);
+    EXPECT_EQ(fine->value(), 95);
+    EXPECT_EQ(b.Control<QSlider>(kCoarseSlider)->value(), 95);
+}
+
+TEST(VCRBarTest, EditBoxesCorrectWhatIsOutOfRange) {
+    Bar b(100);
+    b.Type(kFrameEdit, "500");
+    EXPECT_EQ(b.Text(kFrameEdit), "99");
+    EXPECT_EQ(b.player.GetCurrentFrame(), 0); // no seek
+    b.Type(kFrameEdit, "42");
+    EXPECT_EQ(b.player.GetCurrentFrame(), 42);
+
+    b.Control<QLineEdit>(kSelectionStartEdit)->setText("80");
+    b.Type(kSelectionEndEdit, "20");
+    EXPECT_EQ(b.document.first, 20);
+    EXPECT_EQ(b.document.last, 80);
+    EXPECT_EQ(b.Control<HXSelectionSlider>(kCoarseSlider)->SelectionStart(), 20);
+
+    b.Control<QLineEdit>(kSelectionStartEdit)->setText("-4");
+    b.Type(kSelectionEndEdit, "250");
+    EXPECT_EQ(b.Text(kSelectionStartEdit), "0");
+    EXPECT_EQ(b.Text(kSelectionEndEdit), "99");
+    EXPECT_EQ(b.document.first, 0);
+    EXPECT_EQ(b.document.last, 99);
+}
+
+TEST(VCRBarTest, MarkButtonsKeepTheOtherEndOnlyWhenItStillFits) {
+    struct Case {
+        int id;
+        int32_t at;
+        int32_t first, last;
+    };
+    const std::array<Case, 4> cases{{{kMarkStart, 50, 50, 99},
+                                     {kMarkEnd, 5, 0, 5},
+                                     {kMarkStart, 20, 20, 40},
+                                     {kMarkEnd, 30, 10, 30}}};
+    for (const Case& c : cases) {
+        Bar b(100);
+        b.document.SetSelection(10, 40);
+        b.SeekAndRefresh(c.at);
+        QTest::mouseClick(b.Control<QWidget>(c.id), Qt::LeftButton);
+        EXPECT_EQ(b.document.first, c.first) << c.id << " at " << c.at;
+        EXPECT_EQ(b.document.last, c.last);
+        EXPECT_EQ(b.Text(kSelectionStartEdit), QString::number(c.first));
+    }
+}
+
+TEST(VCRBarTest, TheLastEnabledStreamCannotBeTurnedOff) {
+    Bar b(10);
+    QTest::mouseClick(b.Control<QWidget>(kVideo), Qt::LeftButton);
+    EXPECT_FALSE(b.document.video);
+    EXPECT_FALSE(b.Pressed(kVideo));
+    QTest::mouseClick(b.Control<QWidget>(kAudio), Qt::LeftButton);
+    EXPECT_TRUE(b.document.sound);
+    EXPECT_TRUE(b.Pressed(kAudio));
+    QTest::mouseClick(b.Control<QWidget>(kVideo), Qt::LeftButton);
+    EXPECT_TRUE(b.document.video);
+}
+
+TEST(VCRBarTest, TransportButtonsDriveThePlayerAndTheRefreshFollowsIt) {
+    Bar b(15);
+    EXPECT_TRUE(b.Pressed(kStop));
+    QTest::mouseClick(b.Control<QWidget>(kPlay), Qt::LeftButton);
+    EXPECT_TRUE(b.Pressed(kPlay));
+    EXPECT_FALSE(b.Pressed(kStop));
+    // The movie's end stops the player; the next refresh shows it.
+    ASSERT_TRUE(
+        Eventually([&] { return !b.player.IsPlaying() && b.player.GetCurrentFrame() == 14; }));
+    b.bar.Refresh(-1);
+    EXPECT_TRUE(b.Pressed(kStop));
+    EXPECT_EQ(b.Text(kFrameEdit), "14");
+
+    QTest::mouseClick(b.Control<QWidget>(kRewind), Qt::LeftButton);
+    EXPECT_TRUE(b.Pressed(kRewind));
+    QTest::mouseClick(b.Control<QWidget>(kStop), Qt::LeftButton);
+    EXPECT_TRUE(b.Pressed(kStop));
+    b.player.Stop(false, true);
+    QTest::mouseClick(b.Control<QWidget>(kStart), Qt::LeftButton);
+    EXPECT_EQ(b.player.GetCurrentFrame(), 0);
+    QTest::mouseClick(b.Control<QWidget>(kEnd), Qt::LeftButton);
+    EXPECT_EQ(b.player.GetCurrentFrame(), 14);
+
+    QTest::mouseClick(b.Control<QWidget>(kLoop), Qt::LeftButton);
+    EXPECT_TRUE(b.player.GetLoop());
+    QTest::mouseClick(b.Control<QWidget>(kSegment), Qt::LeftButton);
+    EXPECT_TRUE(b.player.IsSegmentOnly());
+}
+
+TEST(VCRBarTest, KeysInTheBarMoveThePlayer) {
+    Bar b(100);
+    b.bar.show();
+    QApplication::setActiveWindow(&b.bar);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b.bar));
+    QWidget* edit = b.Control<QWidget>(kFrameEdit);
+    edit->setFocus();
+    QTest::keyClick(b.bar.windowHandle(), Qt::Key_End);
+    EXPECT_EQ(b.player.GetCurrentFrame(), 99);
+    QTest::keyClick(b.bar.windowHandle(), Qt::Key_PageUp);
+    EXPECT_EQ(b.player.GetCurrentFrame(), 90);
+    QTest::keyClick(b.bar.windowHandle(), Qt::Key_Left);
+    EXPECT_EQ(b.player.GetCurrentFrame(), 89);
+    QTest::keyClick(b.bar.windowHandle(), Qt::Key_Home);
+    EXPECT_EQ(b.player.GetCurrentFrame(), 0);
+    QTest::keyClick(b.bar.windowHandle(), Qt::Key_Left); // already at the start
+    EXPECT_EQ(b.player.GetCurrentFrame(), 0);
+}
+
+TEST(VCRBarTest, ASliderMoveSeeks) {
+    Bar b(100);
+    b.Control<QSlider>(kCoarseSlider)->setValue(60);
+    EXPECT_EQ(b.player.GetCurrentFrame(), 60);
+    EXPECT_EQ(b.Text(kFrameEdit), "60");
+}
+
+TEST(VCRBarTest, ARefreshTouchesOnlyTheControlsWhoseContentChanged) {
+    Bar b(100);
+    QSignalSpy frameText(b.Control<QLineEdit>(kFrameEdit), &QLineEdit::textChanged);
+    QSignalSpy startText(b.Control<QLineEdit>(kSelectionStartEdit), &QLineEdit::textChanged);
+    QSignalSpy coarseRange(b.Control<QSlider>(kCoarseSlider), &QSlider::rangeChanged);
+    QSignalSpy stopToggled(b.Control<HXBitmapButton>(kStop), &QAbstractButton::toggled);
+    b.bar.Refresh(-1);
+    EXPECT_EQ(frameText.count(), 0);
+    EXPECT_EQ(startText.count(), 0);
+    EXPECT_EQ(coarseRange.count(), 0);
+    EXPECT_EQ(stopToggled.count(), 0);
+
+    b.SeekAndRefresh(30);
+    EXPECT_EQ(frameText.count(), 1);
+    EXPECT_EQ(startText.count(), 0);
+    EXPECT_EQ(coarseRange.count(), 0);
+    b.bar.Refresh(-1);
+    EXPECT_EQ(frameText.count(), 1);
+
+    b.document.SetSelection(5, 7);
+    b.bar.Refresh(-1);
+    EXPECT_EQ(startText.count(), 1);
+    EXPECT_EQ(frameText.count(), 1);
+    b.document.SetSelection(0, -1);
+    b.bar.Refresh(-1);
+    EXPECT_EQ(startText.count(), 2);
+    EXPECT_TRUE(b.Text(kSelectionStartEdit).isEmpty());
+}
+
+TEST(VCRBarTest, ControlsCarryTheirTooltips) {
+    Bar b(10);
+    EXPECT_EQ(b.Control<QWidget>(kPlay)->toolTip(), "Play");
+    EXPECT_EQ(b.Control<QWidget>(kMarkStart)->toolTip(), "Mark Start Position");
+    EXPECT_EQ(b.Control<QWidget>(kCoarseSlider)->toolTip(), "Coarse Position Control");
+    EXPECT_TRUE(b.Control<QWidget>(kFrameLabel)->toolTip().isEmpty());
+}
+
+} // namespace
