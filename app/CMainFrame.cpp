@@ -245,6 +245,12 @@ void CMainFrame::UpdateCommandUI() {
             continue;
         }
         action->setEnabled(m_target.IsCommandEnabled(command));
+        // Commands with a state (the zoom of the picture) show it once a target reports one.
+        if (const bool checked = m_target.IsCommandChecked(command);
+            checked || action->isCheckable()) {
+            action->setCheckable(true);
+            action->setChecked(checked);
+        }
         if (const auto text = m_target.CommandText(command)) {
             action->setText(QString::fromStdString(*text).section(QLatin1Char('\t'), 0, 0));
         }

@@ -398,6 +398,10 @@ bool CMirastelApp::IsCommandEnabled(uint32_t command) const {
     if (document == nullptr) {
         return false;
     }
+    if (const CMirastelView* view = ActiveView();
+        view != nullptr && view->HasViewCommand(command)) {
+        return view->IsViewCommandEnabled(command);
+    }
     switch (command) {
     case kClose:
     case kProperties:
@@ -416,6 +420,16 @@ bool CMirastelApp::IsCommandEnabled(uint32_t command) const {
     default:
         return document->IsCommandEnabled(command);
     }
+}
+
+CMirastelView* CMirastelApp::ActiveView() const {
+    CChildFrame* child = ActiveChild();
+    return child != nullptr ? child->GetView() : nullptr;
+}
+
+bool CMirastelApp::IsCommandChecked(uint32_t command) const {
+    const CMirastelView* view = ActiveView();
+    return view != nullptr && view->HasViewCommand(command) && view->IsViewCommandChecked(command);
 }
 
 std::optional<std::string> CMirastelApp::CommandText(uint32_t command) const {
@@ -480,6 +494,11 @@ void CMirastelApp::OnCommand(uint32_t command) {
                 RefreshRecentFiles();
             }
         }
+        return;
+    }
+    if (CMirastelView* view = ActiveView(); view != nullptr && view->HasViewCommand(command)) {
+        view->OnViewCommand(command);
+        UpdatePanes();
         return;
     }
     if (CMirastelDoc* document = ActiveDocument()) {

@@ -18,6 +18,7 @@
 class CChildFrame;
 class CMainFrame;
 class CMirastelDoc;
+class CMirastelView;
 class HXAppServices;
 class HXFilterMenuBuilder;
 class HXFilterRegistry;
@@ -75,6 +76,7 @@ public:
     HXShellServer* ShellServer() const { return m_server.get(); }
     HXRecentFileList& RecentFiles() const { return *m_recent; }
     CMirastelDoc* ActiveDocument() const;
+    CMirastelView* ActiveView() const;
     CChildFrame* ActiveChild() const;
     int ConversationCount() const { return m_conversations; }
     qsizetype QueuedCommands() const { return m_queue.Size(); }
@@ -82,6 +84,7 @@ public:
     void OnCommand(uint32_t command) override;
     bool IsCommandEnabled(uint32_t command) const override;
     std::optional<std::string> CommandText(uint32_t command) const override;
+    bool IsCommandChecked(uint32_t command) const override;
 
     // The commands of the application itself.
     void OnFileOpen();

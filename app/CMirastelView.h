@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
 
 #include "HXDocumentView.h"
@@ -23,6 +24,12 @@ public:
     virtual bool GetEstimateText(std::string& text) const;
     // The first update after the window opens: the movie's first frame.
     virtual void OnInitialUpdate() = 0;
+    // Commands the view carries out itself (the zoom of the picture): whether it knows the
+    // command, and then whether it is enabled and checked.
+    virtual bool HasViewCommand(uint32_t /*command*/) const { return false; }
+    virtual bool IsViewCommandEnabled(uint32_t /*command*/) const { return false; }
+    virtual bool IsViewCommandChecked(uint32_t /*command*/) const { return false; }
+    virtual void OnViewCommand(uint32_t /*command*/) {}
     // Whether a frame of the movie is on the screen.
     virtual bool HasFrameShown() const { return false; }
 

@@ -1,5 +1,6 @@
 #include "HXMenuResources.h"
 
+#include "HXPlayerIds.h"
 #include "HXResourceIds.h"
 
 namespace {
@@ -17,6 +18,15 @@ constexpr HXMenuEntry kMainFile[] = {
 constexpr HXMenuEntry kView[] = {
     {kViewToolbar, "&Toolbar", nullptr},
     {kViewStatusBar, "&Status Bar", nullptr},
+};
+constexpr HXMenuEntry kMovieView[] = {
+    {kViewToolbar, "&Toolbar", nullptr},
+    {kViewStatusBar, "&Status Bar", nullptr},
+    {0, nullptr, nullptr},
+    {HXPlayerId::kZoomStretch, "&Stretch to Fit", nullptr},
+    {HXPlayerId::kZoomHalf, "&Half Size", nullptr},
+    {HXPlayerId::kZoomOriginal, "&Original Size", nullptr},
+    {HXPlayerId::kZoomDouble, "&Double Size", nullptr},
 };
 constexpr HXMenuEntry kHelpMenu[] = {
     {kHelpTopics, "&Help Topics\tF1", "F1"},
@@ -84,7 +94,7 @@ constexpr HXMenuDefinition kMain[] = {
 constexpr HXMenuDefinition kMovie[] = {
     {"&File", kMovieFile},   {"&Edit", kMovieEdit, "&Paste", kMoviePaste, 6},
     {"&Video", kMovieVideo}, {"S&ound", {}},
-    {"Effe&cts", {}},        {"&View", kView},
+    {"Effe&cts", {}},        {"&View", kMovieView},
     {"&Window", kWindow},    {"&Help", kHelpMenu},
 };
 

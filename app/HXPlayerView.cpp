@@ -170,6 +170,25 @@ bool HXPlayerView::IsZoomChecked(int id) const {
     return id - kZoomStretch == static_cast<int>(m_playerWnd->GetZoom());
 }
 
+bool HXPlayerView::HasViewCommand(uint32_t command) const {
+    const auto id = static_cast<int64_t>(command);
+    return id >= kZoomStretch && id <= kZoomDouble;
+}
+
+bool HXPlayerView::IsViewCommandEnabled(uint32_t command) const {
+    return HasViewCommand(command) && m_playerWnd != nullptr;
+}
+
+bool HXPlayerView::IsViewCommandChecked(uint32_t command) const {
+    return HasViewCommand(command) && IsZoomChecked(static_cast<int>(command));
+}
+
+void HXPlayerView::OnViewCommand(uint32_t command) {
+    if (HasViewCommand(command)) {
+        RunCommand(static_cast<int>(command));
+    }
+}
+
 bool HXPlayerView::RunCommand(int id) {
     switch (id) {
     case kZoomStretch:

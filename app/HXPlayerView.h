@@ -38,6 +38,10 @@ public:
     // The view's commands (zoom, keyboard transport); false for an id it does not know.
     bool RunCommand(int id);
     bool IsZoomChecked(int id) const;
+    bool HasViewCommand(uint32_t command) const override;
+    bool IsViewCommandEnabled(uint32_t command) const override;
+    bool IsViewCommandChecked(uint32_t command) const override;
+    void OnViewCommand(uint32_t command) override;
     HXVideoPlayerWnd& GetPlayerWindow() const { return *m_playerWnd; }
     // The picture shown now; null under a message or before the first frame.
     QImage CurrentImage() const;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "HXPlayerView.h"
 #include "HXRecentFileList.h"
 #include "HXResourceIds.h"
+#include "HXVideoPlayerWnd.h"
 #include "app_fixture.h"
 
 namespace {
@@ -129,6 +131,45 @@ TEST_F(AppStart, EditingCommandsFollowTheSelectionAndUndo) {
     frame.Action(HXAppCommand::kUndo)->trigger();
     EXPECT_EQ(frame.Action(HXAppCommand::kRedo)->text(), "Red&o Reverse");
     EXPECT_EQ(app->ActiveDocument()->GetManager().GetScriptLength(), 1);
+}
+
+TEST_F(AppStart, TheViewMenuZoomsThePictureAndChecksTheZoomInUse) {
+    auto app = MakeApp();
+    ASSERT_EQ(app->InitInstance({QString::fromStdString(kMovie)}),
+              CMirastelApp::StartResult::Running);
+    CMainFrame& frame = *app->MainFrame();
+    auto* view = qobject_cast<HXPlayerView*>(app->MainFrame()->Children().front()->GetView());
+    ASSERT_NE(view, nullptr);
+    QMenu* viewMenu = nullptr;
+    for (QAction* top : frame.menuBar()->actions()) {
+        if (top->text() == "&View") {
+            viewMenu = top->menu();
+        }
+    }
+    ASSERT_NE(viewMenu, nullptr);
+    QStringList texts;
+    for (QAction* item : viewMenu->actions()) {
+        texts << item->text();
+    }
+    EXPECT_EQ(texts, (QStringList{"&Toolbar", "&Status Bar", "", "&Stretch to Fit", "&Half Size",
+                                  "&Original Size", "&Double Size"}));
+    const struct {
+        uint32_t command;
+        HXZoom zoom;
+    } cases[] = {{32777, HXZoom::DoubleSize},
+                 {32775, HXZoom::HalfSize},
+                 {32774, HXZoom::StretchToFit},
+                 {32776, HXZoom::OriginalSize}};
+    for (const auto& c : cases) {
+        frame.Action(c.command)->trigger();
+        EXPECT_EQ(view->GetPlayerWindow().GetZoom(), c.zoom) << c.command;
+        frame.UpdateCommandUI();
+        for (const auto& other : cases) {
+            EXPECT_TRUE(frame.Action(other.command)->isEnabled());
+            EXPECT_EQ(frame.Action(other.command)->isChecked(), other.command == c.command)
+                << c.command << " " << other.command;
+        }
+    }
 }
 
 TEST_F(AppStart, EveryDialogsHelpContextHasItsAnchorInTheHelpBook) {
