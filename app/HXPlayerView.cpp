@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "CMirastelDoc.h"
+#include "HXHelp.h"
 #include "HXPlayerIds.h"
 #include "HXTransportKeys.h"
 #include "HXVCRBar.h"
@@ -34,6 +35,7 @@ HXPlayerView::HXPlayerView(CMirastelDoc& document, QWidget* parent)
     m_playerWnd->setFocusPolicy(Qt::NoFocus);
     m_bar = new HXVCRBar(m_playerWnd->GetPlayer(), *this, this);
     m_bar->CreateBar();
+    m_bar->SetHelpHandler([] { ShowHelpContents(); });
     setMinimumSize(GetMinTrackSize());
 }
 

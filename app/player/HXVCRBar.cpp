@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <mutex>
 
 #include "HXBitmapButton.h"
 #include "HXPlayer.h"
@@ -498,6 +499,12 @@ void HXVCRBar::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void HXVCRBar::paintEvent(QPaintEvent* event) {
+    // No picture is handed over to the player while the bar draws itself.
+    std::lock_guard paint(m_player.GetPaintLock());
+    QWidget::paintEvent(event);
 }
 
 bool HXVCRBar::eventFilter(QObject* watched, QEvent* event) {

@@ -53,6 +53,55 @@ TEST(PlayerEngineTest, OpenTakesTheMovieAndASeekShowsItsFrameWhileStopped) {
     EXPECT_EQ(f.movie.source->ReadsOf(kVideo).size(), reads);
 }
 
+TEST(PlayerEngineTest, StillsKeepTheStreamsOpenUntilAStopThatWaitsOrTheClose) {
+    Fixture f;
+    f.player.Seek(5);
+    ASSERT_TRUE(f.sink.WaitForFrame(5));
+    const int begins = f.movie.source->Begins();
+    f.player.Seek(9);
+    ASSERT_TRUE(f.sink.WaitForFrame(9));
+    EXPECT_EQ(f.movie.source->Begins(), begins);
+    EXPECT_TRUE(f.movie.source->HasOpenStreams());
+    // What the document does before it changes the movie.
+    f.player.Stop(true, true);
+    EXPECT_FALSE(f.movie.source->HasOpenStreams());
+    f.player.Seek(20);
+    ASSERT_TRUE(f.sink.WaitForFrame(20));
+    EXPECT_TRUE(f.movie.source->HasOpenStreams());
+    // Playing from a still and stopping keeps no extra open.
+    ASSERT_TRUE(f.player.Play(1, 1));
+    ASSERT_TRUE(f.sink.WaitForFrameFrom(25));
+    f.player.Stop(false, true);
+    EXPECT_FALSE(f.movie.source->HasOpenStreams());
+    f.player.Seek(3);
+    ASSERT_TRUE(f.sink.WaitForFrame(3));
+    f.player.Close();
+    EXPECT_FALSE(f.movie.source->HasOpenStreams());
+}
+
+TEST(PlayerEngineTest, SeeksPostedWhileAStillIsReadReplaceEachOtherAndOnlyTheNewestShows) {
+    PlayerTestShape shape;
+    shape.videoReadDelay = std::chrono::milliseconds(150);
+    Fixture f(shape);
+    f.player.Seek(10);
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<int32_t> reads = f.movie.source->ReadsOf(kVideo);
+        return std::find(reads.begin(), reads.end(), 10) != reads.end();
+    }));
+    // Both arrive well within 500 ms, while frame 10 is still being read.
+    f.player.Seek(20);
+    EXPECT_EQ(f.player.GetCurrentFrame(), 20);
+    f.player.Seek(30);
+    EXPECT_EQ(f.player.GetCurrentFrame(), 30);
+    ASSERT_TRUE(f.sink.WaitForFrame(30));
+    const std::vector<int32_t> reads = f.movie.source->ReadsOf(kVideo);
+    EXPECT_EQ(std::find(reads.begin(), reads.end(), 20), reads.end());
+    const std::vector<int32_t> frames = f.sink.Frames();
+    EXPECT_EQ(std::find(frames.begin(), frames.end(), 20), frames.end());
+    EXPECT_EQ(frames.back(), 30);
+    EXPECT_TRUE(Eventually([&] { return f.player.GetCurrentFrame() == 30; }));
+}
+
 TEST(PlayerEngineTest, PreRollQueuesThreeQuartersOfASecondOfSoundTimesTheSpeed) {
     // 15 frames a second: P = 750000 / 66666 = 11.
     for (const int speed : {1, 3}) {

@@ -39,6 +39,7 @@ bool PlayerTestSource::OpenStream(int stream, const MRPSTREAMINFO* wanted) {
     const bool first = GetOpenCount(stream) == 0;
     if (first) {
         m_buffers[stream] = CreateStreamBuffer(GetStreamInfo(stream));
+        ++m_begins;
     }
     if (!HXVideoSource::OpenStream(stream, wanted)) {
         if (first) {

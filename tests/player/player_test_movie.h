@@ -2,6 +2,7 @@
 // A picture's first two pixels hold its frame number, so a presented one tells which it was.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -52,6 +53,8 @@ public:
     std::vector<PlayerTestRead> Reads() const;
     std::vector<int32_t> ReadsOf(int stream) const;
     void ClearReads();
+    // How often a stream was begun from closed.
+    int Begins() const { return m_begins.load(); }
     // The buffer the source hands out for video; the player's own frame buffer is another.
     const HXStreamBuffer* VideoBuffer();
 
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<HXStreamBuffer> m_stray; // handed out for pictureless frames
     mutable std::mutex m_logLock;
     std::vector<PlayerTestRead> m_reads;
+    std::atomic<int> m_begins{0};
 };
 
 // A manager holding one test movie as its current source.

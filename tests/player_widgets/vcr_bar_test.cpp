@@ -6,7 +6,11 @@
 #include <QTest>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "HXBitmapButton.h"
 #include "HXPlayer.h"
@@ -213,6 +217,38 @@ TEST(VCRBarTest, KeysInTheBarMoveThePlayer) {
     EXPECT_EQ(b.player.GetCurrentFrame(), 0);
     QTest::keyClick(b.bar.windowHandle(), Qt::Key_Left); // already at the start
     EXPECT_EQ(b.player.GetCurrentFrame(), 0);
+}
+
+TEST(VCRBarTest, F1InTheBarAsksForHelp) {
+    Bar b(10);
+    int asked = 0;
+    b.bar.SetHelpHandler([&] { ++asked; });
+    b.bar.show();
+    QApplication::setActiveWindow(&b.bar);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b.bar));
+    b.Control<QWidget>(kFrameEdit)->setFocus();
+    QTest::keyClick(b.bar.windowHandle(), Qt::Key_F1);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(VCRBarTest, TheBarPaintsOnlyWhileNoPictureIsHandedOver) {
+    Bar b(10);
+    b.bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.bar));
+    std::atomic<bool> holding{false};
+    std::atomic<bool> released{false};
+    std::thread drawer([&] {
+        std::lock_guard paint(b.player.GetPaintLock());
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        released = true;
+    });
+    while (!holding) {
+        std::this_thread::yield();
+    }
+    b.bar.repaint();
+    EXPECT_TRUE(released);
+    drawer.join();
 }
 
 TEST(VCRBarTest, ASliderMoveSeeks) {
