@@ -77,7 +77,7 @@ bool HXBackwardCache::Fill(int32_t last, size_t pixelBytes, bool palettized) {
         held.pixels.resize(pixelBytes);
         held.colours.resize(palettized ? 256 : 0);
         if (!m_reader(first + static_cast<int32_t>(i), held.pixels,
-                      palettized ? held.colours.data() : nullptr)) {
+                      palettized ? held.colours.data() : nullptr, false)) {
             m_held.clear();
             return false;
         }
@@ -100,7 +100,8 @@ bool HXBackwardCache::Read(int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD*
         Hand(frame, pixels, colours);
         return true;
     }
-    return m_reader(frame, pixels, colours);
+    // A jump: the reads after it may well jump again. In sequence the reader goes on anyway.
+    return m_reader(frame, pixels, colours, frame != previous + 1);
 }
 
 } // namespace hxmovie

@@ -25,8 +25,9 @@ void SetBackwardCacheLimit(size_t bytes);
 class HXBackwardCache {
 public:
     // Reads movie frame n into a packed frame's pixels and, for 8-bit streams, its colours.
-    using FrameReader =
-        std::function<bool(int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours)>;
+    // `alone`: the read is not the first of a run of frames in sequence.
+    using FrameReader = std::function<bool(int32_t frame, std::span<uint8_t> pixels,
+                                           MRPRGBQUAD* colours, bool alone)>;
 
     // The index must outlive the cache.
     HXBackwardCache(const VideoIndex& index, FrameReader reader);

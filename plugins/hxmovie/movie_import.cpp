@@ -42,8 +42,9 @@ std::unique_ptr<HXMovieImport> HXMovieImport::Open(const char* path) {
                                                          std::move(decoder));
         HXVideoReader& reader = *movie->m_video;
         movie->m_backward = std::make_unique<HXBackwardCache>(
-            index.video, [&reader](int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
-                return reader.ReadFrame(frame, pixels, colours);
+            index.video,
+            [&reader](int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours, bool alone) {
+                return reader.ReadFrame(frame, pixels, colours, alone);
             });
         movie->m_frameDuration = FrameDurationOf(index.video.frameRate);
         RememberSourceRate(index.video.frameRate);

@@ -59,6 +59,7 @@ bool HXVideoReader::Seek(int32_t keySource) {
     av_frame_unref(m_current.get());
     m_currentSource = -1;
     m_flushing = false;
+    m_drained = false;
     m_seekedFromStart = false;
     m_counting = false;
     if (SeeksAreUnreliable(*m_input)) {
@@ -169,8 +170,17 @@ bool HXVideoReader::ReceiveNext() {
                                 m_packet->pts < m_targetPts;
             m_decoder->skip_frame = before ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         }
+        const bool wanted = m_drainAtTarget && m_packet->pts == m_targetPts;
         const int sent = avcodec_send_packet(m_decoder.get(), m_packet.get());
         av_packet_unref(m_packet.get());
+        if (wanted && sent >= 0) {
+            // Everything the wanted picture refers to came before it in decoding order.
+            m_drainAtTarget = false;
+            m_drained = true;
+            m_flushing = true;
+            avcodec_send_packet(m_decoder.get(), nullptr);
+            continue;
+        }
         if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
             m_positioned = false;
             return false;
@@ -208,7 +218,7 @@ int32_t HXVideoReader::UntimedSource() {
     return source;
 }
 
-bool HXVideoReader::DecodeSource(int32_t source) {
+bool HXVideoReader::DecodeSource(int32_t source, bool alone) {
     if (m_currentSource == source) {
         return true;
     }
@@ -234,12 +244,13 @@ bool HXVideoReader::DecodeSource(int32_t source) {
         key = m_index.KeySourceFrame(std::max(0, source - depth - 1));
     }
     // Forward also while the decoder drains at the end of the file: it still holds pictures.
-    const bool forward = m_positioned && source > m_currentSource &&
+    const bool forward = m_positioned && !m_drained && source > m_currentSource &&
                          (key <= m_currentSource + 1 || SeeksAreUnreliable(*m_input));
     if (!forward && !Seek(key)) {
         return false;
     }
     for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
+        m_drainAtTarget = alone && !forward && m_index.timestamped && m_targetPts != AV_NOPTS_VALUE;
         while (ReceiveNext()) {
             if (m_currentSource == source) {
                 return true;
@@ -341,11 +352,14 @@ bool HXVideoReader::Convert(std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
     return ScalePicture(*m_scaler, width, height, format, source, AV_PIX_FMT_BGR24, target);
 }
 
-bool HXVideoReader::ReadFrame(int32_t movieFrame, std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
+bool HXVideoReader::ReadFrame(int32_t movieFrame, std::span<uint8_t> pixels, MRPRGBQUAD* colours,
+                              bool alone) {
     if (movieFrame < 0 || movieFrame >= m_index.MovieFrames() || !m_packet || !m_current) {
         return false;
     }
-    if (!DecodeSource(m_index.SourceFrame(movieFrame))) {
+    const bool decoded = DecodeSource(m_index.SourceFrame(movieFrame), alone);
+    m_drainAtTarget = false;
+    if (!decoded) {
         return false;
     }
     return Convert(pixels, colours);

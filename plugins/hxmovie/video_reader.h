@@ -26,10 +26,15 @@ public:
 
     // Writes movie frame n into a packed frame of this stream's layout: the pixels at
     // `pixels` (rows bottom-up), and for 8-bit sources the colour table at `colours`.
-    bool ReadFrame(int32_t movieFrame, std::span<uint8_t> pixels, MRPRGBQUAD* colours);
+    // `alone` says the next read is not expected to be the frame after: a frame reached by a
+    // seek is then taken by draining the decoder, which hands it over without waiting for
+    // the decoder's threads to fill up with later frames; a next read in sequence then seeks
+    // again.
+    bool ReadFrame(int32_t movieFrame, std::span<uint8_t> pixels, MRPRGBQUAD* colours,
+                   bool alone = false);
 
 private:
-    bool DecodeSource(int32_t source);
+    bool DecodeSource(int32_t source, bool alone = false);
     bool Seek(int32_t keySource);
     bool Reopen(); // back to the file's first packet with a fresh demuxer
     void DiscardOtherStreams();
@@ -55,6 +60,8 @@ private:
     int32_t m_currentSource = -1;  // source frame held in m_current, -1 for none
     int32_t m_nextOrdinal = 0;     // untimed streams: source frame of the next output
     bool m_flushing = false;       // end of file reached, decoder draining
+    bool m_drainAtTarget = false;  // timed streams: drain once the wanted picture was sent
+    bool m_drained = false;        // drained before the end of the file: seek to go on
     bool m_positioned = false;     // the decoder continues from a seek or the start
     bool m_seekPending = false;    // untimed streams: first packet after a seek not read yet
     bool m_seekedFromStart = true; // the next picture is the file's first

@@ -1,7 +1,9 @@
 // Frames read backwards through long stretches between key frames come out of the import's
-// backward-read cache: the same bytes as reading forward, whatever the cache's size.
+// backward-read cache, and frames reached by a jump are decoded on their own: the same bytes
+// as reading forward, whatever the cache's size and whatever follows the jump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -98,6 +100,38 @@ TEST(BackwardRead, CacheSizeOptionRefusesWhatItCannotTake) {
         EXPECT_FALSE(MRP_BOOL16_OK(plugin.SetImportOptionText(key, value, error, sizeof error, 0)))
             << key << "=" << value;
         EXPECT_NE(std::string(error), "") << key << "=" << value;
+    }
+}
+
+TEST(JumpRead, AJumpAndTheRunAfterItGiveTheForwardFrames) {
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    MoviePlugin plugin;
+    ASSERT_NE(plugin.library, nullptr);
+    // Jumps into the middle of an interval, onto a key frame, to the last frame, back into an
+    // interval read before, each followed by a few frames in sequence.
+    const int32_t kJumps[] = {37, 50, 99, 12, 0, 73, 49};
+    for (const Source& source : kSources) {
+        const std::string path = TempPath(source.name);
+        ASSERT_TRUE(Make(source, path)) << source.name;
+        std::vector<std::vector<uint8_t>> forward;
+        {
+            HostMovie movie(plugin, path);
+            ASSERT_TRUE(movie.IsOpen()) << source.name;
+            for (int32_t f = 0; f < movie.movie.frames; ++f) {
+                forward.push_back(Frame(movie, f));
+            }
+        }
+        HostMovie movie(plugin, path);
+        ASSERT_TRUE(movie.IsOpen());
+        for (const int32_t jump : kJumps) {
+            for (int32_t f = jump; f < std::min(jump + 4, movie.movie.frames); ++f) {
+                ASSERT_EQ(Frame(movie, f), forward[static_cast<size_t>(f)])
+                    << source.name << ", jump to " << jump << ", frame " << f;
+            }
+        }
+        std::remove(path.c_str());
     }
 }
 
