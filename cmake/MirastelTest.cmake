@@ -73,6 +73,18 @@ function(mirastel_add_tests)
     endforeach()
 endfunction()
 
+# mirastel_add_subfolders(): every folder below the calling CMakeLists.txt that has one of
+# its own, in name order.
+function(mirastel_add_subfolders)
+    file(GLOB folders LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT folders)
+    foreach(folder ${folders})
+        if(IS_DIRECTORY ${folder} AND EXISTS ${folder}/CMakeLists.txt)
+            add_subdirectory(${folder})
+        endif()
+    endforeach()
+endfunction()
+
 function(mirastel_finish_tests)
     get_property(targets GLOBAL PROPERTY MIRASTEL_CORE_TEST_TARGETS)
     add_custom_target(core_tests)

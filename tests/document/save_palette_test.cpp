@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../pipeline/core/fake_video_source.h"
 #include "HXSavePalette.h"
 #include "HXUserInterface.h"
 #include "HXVideoSourceManager.h"
+#include "fake_video_source.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "HXPackedBitmap.h"
 #include "HXStreamInfo.h"
 #include "document_fixture.h"
+#include "forwarding_export_filter.h"
 
 namespace {
 
@@ -21,26 +22,14 @@ const std::string kColours256 = "images/im_bmp3-8_64x48_256c.bmp";
 const std::string kMono22050 = "sound/ff_pcm-s16_mono_22050_bitexact.wav";
 
 // A bitmap writer that wants its video in another depth or size.
-class PreferringExportFilter : public HXExportFilter {
+class PreferringExportFilter : public ForwardingExportFilter {
 public:
     PreferringExportFilter(std::unique_ptr<HXExportFilter> inner, uint16_t bits, int32_t width,
                            int32_t height)
-        : m_inner(std::move(inner)), m_bits(bits), m_width(width), m_height(height) {
-        m_exportInfo = *m_inner->GetExportInfo();
-    }
-    void SetFile(std::string_view path, bool deleteWhenDestroyed) override {
-        HXExportFilter::SetFile(path, deleteWhenDestroyed);
-        m_inner->SetFile(path, deleteWhenDestroyed);
-    }
-    bool Open(const MRPMOVIEINFO& movie, std::span<MRPSTREAMINFO* const> streams) override {
-        return m_inner->Open(movie, streams);
-    }
-    bool Close() override { return m_inner->Close(); }
-    bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) override {
-        return m_inner->WriteData(data, frame);
+        : ForwardingExportFilter(std::move(inner)), m_bits(bits), m_width(width), m_height(height) {
     }
     std::unique_ptr<HXExportFilter> Clone(std::string_view path) override {
-        return std::make_unique<PreferringExportFilter>(m_inner->Clone(path), m_bits, m_width,
+        return std::make_unique<PreferringExportFilter>(Inner().Clone(path), m_bits, m_width,
                                                         m_height);
     }
     bool GetPreferredFormat(std::span<MRPSTREAMINFO* const> streams) override {
@@ -53,11 +42,10 @@ public:
                 header->biClrUsed = 0;
             }
         }
-        return m_inner->GetPreferredFormat(streams);
+        return ForwardingExportFilter::GetPreferredFormat(streams);
     }
 
 private:
-    std::unique_ptr<HXExportFilter> m_inner;
     uint16_t m_bits;
     int32_t m_width;
     int32_t m_height;

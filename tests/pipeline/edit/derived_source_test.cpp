@@ -1,27 +1,14 @@
 // Frame-rate conversion through the manager, and the format-conversion source.
 #include <gtest/gtest.h>
 
-#include "../core/fake_video_source.h"
 #include "HXFormatConversionVideoSource.h"
 #include "HXUserInterface.h"
 #include "edit_chain_reader.h"
+#include "fake_chain_test.h"
 
 namespace {
 
-class DerivedSources : public ::testing::Test {
-protected:
-    int Open(const FakeMovie& movie) {
-        auto source = std::make_unique<FakeVideoSource>(&manager, manager.NextId(), movie);
-        fake = source.get();
-        const int index = manager.AddSource(std::move(source));
-        manager.AddActiveEntry(index, "Load: fake", true, 0, -1, kMaskBoth);
-        return index;
-    }
-
-    HXScriptedUserInterface ui;
-    HXVideoSourceManager manager{ui};
-    FakeVideoSource* fake = nullptr;
-};
+using DerivedSources = FakeChainTest;
 
 TEST_F(DerivedSources, DropAndDuplicateDoublesTheRate) {
     Open({.frames = 10, .frameDuration = 66666});

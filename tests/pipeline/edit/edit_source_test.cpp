@@ -3,11 +3,11 @@
 
 #include <numeric>
 
-#include "../core/fake_video_source.h"
 #include "HXEditVideoSource.h"
 #include "HXReverseVideoSource.h"
 #include "HXUserInterface.h"
 #include "edit_chain_reader.h"
+#include "fake_chain_test.h"
 
 namespace {
 
@@ -29,20 +29,9 @@ std::vector<int> Reversed(std::vector<int> values) {
     return values;
 }
 
-class EditRecipes : public ::testing::Test {
+class EditRecipes : public FakeChainTest {
 protected:
-    int Open(const FakeMovie& movie) {
-        auto source = std::make_unique<FakeVideoSource>(&manager, manager.NextId(), movie);
-        fake = source.get();
-        const int index = manager.AddSource(std::move(source));
-        manager.AddActiveEntry(index, "Load: fake", true, 0, -1, kMaskBoth);
-        return index;
-    }
     const MRPMOVIEINFO& Movie() const { return *manager.GetCurrentMovieInfo(); }
-
-    HXScriptedUserInterface ui;
-    HXVideoSourceManager manager{ui};
-    FakeVideoSource* fake = nullptr;
 };
 
 TEST(FrameMap, LaterEntriesWinAndEmptyRangesMapNothing) {

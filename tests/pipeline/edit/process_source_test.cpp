@@ -2,7 +2,6 @@
 // the colour-depth questions.
 #include <gtest/gtest.h>
 
-#include "../core/fake_video_source.h"
 #include "HXApplyFilter.h"
 #include "HXFilterRegistry.h"
 #include "HXMemorySettings.h"
@@ -10,6 +9,7 @@
 #include "HXServices.h"
 #include "HXUserInterface.h"
 #include "edit_chain_reader.h"
+#include "fake_chain_test.h"
 #include "test_edit_filters.h"
 
 namespace {
@@ -24,15 +24,12 @@ public:
     }
 };
 
-class ApplyFilterTest : public ::testing::Test {
+class ApplyFilterTest : public FakeChainTest {
 protected:
     void Open(const FakeMovie& movie, bool sparseKeys = false) {
-        std::unique_ptr<FakeVideoSource> source =
-            sparseKeys ? std::make_unique<SparseKeySource>(&manager, manager.NextId(), movie)
-                       : std::make_unique<FakeVideoSource>(&manager, manager.NextId(), movie);
-        fake = source.get();
-        opened = manager.AddSource(std::move(source));
-        manager.AddActiveEntry(opened, "Load: fake", true, 0, -1, kMaskBoth);
+        opened = sparseKeys ? FakeChainTest::Open(std::make_unique<SparseKeySource>(
+                                  &manager, manager.NextId(), movie))
+                            : FakeChainTest::Open(movie);
     }
     std::unique_ptr<HXEditFilter> Adder(uint32_t kind = MRP_FILTER_VIDEO, int add = 1,
                                         uint16_t preferredBits = 0, bool everyFrame = false) {
@@ -54,13 +51,10 @@ protected:
         return ApplyWith(noFilters, std::move(filter), first, last);
     }
 
-    HXScriptedUserInterface ui;
     HXFilterDialogs filterDialogs;
     HXMemoryClipboard clipboard;
     HXMemorySettings settings;
     HXFilterRegistry noFilters;
-    HXVideoSourceManager manager{ui};
-    FakeVideoSource* fake = nullptr;
     int opened = -1;
     AddFilterCounters counters;
     bool cancelled = false;

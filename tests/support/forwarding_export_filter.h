@@ -1,15 +1,15 @@
-// An export filter that writes through a real one but fails at a chosen frame, to show what a
-// save leaves behind when writing breaks off half-way.
+// An export filter that hands every call on to a real one, for tests that change one answer
+// of a real writer (its preferred format, a failing frame) and keep the rest.
 #pragma once
 
 #include <memory>
 
 #include "HXExportFilter.h"
 
-class FailingExportFilter : public HXExportFilter {
+class ForwardingExportFilter : public HXExportFilter {
 public:
-    FailingExportFilter(std::unique_ptr<HXExportFilter> inner, int32_t failAt)
-        : m_inner(std::move(inner)), m_failAt(failAt) {
+    explicit ForwardingExportFilter(std::unique_ptr<HXExportFilter> inner)
+        : m_inner(std::move(inner)) {
         if (m_inner && m_inner->GetExportInfo() != nullptr) {
             m_exportInfo = *m_inner->GetExportInfo();
         }
@@ -23,19 +23,15 @@ public:
     }
     bool Close() override { return m_inner->Close(); }
     bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) override {
-        ++written;
-        return frame != m_failAt && m_inner->WriteData(data, frame);
-    }
-    std::unique_ptr<HXExportFilter> Clone(std::string_view path) override {
-        return std::make_unique<FailingExportFilter>(m_inner->Clone(path), m_failAt);
+        return m_inner->WriteData(data, frame);
     }
     bool GetPreferredFormat(std::span<MRPSTREAMINFO* const> streams) override {
         return m_inner->GetPreferredFormat(streams);
     }
 
-    int written = 0;
+protected:
+    HXExportFilter& Inner() { return *m_inner; }
 
 private:
     std::unique_ptr<HXExportFilter> m_inner;
-    int32_t m_failAt;
 };

@@ -1,0 +1,25 @@
+// An export filter that writes through a real one but fails at a chosen frame, to show what a
+// save leaves behind when writing breaks off half-way.
+#pragma once
+
+#include <memory>
+
+#include "forwarding_export_filter.h"
+
+class FailingExportFilter : public ForwardingExportFilter {
+public:
+    FailingExportFilter(std::unique_ptr<HXExportFilter> inner, int32_t failAt)
+        : ForwardingExportFilter(std::move(inner)), m_failAt(failAt) {}
+    bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) override {
+        ++written;
+        return frame != m_failAt && ForwardingExportFilter::WriteData(data, frame);
+    }
+    std::unique_ptr<HXExportFilter> Clone(std::string_view path) override {
+        return std::make_unique<FailingExportFilter>(Inner().Clone(path), m_failAt);
+    }
+
+    int written = 0;
+
+private:
+    int32_t m_failAt;
+};
