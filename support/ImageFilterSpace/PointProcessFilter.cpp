@@ -1,28 +1,24 @@
 #include "ImageFilterSpace/PointProcessFilter.h"
 
+#include <optional>
+
 #include "BitmapSpace/PackedPalette.h"
 #include "ExceptionSpace/Exceptions.h"
+#include "ImageFilterSpace/SpreadTables.h"
 
 namespace ImageFilterSpace {
 namespace {
 
-// Byte by byte: each byte of a row is one channel, in the order blue, green, red. The three
-// loads come before the three stores, so that no store can make the compiler load again.
-void MapRow(const ChannelTables& tables, const Pixel24* source, Pixel24* target, int32_t count) {
-    const auto* in = reinterpret_cast<const unsigned char*>(source);
-    auto* out = reinterpret_cast<unsigned char*>(target);
-    const std::size_t bytes = static_cast<std::size_t>(count) * 3;
-    const unsigned char* blue = tables.blue.data();
-    const unsigned char* green = tables.green.data();
-    const unsigned char* red = tables.red.data();
-    for (std::size_t i = 0; i < bytes; i += 3) {
-        const unsigned char b = blue[in[i]];
-        const unsigned char g = green[in[i + 1]];
-        const unsigned char r = red[in[i + 2]];
-        out[i] = b;
-        out[i + 1] = g;
-        out[i + 2] = r;
+std::optional<SpreadTables> SpreadOf(const ChannelTables* tables) {
+    if (tables == nullptr) {
+        return std::nullopt;
     }
+    return std::make_optional<SpreadTables>(tables->blue.data(), tables->green.data(),
+                                            tables->red.data());
+}
+
+unsigned char* Bytes(Pixel24* pixels) {
+    return reinterpret_cast<unsigned char*>(pixels);
 }
 
 } // namespace
@@ -42,11 +38,11 @@ void PointProcessFilter::PerformModify(BitmapInfo& bitmap) {
     }
     BitmapSpace::PackedRaster24 walker;
     walker.Initialize(bitmap);
-    const ChannelTables* tables = Tables();
+    const std::optional<SpreadTables> spread = SpreadOf(Tables());
     for (int32_t row = 0; row < walker.ClipHeight(); ++row) {
         Pixel24* line = walker.LineStart();
-        if (tables != nullptr) {
-            MapRow(*tables, line, line, walker.ClipWidth());
+        if (spread) {
+            spread->MapRow(Bytes(line), Bytes(line), static_cast<std::size_t>(walker.ClipWidth()));
         } else {
             for (int32_t x = 0; x < walker.ClipWidth(); ++x) {
                 ModifyPixel24(line[x]);
@@ -78,12 +74,12 @@ void PointProcessFilter::PerformCopy(BitmapInfo& source, BitmapInfo& target) {
     if (to.Width() < from.Width() || to.Height() < from.Height()) {
         ExceptionSpace::Throw<ExceptionSpace::Parameter>("Incompatible bitmap");
     }
-    const ChannelTables* tables = Tables();
+    const std::optional<SpreadTables> spread = SpreadOf(Tables());
     for (int32_t row = 0; row < from.ClipHeight(); ++row) {
         Pixel24* in = from.LineStart();
         Pixel24* out = to.LineStart();
-        if (tables != nullptr) {
-            MapRow(*tables, in, out, from.ClipWidth());
+        if (spread) {
+            spread->MapRow(Bytes(in), Bytes(out), static_cast<std::size_t>(from.ClipWidth()));
         } else {
             for (int32_t x = 0; x < from.ClipWidth(); ++x) {
                 CopyPixel24(in[x], out[x]);

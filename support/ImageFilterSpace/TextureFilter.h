@@ -1,9 +1,8 @@
 // Shifts each pixel's brightness toward the brightness of a tiled texture, by the strength.
 #pragma once
 
-#include <array>
-
 #include "ImageFilterSpace/BitmapListFilter.h"
+#include "ImageFilterSpace/BlendKernels.h"
 
 namespace ImageFilterSpace {
 
@@ -40,8 +39,8 @@ protected:
                   BitmapSpace::PackedRaster24::Pixel* out, int32_t count) const override;
 
 private:
-    // (t - a) x level truncated, for every difference t - a from -255 to 255.
-    std::array<int16_t, 511> m_shifts{};
+    // The portable blend's table for m_shiftsLevel.
+    TextureShifts m_shifts{};
     float m_shiftsLevel = -1.0F;
 };
 

@@ -40,7 +40,7 @@ protected:
                   BitmapSpace::PackedRaster24::Pixel* out, int32_t count) const override;
 
 private:
-    // The blend of every watermark channel (high byte) with every frame channel (low byte).
+    // The portable blend's table for m_sumsLevel.
     std::vector<unsigned char> m_sums;
     float m_sumsLevel = -1.0F;
 };

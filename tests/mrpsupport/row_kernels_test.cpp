@@ -1,0 +1,114 @@
+// The row loops behind the point, texture and watermark filters, against the formulas worked
+// out pixel by pixel, at every row length the word-at-a-time loops split differently, in
+// place and from a source into a target.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "ImageFilterSpace/BlendKernels.h"
+#include "ImageFilterSpace/ImageFilter.h"
+#include "ImageFilterSpace/SpreadTables.h"
+
+using namespace ImageFilterSpace;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes RandomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    Bytes bytes(count);
+    for (unsigned char& b : bytes) {
+        b = static_cast<unsigned char>(byte(random));
+    }
+    return bytes;
+}
+
+constexpr float kLevels[] = {0.0F, 0.01F, 1.0F / 3.0F, 0.5F, 0.77F, 0.999F, 1.0F};
+
+} // namespace
+
+TEST(RowKernels, SpreadTablesMapEveryChannelAtEveryRowLength) {
+    const Bytes blue = RandomBytes(256, 1);
+    const Bytes green = RandomBytes(256, 2);
+    const Bytes red = RandomBytes(256, 3);
+    const SpreadTables spread(blue.data(), green.data(), red.data());
+    const unsigned char* channels[3] = {blue.data(), green.data(), red.data()};
+    for (std::size_t count = 0; count <= 13; ++count) {
+        const Bytes in = RandomBytes(count * 3 + 4, static_cast<unsigned>(count));
+        Bytes expected = in;
+        for (std::size_t i = 0; i < count * 3; ++i) {
+            expected[i] = channels[i % 3][in[i]];
+        }
+        Bytes copied(in.size(), 0xA5);
+        spread.MapRow(in.data(), copied.data(), count);
+        Bytes inPlace = in;
+        spread.MapRow(inPlace.data(), inPlace.data(), count);
+        for (std::size_t i = count * 3; i < in.size(); ++i) {
+            expected[i] = in[i];
+            copied[i] = in[i];
+        }
+        EXPECT_EQ(copied, expected) << count << " pixels copied";
+        EXPECT_EQ(inPlace, expected) << count << " pixels in place";
+    }
+}
+
+TEST(RowKernels, WatermarkFormsAgreeWithTheFormulaForEveryPair) {
+    Bytes marks(256 * 256);
+    Bytes frames(256 * 256);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        marks[i] = static_cast<unsigned char>(i >> 8);
+        frames[i] = static_cast<unsigned char>(i);
+    }
+    for (const float level : kLevels) {
+        Bytes expected(marks.size());
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const float scaled = static_cast<float>(marks[i]) * level;
+            expected[i] = ImageFilter::ForceColour(scaled + static_cast<float>(frames[i]));
+        }
+        Bytes table(marks.size());
+        WatermarkRowTable(MakeWatermarkSums(level), frames.data(), marks.data(), table.data(),
+                          marks.size());
+        Bytes wide = frames;
+        WatermarkRowWide(level, wide.data(), marks.data(), wide.data(), wide.size());
+        EXPECT_EQ(table, expected) << "table form at level " << level;
+        EXPECT_EQ(wide, expected) << "wide form in place at level " << level;
+    }
+}
+
+TEST(RowKernels, TextureFormsAgreeWithTheFormula) {
+    // Random pixels, then the corners of the colour cube under black and white tiles.
+    Bytes frame = RandomBytes(3 * 4099, 11);
+    Bytes tile = RandomBytes(frame.size(), 12);
+    for (const int corner : {0, 255}) {
+        for (const int other : {0, 255}) {
+            frame.insert(frame.end(),
+                         {static_cast<unsigned char>(corner), static_cast<unsigned char>(other),
+                          static_cast<unsigned char>(corner)});
+            tile.insert(tile.end(), 3, static_cast<unsigned char>(255 - other));
+        }
+    }
+    const std::size_t count = frame.size() / 3;
+    for (const float level : kLevels) {
+        Bytes expected(frame.size());
+        for (std::size_t x = 0; x < count; ++x) {
+            const unsigned char* p = &frame[3 * x];
+            const unsigned char* t = &tile[3 * x];
+            const int a = ImageFilter::Intensity(p[2], p[1], p[0]);
+            const int c = static_cast<int>(std::trunc(
+                static_cast<float>(ImageFilter::Intensity(t[2], t[1], t[0]) - a) * level));
+            for (int k = 0; k < 3; ++k) {
+                expected[3 * x + k] = ImageFilter::ForceColour(p[k] + c);
+            }
+        }
+        Bytes table(frame.size());
+        TextureRowTable(MakeTextureShifts(level), frame.data(), tile.data(), table.data(), count);
+        Bytes wide = frame;
+        TextureRowWide(level, wide.data(), tile.data(), wide.data(), count);
+        EXPECT_EQ(table, expected) << "table form at level " << level;
+        EXPECT_EQ(wide, expected) << "wide form in place at level " << level;
+    }
+}
