@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,14 @@ void File::Open(const std::string& path, Mode mode) {
     }
     m_fd = ::open(path.c_str(), flags, 0644);
     if (m_fd < 0) {
+        Throw<Environment>();
+    }
+    // Others may read but not write: a reader shares the file with other readers, a writer
+    // has it alone. The lock is advisory, so it holds off every opener that takes these
+    // locks (this library in any process) and no one else.
+    const int share = mode == Mode::Read ? LOCK_SH : LOCK_EX;
+    if (::flock(m_fd, share | LOCK_NB) != 0) {
+        Abort();
         Throw<Environment>();
     }
 }

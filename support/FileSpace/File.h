@@ -1,5 +1,8 @@
 // A file opened by path, read and written in bytes. Failures to open, write or seek throw
-// Environment; reading stops quietly at the end of the file.
+// Environment; reading stops quietly at the end of the file. While a File is open, other
+// Files may read the same file but not write it: opening for reading fails while another
+// File has it open for writing, and opening for writing fails while any other File has it
+// open (advisory flock locks, which programs that take none do not see).
 #pragma once
 
 #include <cstddef>

@@ -6,8 +6,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QStyle>
+
+#include "HostHelp.h"
 
 namespace mrpdialogs {
 namespace {
@@ -48,6 +51,9 @@ QLabel* Swatch(Qt::GlobalColor colour, QWidget* parent) {
 
 QDialogButtonBox* Buttons(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    // The ids of OK and Cancel, as every dialog's controls carry theirs.
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
@@ -64,6 +70,7 @@ LevelDialog::LevelDialog(GeneralSpace::LevelDialog kind, int level, RangeControl
     : QDialog(parent) {
     const bool brightness = kind == GeneralSpace::LevelDialog::Brightness;
     setWindowTitle(brightness ? "Brightness" : "Contrast");
+    HandleHelpKey(*this);
     auto* layout = new QGridLayout(this);
     QSlider* slider = Slider(brightness ? kBrightnessSliderId : kContrastSliderId, this);
     QLineEdit* edit = Edit(kEditId, this);
@@ -80,6 +87,7 @@ LevelDialog::LevelDialog(GeneralSpace::LevelDialog kind, int level, RangeControl
 RgbDialog::RgbDialog(std::array<float, 3> levels, RangeControl::Message message, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle("Red/Green/Blue");
+    HandleHelpKey(*this);
     auto* layout = new QGridLayout(this);
     layout->addWidget(Picture(QStyle::SP_ComputerIcon, this), 0, 0, 1, 3);
     const std::array<Qt::GlobalColor, 3> colours = {Qt::red, Qt::green, Qt::blue};

@@ -13,6 +13,7 @@
 #include "ExceptionSpace/Exceptions.h"
 #include "FileSpace/ReadPackedBitmap.h"
 #include "FileSpace/Utility.h"
+#include "HostHelp.h"
 #include "ImageFilterSpace/Tiling.h"
 #include "LevelDialogs.h"
 
@@ -63,6 +64,7 @@ ListDialog::ListDialog(const GeneralSpace::ListDialogState& state, RangeControl:
       m_chooser(chooser ? std::move(chooser) : FileChooser(ChooseBitmap)) {
     const bool texture = state.kind == GeneralSpace::ListDialog::Texture;
     setWindowTitle(texture ? "Texture" : "Watermark");
+    HandleHelpKey(*this);
     auto* layout = new QGridLayout(this);
     auto* install = Named(new QPushButton("Install...", this), kInstallId);
     auto* uninstall = Named(new QPushButton("Uninstall", this), kUninstallId);
@@ -78,6 +80,8 @@ ListDialog::ListDialog(const GeneralSpace::ListDialogState& state, RangeControl:
     strengthEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9]*"), strengthEdit));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Named(buttons->button(QDialogButtonBox::Ok), 1);
+    Named(buttons->button(QDialogButtonBox::Cancel), 2);
 
     layout->addWidget(m_preview, 0, 0, 3, 3);
     layout->addWidget(install, 0, 3);

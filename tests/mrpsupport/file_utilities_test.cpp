@@ -109,6 +109,36 @@ TEST_F(Scratch, SimpleFileOpensInItsThreeWays) {
     EXPECT_TRUE(Utility::ExistStatus(m_folder.string()));
 }
 
+TEST_F(Scratch, SimpleFilesShareForReadingOnly) {
+    const std::string path = Path("shared.bin");
+    CSimpleFile().OpenReadWriteCreate(path);
+    enum class Open { Read, ReadWrite };
+    const auto open = [&path](CSimpleFile& file, Open how) {
+        how == Open::Read ? file.OpenRead(path) : file.OpenReadWrite(path);
+    };
+    struct Case {
+        Open first;
+        Open second;
+        bool shared;
+    };
+    for (const Case& c :
+         {Case{Open::Read, Open::Read, true}, Case{Open::Read, Open::ReadWrite, false},
+          Case{Open::ReadWrite, Open::Read, false},
+          Case{Open::ReadWrite, Open::ReadWrite, false}}) {
+        CSimpleFile first;
+        open(first, c.first);
+        CSimpleFile second;
+        if (c.shared) {
+            EXPECT_NO_THROW(open(second, c.second));
+        } else {
+            EXPECT_THROW(open(second, c.second), ExceptionSpace::Environment);
+            EXPECT_FALSE(second.IsOpen()) << "a refused open leaves the file object closed";
+        }
+        first.Close();
+        EXPECT_NO_THROW(open(second, c.second)) << "the file is free once the other closes";
+    }
+}
+
 TEST(StringList, RoundTripsByteForByteAtEachLengthForm) {
     const std::vector<std::string> strings = {"",
                                               "ab",

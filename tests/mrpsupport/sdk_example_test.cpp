@@ -35,6 +35,13 @@ TEST(PluginSdk, TheExampleBuildsAgainstTheInstalledSdkAndRuns) {
         {"pkg-config", "--cflags", "--libs", "mirastel-plugin"}, environment, folder.Root());
     ASSERT_EQ(flags.status, 0) << flags.err;
     EXPECT_NE(flags.out.find("-lmrpsupport"), std::string::npos) << flags.out;
+    // The dialogs come as an archive that needs Qt Widgets after it.
+    EXPECT_TRUE(fs::exists(prefix / "include/mrpsupport/PluginDialogs.h"));
+    const mrptest::RunResult dialogs = mrptest::RunProcess(
+        {"pkg-config", "--libs", "mirastel-plugin-dialogs"}, environment, folder.Root());
+    ASSERT_EQ(dialogs.status, 0) << dialogs.err;
+    EXPECT_LT(dialogs.out.find("-lmrpsupport_dialogs"), dialogs.out.find("-lmrpsupport "))
+        << dialogs.out;
 
     const mrptest::RunResult configure =
         mrptest::RunProcess({"cmake", "-S", MIRASTEL_SOURCE_DIR "/examples/plugin", "-B",
