@@ -14,11 +14,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSlider>
-#include <QTest>
 #include <QTimer>
 
 #include "FileSpace/StringList.h"
@@ -47,6 +47,14 @@ template <typename W> void WhenShown(std::function<void(W&)> drive) {
         }
     });
     poll->start(5);
+}
+
+// F1 pressed and released on control, as the keyboard delivers it to the focused control.
+void PressF1(QWidget& control) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(&control, &key);
+    }
 }
 
 // A host main window with the editor's "Help Topics" command, counting its uses.
@@ -79,14 +87,14 @@ TEST(PluginDialogs, F1AsksTheHostForItsHelpFromAnyControl) {
         QWidget* control = Find<QWidget>(*c.dialog, c.focus);
         ASSERT_NE(control, nullptr) << c.dialog->windowTitle().toStdString();
         const QString text = c.dialog->findChild<QLineEdit*>()->text();
-        QTest::keyClick(control, Qt::Key_F1);
+        PressF1(*control);
         EXPECT_EQ(host.helpShown, before + 1) << c.dialog->windowTitle().toStdString();
         EXPECT_EQ(c.dialog->findChild<QLineEdit*>()->text(), text) << "the key goes no further";
     }
     mrpdialogs::LevelDialog alone(GeneralSpace::LevelDialog::Contrast, 0, quiet, nullptr);
     host.help->setObjectName("other");
     EXPECT_FALSE(mrpdialogs::ShowHostHelp(alone)) << "a host without the command shows nothing";
-    QTest::keyClick(Find<QWidget>(alone, 1013), Qt::Key_F1);
+    PressF1(*Find<QWidget>(alone, 1013));
 }
 
 class TexturePluginDialog : public testing::Test {
