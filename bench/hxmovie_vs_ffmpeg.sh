@@ -35,6 +35,14 @@ echo "== plug-in and libraries (HXMOVIE_THREADS=1)"
 HXMOVIE_THREADS=1 HXMOVIE_BENCH_DIR="$work" "$bench" --benchmark_format=console \
     --benchmark_out="$work/bench.json" --benchmark_out_format=json
 
+python3 - "$work/bench.json" <<'PY'
+import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b["name"].startswith("BM_Random100AgainstAccurateSeek") and "plugin_s" in b:
+        print("bench random20_h264_gop250: ours %.2f s, ffmpeg-libs-accurate-seek %.2f s, ratio %.2f"
+              % (b["plugin_s"], b["accurate_seek_s"], b["ratio"]))
+PY
+
 echo "== ffmpeg command, one thread, decode to bgr24"
 ffmpeg_fps() { # file
     frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 "$1")

@@ -38,39 +38,6 @@ fi
 # shellcheck source=bench/measure.sh
 . "$(dirname "$0")/measure.sh"
 
-median() { # numbers...
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-        print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-# compare NAME ANCHOR: runs ours and theirs (shell functions) in alternating pairs and prints
-# the time line, and NAME_rss when RSS is set to 1.
-compare() {
-    echo "$1" | grep -Eq "$only" || return 0
-    times_ours="" times_theirs="" ratios="" rss_ours="" rss_theirs=""
-    i=0
-    while [ "$i" -lt "$pairs" ]; do
-        ours || return 0
-        o=$elapsed
-        rss_ours="$rss_ours $rss"
-        theirs || return 0
-        t=$elapsed
-        rss_theirs="$rss_theirs $rss"
-        times_ours="$times_ours $o" times_theirs="$times_theirs $t"
-        ratios="$ratios $(echo "$o $t" | awk '{ printf "%.4f", $2 / $1 }')"
-        i=$((i + 1))
-    done
-    # shellcheck disable=SC2086
-    printf 'bench %s: ours %.2f s, %s %.2f s, ratio %.2f\n' "$1" "$(median $times_ours)" "$2" \
-        "$(median $times_theirs)" "$(median $ratios)"
-    if [ "${RSS:-0}" = 1 ]; then
-        # shellcheck disable=SC2086
-        mo=$(median $rss_ours) mt=$(median $rss_theirs)
-        printf 'bench %s_rss: ours %.0f MiB, %s %.0f MiB, ratio %.2f\n' "$1" "$(echo "$mo" | awk '{ print $1 / 1024 }')" \
-            "$2" "$(echo "$mt" | awk '{ print $1 / 1024 }')" "$(echo "$mo $mt" | awk '{ print $2 / $1 }')"
-    fi
-}
-
 src="$work/src_1080p_${seconds}s.mp4"
 [ -s "$src" ] || ffmpeg -v error -y -f lavfi -i "testsrc2=s=1920x1080:r=25:d=$seconds" \
     -f lavfi -i "sine=f=440:r=48000:d=$seconds" -ac 2 -c:v libx264 -preset fast -pix_fmt yuv420p \

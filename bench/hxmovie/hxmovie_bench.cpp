@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,25 +166,40 @@ struct DirectDecoder {
                 continue;
             }
             if (packet->stream_index == stream) {
+                lastPacketPts = packet->pts != AV_NOPTS_VALUE ? packet->pts : lastPacketPts;
+                packetDuration = packet->duration > 0 ? packet->duration : packetDuration;
                 avcodec_send_packet(decoder, packet);
             }
             av_packet_unref(packet);
         }
     }
     // ffmpeg's accurate seek: to the key frame at or before the time, then decode forward,
-    // dropping pictures before it.
-    bool SeekTo(int64_t pts) {
+    // dropping pictures before it. With `skipNonReference` the pictures nothing refers to are
+    // not decoded on the way, as the plug-in does.
+    bool SeekTo(int64_t pts, bool skipNonReference = false) {
         avcodec_flush_buffers(decoder);
         ended = false;
         if (av_seek_frame(input, stream, pts, AVSEEK_FLAG_BACKWARD) < 0) {
             return false;
         }
-        while (Next(false)) {
+        // The decoder sees a packet before it shows its picture: stop skipping a little early,
+        // so that the target itself is never dropped.
+        const int64_t frameStep = std::max<int64_t>(1, packetDuration);
+        const int64_t stopSkipping = pts - 8 * frameStep;
+        while (true) {
+            decoder->skip_frame = skipNonReference && lastPacketPts < stopSkipping
+                                      ? AVDISCARD_NONREF
+                                      : AVDISCARD_DEFAULT;
+            if (!Next(false)) {
+                break;
+            }
             if (frame->best_effort_timestamp >= pts) {
+                decoder->skip_frame = AVDISCARD_DEFAULT;
                 Convert();
                 return true;
             }
         }
+        decoder->skip_frame = AVDISCARD_DEFAULT;
         return false;
     }
 
@@ -193,6 +210,8 @@ struct DirectDecoder {
     SwsContext* scaler = nullptr;
     std::vector<uint8_t> bgr;
     int stream = -1;
+    int64_t lastPacketPts = INT64_MIN;
+    int64_t packetDuration = 1;
     bool ended = false;
     bool valid = false;
 };
@@ -258,44 +277,67 @@ std::vector<int32_t> RandomFrames(int32_t count) {
     return frames;
 }
 
-// Both readers in one loop, target by target, so that the load of the machine falls on both
-// alike: the plug-in's frame-exact read against ffmpeg's accurate seek to the same frame.
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : (n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// The plug-in's frame-exact read of random frames against ffmpeg's accurate seek to the same
+// frames, each side timed from opening the file (the plug-in builds its index there) and each
+// skipping the pictures nothing refers to on the way to a target. One iteration is one pair,
+// the plug-in first, on 20 of the 100 targets, so that five pairs visit each target once; the
+// counters are the medians.
 void BM_Random100AgainstAccurateSeek(benchmark::State& state) {
     const std::string path = InputPath("h264_gop250_1080p.mp4");
-    double pluginSeconds = 0;
-    double directSeconds = 0;
+    std::vector<double> plugin;
+    std::vector<double> direct;
+    std::vector<double> ratios;
+    constexpr std::size_t kPerPair = 20;
+    std::size_t pair = 0;
     for (auto _ : state) {
-        PluginMovie movie(path); // the index is built at open, outside the timed part
+        const auto t0 = std::chrono::steady_clock::now();
+        PluginMovie movie(path);
+        bool read = movie.valid;
+        std::vector<int32_t> targets;
+        if (read) {
+            const std::vector<int32_t> all = RandomFrames(movie.movie.frames);
+            const std::size_t from = (pair++ * kPerPair) % all.size();
+            targets.assign(all.begin() + static_cast<std::ptrdiff_t>(from),
+                           all.begin() + static_cast<std::ptrdiff_t>(from + kPerPair));
+            for (int32_t f : targets) {
+                read = read && movie.Read(f);
+            }
+        }
+        const auto t1 = std::chrono::steady_clock::now();
         DirectDecoder decoder(path);
-        if (!movie.valid || !decoder.valid) {
-            state.SkipWithError("no input: run bench/hxmovie_vs_ffmpeg.sh");
+        bool sought = decoder.valid;
+        if (sought) {
+            const AVStream& stream = *decoder.input->streams[decoder.stream];
+            const int64_t start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
+            const int64_t step = av_rescale_q(1, av_inv_q(stream.avg_frame_rate), stream.time_base);
+            for (int32_t f : targets) {
+                sought = sought && decoder.SeekTo(start + step * f, true);
+            }
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        if (!read || !sought) {
+            state.SkipWithError(
+                "no input, or a read or seek failed: run bench/hxmovie_vs_ffmpeg.sh");
             return;
         }
-        const AVStream& stream = *decoder.input->streams[decoder.stream];
-        const int64_t start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
-        const int64_t step = av_rescale_q(1, av_inv_q(stream.avg_frame_rate), stream.time_base);
-        for (int32_t f : RandomFrames(movie.movie.frames)) {
-            const auto t0 = std::chrono::steady_clock::now();
-            const bool read = movie.Read(f);
-            const auto t1 = std::chrono::steady_clock::now();
-            const bool sought = decoder.SeekTo(start + step * f);
-            const auto t2 = std::chrono::steady_clock::now();
-            if (!read || !sought) {
-                state.SkipWithError("read or seek failed");
-                return;
-            }
-            pluginSeconds += std::chrono::duration<double>(t1 - t0).count();
-            directSeconds += std::chrono::duration<double>(t2 - t1).count();
-        }
+        plugin.push_back(std::chrono::duration<double>(t1 - t0).count());
+        direct.push_back(std::chrono::duration<double>(t2 - t1).count());
+        ratios.push_back(direct.back() / plugin.back());
     }
-    state.counters["plugin_s"] = pluginSeconds;
-    state.counters["accurate_seek_s"] = directSeconds;
-    state.counters["ratio"] = directSeconds / pluginSeconds; // > 1: the plug-in is faster
+    state.counters["plugin_s"] = Median(plugin);
+    state.counters["accurate_seek_s"] = Median(direct);
+    state.counters["ratio"] = Median(ratios); // > 1: the plug-in is faster
 }
 BENCHMARK(BM_Random100AgainstAccurateSeek)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->Iterations(5);
 
 // Render: frames read from the lossless input written through the AVI filter with the given
 // codec (0 uncompressed, 1 lossless), then the rendered file read back as playback does.

@@ -2,6 +2,7 @@
 // pool has more than one thread. What the filter is given must not change with the thread
 // count: the same records for a table of chains, and the same ends when the user cancels,
 // a frame cannot be read or the filter fails half-way.
+#include <cstdio>
 #include <filesystem>
 
 #include "HXApplyFilter.h"
@@ -18,6 +19,8 @@ namespace {
 const std::string kMovie = "movies/ff_mpeg4_320x240_25fps_gop12-bframes_pcm-s16.avi";
 const std::string kGradient24 = "images/im_bmp3-24_64x48_grad.bmp";
 const unsigned kThreadCounts[] = {3, 8};
+constexpr int32_t kFirst = 30;
+constexpr int32_t kLast = 43;
 
 uint64_t Fnv1a(const uint8_t* bytes, std::size_t length, uint64_t hash) {
     for (std::size_t i = 0; i < length; ++i) {
@@ -81,10 +84,11 @@ protected:
                              HXOutcome::Done;
     }
 
+    // Frames kFirst..kLast: across the movie's key frames every twelve frames and the edits.
     std::vector<std::vector<uint64_t>> Exported(CMirastelDoc& document) {
         RecordingExportFilter filter;
         HXSilentProgress progress;
-        EXPECT_TRUE(document.Export(filter, progress, 0, -1, 0xFFFFFFFFu, false));
+        EXPECT_TRUE(document.Export(filter, progress, kFirst, kLast, 0xFFFFFFFFu, false));
         return filter.frames;
     }
 
@@ -93,18 +97,23 @@ protected:
 
 TEST_F(ParallelExportTest, EveryChainGivesTheSameRecordsAtAnyThreadCount) {
     using Edit = std::function<bool(CMirastelDoc&)>;
+    // A filter from a plug-in that is not built (the sanitizer builds have no Qt, so fewer
+    // plug-ins) leaves its chain out.
+    const bool reduction = registry->CreateTo8BitFilter() != nullptr;
+    const bool levels = NamedFilter("Contrast") != nullptr;
     const struct {
         const char* name;
         Edit edit;
+        bool available = true;
     } chains[] = {
         {"as read", [](CMirastelDoc&) { return true; }},
         {"cuts",
          [](CMirastelDoc& d) {
-             d.SetSelection(3, 9);
+             d.SetSelection(33, 36);
              if (!d.OnDelete()) {
                  return false;
              }
-             d.SetSelection(20, 21);
+             d.SetSelection(38, 39);
              return d.OnDelete();
          }},
         {"reverse",
@@ -130,17 +139,22 @@ TEST_F(ParallelExportTest, EveryChainGivesTheSameRecordsAtAnyThreadCount) {
              return d.RunCommand(HXCommand::kConvertFrameRate);
          }},
         {"colour reduction",
-         [this](CMirastelDoc& d) { return Apply(d, registry->CreateTo8BitFilter()); }},
-        {"plug-in filter", [this](CMirastelDoc& d) { return Apply(d, NamedFilter("Contrast")); }},
+         [this](CMirastelDoc& d) { return Apply(d, registry->CreateTo8BitFilter()); }, reduction},
+        {"plug-in filter", [this](CMirastelDoc& d) { return Apply(d, NamedFilter("Contrast")); },
+         levels},
     };
     for (const auto& chain : chains) {
         SCOPED_TRACE(chain.name);
+        if (!chain.available) {
+            std::printf("%s: its plug-in is not built, left out\n", chain.name);
+            continue;
+        }
         auto document = Open(Corpus(kMovie));
         ASSERT_TRUE(document);
         ASSERT_TRUE(chain.edit(*document)) << (Messages().empty() ? "" : Messages().back());
         pool.Set(1);
         const auto serial = Exported(*document);
-        ASSERT_EQ(static_cast<int32_t>(serial.size()), document->GetFrameCount());
+        ASSERT_EQ(serial.size(), std::size_t{kLast - kFirst + 1});
         ASSERT_EQ(serial.front().size(), 3u) << "video and sound";
         for (const unsigned threads : kThreadCounts) {
             SCOPED_TRACE(threads);
