@@ -14,6 +14,7 @@
 #include "HXPackedBitmap.h"
 #include "HXStreamInfo.h"
 #include "HXThreadPool.h"
+#include "mrprowstride.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ uint64_t UncompressedBytes(const ExportStreams& streams, int32_t frames) {
     uint64_t perFrame = 0;
     for (const HXStreamInfoPtr& info : streams.kept) {
         if (const MRPBITMAPINFOHEADER* header = StreamInfoImageHeader(info.get())) {
-            perFrame += uint64_t{ImageRowStride(header->biWidth, header->biBitCount)} *
+            perFrame += MRPRowStride(header->biWidth, header->biBitCount) *
                         static_cast<uint64_t>(std::abs(int64_t{header->biHeight}));
         } else if (const MRPWAVEFORMATEX* format = StreamInfoSoundFormat(info.get())) {
             perFrame += uint64_t{StreamInfoSamplesPerFrame(info.get())} * format->nBlockAlign;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "HXStreamInfo.h"
+#include "mrprowstride.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ void HXPackedBitmap::Build(const MRPBITMAPINFOHEADER& source, const MRPRGBQUAD* 
         source.biBitCount > 32) {
         return;
     }
-    const uint64_t image = uint64_t{ImageRowStride(source.biWidth, source.biBitCount)} *
-                           AbsHeight(source);
+    const uint64_t image = MRPRowStride(source.biWidth, source.biBitCount) * AbsHeight(source);
     uint64_t capacity = image;
     if (source.biCompression != MRP_BI_RGB) {
         capacity = std::max<uint64_t>(capacity, source.biSizeImage);
@@ -121,7 +121,10 @@ uint8_t* HXPackedBitmap::GetBits() const {
 }
 
 uint32_t HXPackedBitmap::GetRowStride() const {
-    return m_header == nullptr ? 0 : ImageRowStride(GetHeader()->biWidth, GetHeader()->biBitCount);
+    if (m_header == nullptr) {
+        return 0;
+    }
+    return static_cast<uint32_t>(MRPRowStride(GetHeader()->biWidth, GetHeader()->biBitCount));
 }
 
 uint32_t HXPackedBitmap::GetImageSize() const {

@@ -1,4 +1,5 @@
 #include "HXStreamInfo.h"
+#include "mrprowstride.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,7 +45,8 @@ HXStreamInfoPtr CopyStreamInfo(const MRPSTREAMINFO* info) {
 }
 
 const MRPBITMAPINFOHEADER* StreamInfoImageHeader(const MRPSTREAMINFO* info) {
-    if (info == nullptr || info->kind != MRP_STREAM_VIDEO || RecordLength(info) < kVideoFixedLength) {
+    if (info == nullptr || info->kind != MRP_STREAM_VIDEO ||
+        RecordLength(info) < kVideoFixedLength) {
         return nullptr;
     }
     return reinterpret_cast<const MRPBITMAPINFOHEADER*>(reinterpret_cast<const uint8_t*>(info) +
@@ -57,7 +59,8 @@ MRPBITMAPINFOHEADER* StreamInfoImageHeader(MRPSTREAMINFO* info) {
 }
 
 const MRPWAVEFORMATEX* StreamInfoSoundFormat(const MRPSTREAMINFO* info) {
-    if (info == nullptr || info->kind != MRP_STREAM_SOUND || RecordLength(info) < kSoundFixedLength) {
+    if (info == nullptr || info->kind != MRP_STREAM_SOUND ||
+        RecordLength(info) < kSoundFixedLength) {
         return nullptr;
     }
     return reinterpret_cast<const MRPWAVEFORMATEX*>(reinterpret_cast<const uint8_t*>(info) +
@@ -65,7 +68,8 @@ const MRPWAVEFORMATEX* StreamInfoSoundFormat(const MRPSTREAMINFO* info) {
 }
 
 MRPWAVEFORMATEX* StreamInfoSoundFormat(MRPSTREAMINFO* info) {
-    return const_cast<MRPWAVEFORMATEX*>(StreamInfoSoundFormat(static_cast<const MRPSTREAMINFO*>(info)));
+    return const_cast<MRPWAVEFORMATEX*>(
+        StreamInfoSoundFormat(static_cast<const MRPSTREAMINFO*>(info)));
 }
 
 uint32_t StreamInfoSamplesPerFrame(const MRPSTREAMINFO* info) {
@@ -110,12 +114,10 @@ bool StreamInfoEqual(const MRPSTREAMINFO* actual, const MRPSTREAMINFO* wanted) {
         if (a == nullptr || w == nullptr) {
             return false;
         }
-        return actual->independentFrames == wanted->independentFrames &&
-               a->biWidth == w->biWidth && a->biHeight == w->biHeight &&
-               a->biPlanes == w->biPlanes &&
+        return actual->independentFrames == wanted->independentFrames && a->biWidth == w->biWidth &&
+               a->biHeight == w->biHeight && a->biPlanes == w->biPlanes &&
                (a->biBitCount == w->biBitCount || w->biBitCount == MRP_ANY_BIT_COUNT) &&
-               (a->biCompression == w->biCompression ||
-                w->biCompression == MRP_ANY_COMPRESSION);
+               (a->biCompression == w->biCompression || w->biCompression == MRP_ANY_COMPRESSION);
     }
     if (actual->kind == MRP_STREAM_SOUND) {
         const MRPWAVEFORMATEX* a = StreamInfoSoundFormat(actual);
@@ -124,8 +126,8 @@ bool StreamInfoEqual(const MRPSTREAMINFO* actual, const MRPSTREAMINFO* wanted) {
             return false;
         }
         const std::size_t length = SoundFormatSignificantSize(*a);
-        const std::size_t available = std::min(RecordLength(actual), RecordLength(wanted)) -
-                                      MRP_STREAMINFO_FORMAT_OFFSET;
+        const std::size_t available =
+            std::min(RecordLength(actual), RecordLength(wanted)) - MRP_STREAMINFO_FORMAT_OFFSET;
         if (length > available) {
             return false;
         }
@@ -137,7 +139,8 @@ bool StreamInfoEqual(const MRPSTREAMINFO* actual, const MRPSTREAMINFO* wanted) {
 HXStreamInfoPtr MakeVideoStreamInfo(const MRPBITMAPINFOHEADER& header, const MRPRGBQUAD* colours,
                                     uint32_t colourCount, uint32_t independentFrames) {
     const uint32_t tableEntries = header.biBitCount <= 8 ? 256 : 0;
-    HXStreamInfoPtr info = AllocateStreamInfo(kVideoFixedLength + tableEntries * sizeof(MRPRGBQUAD));
+    HXStreamInfoPtr info =
+        AllocateStreamInfo(kVideoFixedLength + tableEntries * sizeof(MRPRGBQUAD));
     info->kind = MRP_STREAM_VIDEO;
     info->independentFrames = independentFrames;
     *StreamInfoImageHeader(info.get()) = header;
@@ -185,7 +188,8 @@ MRPBITMAPINFOHEADER MakeImageHeader(int32_t width, int32_t height, uint16_t bitC
     header.biBitCount = bitCount;
     header.biCompression = compression;
     if (compression == MRP_BI_RGB) {
-        header.biSizeImage = ImageRowStride(width, bitCount) * static_cast<uint32_t>(height);
+        header.biSizeImage =
+            static_cast<uint32_t>(MRPRowStride(width, bitCount) * static_cast<uint32_t>(height));
     }
     return header;
 }

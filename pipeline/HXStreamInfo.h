@@ -49,11 +49,5 @@ MRPWAVEFORMATEX MakePcmFormat(uint32_t rate, uint16_t channels, uint16_t bits);
 MRPBITMAPINFOHEADER MakeImageHeader(int32_t width, int32_t height, uint16_t bitCount,
                                     uint32_t compression = MRP_BI_RGB);
 
-// Row stride of an uncompressed image: rows padded to a multiple of 4 bytes.
-inline uint32_t ImageRowStride(int32_t width, uint32_t bitCount) {
-    const uint64_t bits = static_cast<uint64_t>(width < 0 ? -int64_t{width} : width) * bitCount;
-    return static_cast<uint32_t>(((bits + 31) / 32) * 4);
-}
-
 // Frames per second with one decimal, rounded as the editor shows it ("15.0" for 66666 us).
 std::string FramesPerSecondText(uint32_t frameDuration);

@@ -1,4 +1,5 @@
 #include "HXImageLayout.h"
+#include "mrprowstride.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ std::optional<HXImageLayout> ImageLayoutOf(const MRPBITMAPINFOHEADER& header) {
     layout.topDown = header.biHeight < 0;
     layout.height = static_cast<uint32_t>(layout.topDown ? -header.biHeight : header.biHeight);
     layout.bitCount = header.biBitCount;
-    const uint64_t stride = (uint64_t{layout.width} * layout.bitCount + 31) / 32 * 4;
+    const uint64_t stride = MRPRowStride(layout.width, layout.bitCount);
     const uint64_t image = stride * layout.height;
     if (image == 0 || image > kMaxImageBytes) {
         return std::nullopt;

@@ -12,6 +12,7 @@
 #include "HXFormatConversionStream.h"
 #include "HXPackedBitmap.h"
 #include "HXStreamInfo.h"
+#include "mrprowstride.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ void RunConversion(benchmark::State& state, const MRPBITMAPINFOHEADER& from,
 }
 
 void BM_Expand8To24(benchmark::State& state) {
-    std::vector<uint8_t> pixels(ImageRowStride(kWidth, 8) * std::size_t{kHeight});
+    std::vector<uint8_t> pixels(MRPRowStride(kWidth, 8) * std::size_t{kHeight});
     std::mt19937 random(3);
     for (auto& p : pixels) {
         p = static_cast<uint8_t>(random());

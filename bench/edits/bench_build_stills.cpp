@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "HXBuildFromStills.h"
 #include "HXImageFile.h"
 #include "HXPackedBitmap.h"
 #include "HXStreamInfo.h"

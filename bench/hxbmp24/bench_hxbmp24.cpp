@@ -21,15 +21,12 @@
 #include "HXPaletteFormat.h"
 #include "HXPluginEditFilter.h"
 #include "bench_frames.h"
+#include "mrprowstride.h"
 
 namespace {
 
 constexpr int kFramesPerSize = 8;
 constexpr BenchFrameSize kSizes[] = {{640, 480}, {1920, 1080}};
-
-std::size_t RowBytes(int width, int bits) {
-    return ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
-}
 
 // A packed image: header, colour table, bottom-up rows padded to 4 bytes.
 struct PackedImage {
@@ -40,7 +37,7 @@ struct PackedImage {
 
 PackedImage MakeImage(const MRPBITMAPINFOHEADER& header, const MRPRGBQUAD* colours) {
     const std::size_t tableBytes = header.biBitCount == 8 ? 256 * sizeof(MRPRGBQUAD) : 0;
-    const std::size_t rows = RowBytes(header.biWidth, header.biBitCount) * header.biHeight;
+    const std::size_t rows = MRPRowStride(header.biWidth, header.biBitCount) * header.biHeight;
     PackedImage image;
     image.bytes.resize(sizeof(MRPBITMAPINFOHEADER) + tableBytes + rows);
     std::memcpy(image.bytes.data(), &header, sizeof header);
@@ -57,7 +54,7 @@ MRPBITMAPINFOHEADER TrueColourHeader(BenchFrameSize size) {
     header.biHeight = size.height;
     header.biPlanes = 1;
     header.biBitCount = 24;
-    header.biSizeImage = static_cast<uint32_t>(RowBytes(size.width, 24) * size.height);
+    header.biSizeImage = static_cast<uint32_t>(MRPRowStride(size.width, 24) * size.height);
     return header;
 }
 
@@ -84,7 +81,7 @@ std::vector<uint8_t> SourceRgb(BenchFrameSize size, int frame) {
 
 PackedImage MakeSourceFrame(BenchFrameSize size, const std::vector<uint8_t>& rgb) {
     PackedImage image = MakeImage(TrueColourHeader(size), nullptr);
-    const std::size_t stride = RowBytes(size.width, 24);
+    const std::size_t stride = MRPRowStride(size.width, 24);
     uint8_t* bits = image.bytes.data() + sizeof(MRPBITMAPINFOHEADER);
     for (int y = 0; y < size.height; ++y) {
         const uint8_t* from = rgb.data() + static_cast<std::size_t>(y) * size.width * 3;

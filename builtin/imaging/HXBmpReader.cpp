@@ -11,6 +11,7 @@
 #include "HXImageLimits.h"
 #include "HXPackedBitmap.h"
 #include "HXStreamInfo.h"
+#include "mrprowstride.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ uint8_t ChannelValue(uint32_t pixel, const Channel& channel) {
 
 bool DecodeIndexedRows(const BmpLayout& layout, std::span<const uint8_t> data,
                        HXPackedBitmap& frame) {
-    const uint32_t fileStride = ImageRowStride(layout.width, layout.bitCount);
+    const auto fileStride = static_cast<uint32_t>(MRPRowStride(layout.width, layout.bitCount));
     const unsigned bits = layout.bitCount;
     const unsigned perByte = 8 / bits;
     const uint8_t mask = static_cast<uint8_t>((1u << bits) - 1);
@@ -218,7 +219,7 @@ bool DecodeIndexedRows(const BmpLayout& layout, std::span<const uint8_t> data,
 
 bool DecodeTrueColourRows(const BmpLayout& layout, std::span<const uint8_t> data,
                           HXPackedBitmap& frame) {
-    const uint32_t fileStride = ImageRowStride(layout.width, layout.bitCount);
+    const auto fileStride = static_cast<uint32_t>(MRPRowStride(layout.width, layout.bitCount));
     const bool plainBgrx = layout.bitCount == 32 && layout.masks[0] == 0x00FF0000 &&
                            layout.masks[1] == 0x0000FF00 && layout.masks[2] == 0x000000FF;
     std::array<Channel, 3> channels;
@@ -398,7 +399,7 @@ std::unique_ptr<HXPackedBitmap> HXDecodeBmp(std::span<const uint8_t> bytes) {
     }
 
     // The last row may lack its padding; everything before it must be whole.
-    const uint64_t stride = ImageRowStride(layout.width, layout.bitCount);
+    const uint64_t stride = MRPRowStride(layout.width, layout.bitCount);
     const uint64_t lastRow = (uint64_t(layout.width) * layout.bitCount + 7) / 8;
     if (stride * uint64_t(layout.height - 1) + lastRow > data.size()) {
         return nullptr;

@@ -3,6 +3,7 @@
 #include "HXImageWriterSupport.h"
 #include "HXPackedBitmap.h"
 #include "HXStreamInfo.h"
+#include "mrprowstride.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ bool HXEncodeBmp(const HXPackedBitmap& frame, std::vector<uint8_t>& out) {
     const MRPBITMAPINFOHEADER& source = *frame.GetHeader();
     const uint16_t bits = source.biBitCount;
     const uint32_t colours = bits == 8 ? 256 : 0;
-    const uint32_t imageSize = ImageRowStride(source.biWidth, bits) * uint32_t(source.biHeight);
+    const auto imageSize =
+        static_cast<uint32_t>(MRPRowStride(source.biWidth, bits) * uint32_t(source.biHeight));
     const uint32_t dataOffset = 14 + 40 + 4 * colours;
 
     out.clear();

@@ -4,6 +4,7 @@
 
 #include "HXImageLimits.h"
 #include "HXStreamInfo.h"
+#include "mrprowstride.h"
 
 bool HXIsWritableFrame(const HXPackedBitmap& frame) {
     const MRPBITMAPINFOHEADER* header = frame.GetHeader();
@@ -15,7 +16,7 @@ bool HXIsWritableFrame(const HXPackedBitmap& frame) {
         return false;
     }
     const uint64_t image =
-        uint64_t{ImageRowStride(header->biWidth, header->biBitCount)} * uint64_t(header->biHeight);
+        MRPRowStride(header->biWidth, header->biBitCount) * uint64_t(header->biHeight);
     return frame.GetPixelCapacity() >= image;
 }
 

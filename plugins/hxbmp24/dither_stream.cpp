@@ -1,5 +1,6 @@
 #include "dither_stream.h"
 
+#include "mrprowstride.h"
 #include "packed_image.h"
 
 #include <algorithm>
@@ -30,8 +31,8 @@ std::unique_ptr<DitherStream> DitherStream::Create(const MRPBITMAPINFOHEADER& in
             const std::size_t cells = (std::size_t(stream->width_) + 2) * 3;
             stream->currentErrors_.assign(cells, 0);
             stream->nextErrors_.assign(cells, 0);
-            stream->sourceRow_.assign(RowStride(stream->width_, 24), 0);
-            stream->outputRow_.assign(RowStride(stream->width_, 8), 0);
+            stream->sourceRow_.assign(MRPRowStride(stream->width_, 24), 0);
+            stream->outputRow_.assign(MRPRowStride(stream->width_, 8), 0);
         }
         stream->FillShareTables();
         const std::size_t count = std::min<std::size_t>(palette.size(), 256);
@@ -170,8 +171,8 @@ bool DitherStream::ConvertFrame(const void* source, void* destination) {
         table[4 * i + 2] = palette_[i].red;
     }
 
-    const std::size_t sourceStride = RowStride(width_, 24);
-    const std::size_t destinationStride = RowStride(width_, 8);
+    const std::size_t sourceStride = MRPRowStride(width_, 24);
+    const std::size_t destinationStride = MRPRowStride(width_, 8);
     const uint8_t* sourceRows =
         sourceBytes + sizeof(MRPBITMAPINFOHEADER) + 4 * ColourTableEntries(in);
     uint8_t* destinationRows = table + 4 * tableEntries;

@@ -10,11 +10,6 @@
 
 namespace hxbmp24 {
 
-// Bytes of one row, padded to whole 32-bit words.
-constexpr std::size_t RowStride(int64_t width, int bitsPerPixel) {
-    return std::size_t(((width * bitsPerPixel + 31) / 32) * 4);
-}
-
 // Colour-table entries that follow the 40-byte header of a packed image.
 constexpr std::size_t ColourTableEntries(const MRPBITMAPINFOHEADER& header) {
     if (header.biClrUsed != 0) {

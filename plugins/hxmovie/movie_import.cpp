@@ -6,6 +6,7 @@
 #include <span>
 
 #include "frame_rates.h"
+#include "mrprowstride.h"
 #include "packed_frame.h"
 
 namespace hxmovie {
@@ -146,7 +147,7 @@ bool HXMovieImport::ReadVideo(MRPSTREAMDATA& data, int32_t frame) {
     }
     const uint32_t entries = ColourTableEntries(*header);
     const size_t imageBytes =
-        RowStride(header->biWidth, bits) * static_cast<size_t>(header->biHeight);
+        MRPRowStride(header->biWidth, bits) * static_cast<size_t>(header->biHeight);
     if (entries > kPaletteEntries || data.data != sizeof(MRPBITMAPINFOHEADER) + 4u * entries ||
         data.length < imageBytes) {
         return false;

@@ -11,6 +11,7 @@ extern "C" {
 #include "export_option_text.h"
 #include "frame_rates.h"
 #include "mrpframetime.h"
+#include "mrprowstride.h"
 #include "packed_frame.h"
 #include "picture_scaler.h"
 
@@ -425,7 +426,7 @@ bool HXMovieWriter::WriteVideo(const MRPSTREAMDATA& data, int32_t frame) {
         return false;
     }
     const uint32_t entries = ColourTableEntries(*header);
-    const size_t stride = RowStride(header->biWidth, header->biBitCount);
+    const size_t stride = MRPRowStride(header->biWidth, header->biBitCount);
     const size_t imageBytes = stride * static_cast<size_t>(header->biHeight);
     if (entries > kPaletteEntries || data.data != sizeof(MRPBITMAPINFOHEADER) + 4u * entries ||
         data.length < imageBytes) {

@@ -5,14 +5,11 @@
 #include <cstdint>
 
 #include "mrpmedia.h"
+#include "mrprowstride.h"
 
 namespace hxmovie {
 
 constexpr uint32_t kPaletteEntries = 256;
-
-inline size_t RowStride(int32_t width, uint32_t bitCount) {
-    return ((static_cast<size_t>(width) * bitCount + 31u) / 32u) * 4u;
-}
 
 inline MRPBITMAPINFOHEADER MakeFrameHeader(int32_t width, int32_t height, uint16_t bitCount) {
     MRPBITMAPINFOHEADER header{};
@@ -23,7 +20,7 @@ inline MRPBITMAPINFOHEADER MakeFrameHeader(int32_t width, int32_t height, uint16
     header.biBitCount = bitCount;
     header.biCompression = MRP_BI_RGB;
     header.biSizeImage =
-        static_cast<uint32_t>(RowStride(width, bitCount) * static_cast<size_t>(height));
+        static_cast<uint32_t>(MRPRowStride(width, bitCount) * static_cast<size_t>(height));
     return header;
 }
 

@@ -13,6 +13,7 @@
 #include "movie_import.h"
 #include "movie_writer.h"
 #include "mrpplugin.h"
+#include "mrprowstride.h"
 
 using namespace hxmovie;
 
@@ -320,7 +321,7 @@ MRP_EXPORT MRPBOOL16 GetPreferredExportFormat(MRPSTREAMINFO** streams, int32_t i
         header->biBitCount = bits;
         header->biCompression = MRP_BI_RGB;
         header->biSizeImage =
-            static_cast<uint32_t>(((static_cast<size_t>(header->biWidth) * bits + 31u) / 32u) * 4u *
+            static_cast<uint32_t>(MRPRowStride(header->biWidth, bits) *
                                   static_cast<size_t>(header->biHeight > 0 ? header->biHeight : 0));
     }
     return 1;

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "demuxer_seek.h"
+#include "mrprowstride.h"
 #include "packed_frame.h"
 #include "picture_scaler.h"
 
@@ -298,7 +299,7 @@ bool HXVideoReader::Convert(std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
     if (frame.width != width || frame.height != height) {
         return false;
     }
-    const size_t stride = RowStride(width, m_palettized ? 8 : 24);
+    const size_t stride = MRPRowStride(width, m_palettized ? 8 : 24);
     if (pixels.size() < stride * static_cast<size_t>(height)) {
         return false;
     }

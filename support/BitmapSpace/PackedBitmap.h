@@ -8,6 +8,7 @@
 #include "GeneralSpace/Bool.h"
 #include "GeneralSpace/HeapArray.h"
 #include "mrpmedia.h"
+#include "mrprowstride.h"
 
 namespace BitmapSpace {
 
@@ -20,8 +21,8 @@ constexpr uint32_t kColourTableSize = 256 * sizeof(MRPRGBQUAD);
 GeneralSpace::Bool IsSupported(const BitmapInfo& info);
 
 // Bytes per stored row of a picture width pixels wide at bits 8 or 24.
-constexpr int64_t RowWidth(int64_t width, int bits) {
-    return ((bits == 24 ? width * 3 : width) + 3) & ~int64_t{3};
+inline int64_t RowWidth(int64_t width, int bits) {
+    return static_cast<int64_t>(MRPRowStride(width, bits == 24 ? 24 : 8));
 }
 
 // Replaces target with a new zero-filled packed bitmap of width x height at bits 8 or 24.

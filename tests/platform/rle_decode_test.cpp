@@ -7,6 +7,7 @@
 #include "HXDecompressorRegistry.h"
 #include "HXImageLayout.h"
 #include "HXRleDecompressor.h"
+#include "mrprowstride.h"
 #include "test_files.h"
 
 namespace {
@@ -26,7 +27,7 @@ class RleCaseTest : public ::testing::TestWithParam<RleCase> {};
 
 TEST_P(RleCaseTest, DecodesOrFailsWithoutTouchingMemoryOutsideTheFrame) {
     const RleCase& c = GetParam();
-    const uint32_t stride = (c.width + 3) / 4 * 4;
+    const auto stride = static_cast<uint32_t>(MRPRowStride(c.width, 8));
     std::vector<uint8_t> frame(std::size_t{stride} * (c.height + 1), 0xEE);
     const std::span<uint8_t> picture(frame.data(), std::size_t{stride} * c.height);
     const std::vector<uint8_t> input(c.data);
@@ -79,7 +80,7 @@ TEST(RleDecodeTest, RandomStreamsStayInsideTheirBuffers) {
             // Small values make escape codes and short runs common.
             byte = static_cast<uint8_t>(random() % 4 == 0 ? random() % 4 : random() % 48);
         }
-        const uint32_t stride = ((bgr ? width * 3 : width) + 3) / 4 * 4;
+        const auto stride = static_cast<uint32_t>(MRPRowStride(width, bgr ? 24 : 8));
         std::vector<uint8_t> frame(std::size_t{stride} * height);
         (void)DecodeRle(input, fourBit, width, height, frame, stride, bgr ? &table : nullptr);
     }
@@ -120,7 +121,7 @@ TEST(RleDecodeTest, TwentyFourBitOutputTakesColoursFromTheTable) {
 // RGB, the form of the corpus references.
 std::vector<uint8_t> AsTopDownRgb(const std::vector<uint8_t>& bits, uint32_t width, uint32_t height,
                                   uint32_t bitCount, const std::vector<MRPRGBQUAD>& colours) {
-    const uint32_t stride = (width * bitCount / 8 + 3) / 4 * 4;
+    const auto stride = static_cast<uint32_t>(MRPRowStride(width, bitCount));
     std::vector<uint8_t> rgb;
     for (uint32_t row = height; row-- > 0;) {
         const uint8_t* line = bits.data() + std::size_t{row} * stride;

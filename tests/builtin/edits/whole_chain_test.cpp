@@ -21,6 +21,7 @@
 #include "HXStreamBuffer.h"
 #include "HXVideoSourceManager.h"
 #include "HXVolumeSoundFilter.h"
+#include "mrprowstride.h"
 #include "test_services.h"
 
 namespace {
@@ -83,7 +84,7 @@ Picture ReadBitmap(const std::string& path) {
     const uint32_t offset = Le32(file, 10);
     picture.width = static_cast<int>(Le32(file, 18));
     picture.height = static_cast<int>(Le32(file, 22));
-    const std::size_t stride = (static_cast<std::size_t>(picture.width) * 3 + 3) & ~std::size_t{3};
+    const std::size_t stride = MRPRowStride(picture.width, 24);
     if (file.size() < offset + stride * picture.height) {
         return {};
     }

@@ -1,4 +1,5 @@
 #include "image_test_bytes.h"
+#include "mrprowstride.h"
 
 #include <algorithm>
 
@@ -111,7 +112,7 @@ std::vector<uint8_t> BuildBmp(const BmpOptions& options,
             }
             continue;
         }
-        const std::size_t stride = ((static_cast<std::size_t>(width) * options.bits + 31) / 32) * 4;
+        const std::size_t stride = MRPRowStride(width, options.bits);
         std::vector<uint8_t> line(stride, 0);
         for (int32_t x = 0; x < width; ++x) {
             const std::size_t bit = static_cast<std::size_t>(x) * options.bits;

@@ -12,6 +12,7 @@
 #include "HXStreamInfo.h"
 #include "document_fixture.h"
 #include "forwarding_export_filter.h"
+#include "mrprowstride.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ public:
                 header->biBitCount = m_bits;
                 header->biWidth = m_width;
                 header->biHeight = m_height;
-                header->biSizeImage = ImageRowStride(m_width, m_bits) * uint32_t(m_height);
+                header->biSizeImage =
+                    static_cast<uint32_t>(MRPRowStride(m_width, m_bits) * uint32_t(m_height));
                 header->biClrUsed = 0;
             }
         }

@@ -8,6 +8,7 @@
 #include "HXPackedBitmap.h"
 #include "HXSoundBuffer.h"
 #include "HXStreamInfo.h"
+#include "mrprowstride.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(PackedBitmap, RowsArePaddedToFourBytes) {
     const StrideCase cases[] = {{3, 24, 12}, {5, 24, 16}, {4, 24, 12},  {1, 8, 4},
                                 {4, 8, 4},   {5, 8, 8},   {640, 8, 640}};
     for (const StrideCase& c : cases) {
-        EXPECT_EQ(ImageRowStride(c.width, c.bits), c.stride) << c.width << "x" << c.bits;
+        EXPECT_EQ(MRPRowStride(c.width, c.bits), c.stride) << c.width << "x" << c.bits;
         HXStreamInfoPtr info = MakeVideoStreamInfo(MakeImageHeader(c.width, 7, c.bits));
         HXPackedBitmap frame(info.get());
         ASSERT_TRUE(frame.IsValid());
@@ -68,6 +69,31 @@ TEST(PackedBitmap, RowsArePaddedToFourBytes) {
         EXPECT_EQ(frame.GetImageSize(), 7 * c.stride);
         EXPECT_EQ(frame.GetHeader()->biSizeImage, 7 * c.stride);
         EXPECT_EQ(frame.CreateStreamData()->length, 7 * c.stride);
+    }
+}
+
+// The stride is exact wherever a 32-bit stride or image size would wrap, ignores the width's
+// sign, and saturates past any width a header can hold.
+TEST(RowStride, IsExactForEveryHeaderWidthAndSaturatesBeyond) {
+    struct Case {
+        int64_t width;
+        uint32_t bits;
+        uint64_t stride;
+    };
+    const Case cases[] = {
+        {0, 24, 0},
+        {-3, 24, 12},
+        {1, 1, 4},
+        {33, 1, 8},
+        {3, 4, 4},
+        {INT32_MAX, 32, 8589934588u},
+        {INT32_MIN, 1, 268435456u},
+        {int64_t{UINT32_MAX}, UINT32_MAX, 2305843008139952132u},
+        {int64_t{UINT32_MAX} + 1, 1, UINT64_MAX},
+        {INT64_MIN, 8, UINT64_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MRPRowStride(c.width, c.bits), c.stride) << c.width << "x" << c.bits;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "packed_frame.h"
+#include "mrprowstride.h"
 
 #include <cstring>
 
@@ -6,7 +7,7 @@ namespace hxbmp24_test {
 
 PackedFrame::PackedFrame(int width, int height, int bitCount)
     : width_(width), height_(height), tableBytes_(bitCount <= 8 ? 1024 : 0),
-      stride_(std::size_t((width * bitCount + 31) / 32 * 4)) {
+      stride_(MRPRowStride(width, uint32_t(bitCount))) {
     bytes_.assign(sizeof(MRPBITMAPINFOHEADER) + tableBytes_ + stride_ * std::size_t(height), 0);
     MRPBITMAPINFOHEADER& header = Header();
     header.biSize = 40;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "movie_plugin_host.h"
+#include "mrprowstride.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -30,7 +31,7 @@ struct AviOptions {
 };
 
 size_t Stride() {
-    return (static_cast<size_t>(kWidth) + 3u) & ~size_t{3};
+    return MRPRowStride(kWidth, 8);
 }
 
 // The last frame has a colour table of its own: a palette change inside the movie.

@@ -1,4 +1,5 @@
 #include "movie_plugin_host.h"
+#include "mrprowstride.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -81,8 +82,7 @@ HostBuffer MakeBuffer(const MRPSTREAMINFO& info) {
     if (info.kind == MRP_STREAM_VIDEO) {
         const auto& video = reinterpret_cast<const MRPVIDEOSTREAMINFO&>(info);
         const MRPBITMAPINFOHEADER& header = video.header;
-        const size_t stride =
-            ((static_cast<size_t>(header.biWidth) * header.biBitCount + 31) / 32) * 4;
+        const size_t stride = MRPRowStride(header.biWidth, header.biBitCount);
         const size_t table = header.biBitCount == 8 ? 1024 : 0;
         const size_t image = stride * static_cast<size_t>(header.biHeight);
         buffer.block.assign(40 + table + image, 0);
@@ -184,7 +184,7 @@ std::vector<uint8_t> HostMovie::TopDownBgr() const {
     const auto& header = *reinterpret_cast<const MRPBITMAPINFOHEADER*>(buffer.block.data());
     const size_t width = static_cast<size_t>(header.biWidth);
     const size_t height = static_cast<size_t>(header.biHeight);
-    const size_t stride = ((width * header.biBitCount + 31) / 32) * 4;
+    const size_t stride = MRPRowStride(header.biWidth, header.biBitCount);
     const uint8_t* pixels = buffer.block.data() + buffer.record.data;
     const auto* colours = reinterpret_cast<const MRPRGBQUAD*>(buffer.block.data() + 40);
     std::vector<uint8_t> out(width * height * 3);
