@@ -70,7 +70,6 @@ bool HXCliAnswers::Add(std::string_view keyAndChoice, std::string& error) {
 
 std::optional<std::string> HXCliAnswers::Take(std::string_view key, std::string_view question) {
     if (std::optional<std::string> found = Find(key)) {
-        m_taken.emplace_back(std::string(key), *found);
         return found;
     }
     if (!m_missing) {

@@ -26,9 +26,6 @@ public:
     // The answers given as KEY=CHOICE that no question asked for, in key order.
     std::vector<std::string> Unused() const;
 
-    // Every answer a question took, in the order asked, for a project to give again.
-    const std::vector<std::pair<std::string, std::string>>& Taken() const { return m_taken; }
-
     bool HasMissing() const { return m_missing.has_value(); }
     // "The question ... needs an answer: --answer depth=existing|new".
     std::string MissingMessage() const;
@@ -39,7 +36,6 @@ public:
 private:
     std::map<std::string, std::string, std::less<>> m_answers;
     mutable std::set<std::string, std::less<>> m_used;
-    std::vector<std::pair<std::string, std::string>> m_taken;
     std::optional<std::string> m_missing;
     std::string m_question;
 };

@@ -80,7 +80,7 @@ int RunConvert(HXCliArguments& arguments) {
     if (status != kExitOk || arguments.saveProject.empty()) {
         return status;
     }
-    return SaveSessionProject(session, arguments.positional[0], arguments.saveProject);
+    return SaveSessionProject(session, arguments.saveProject);
 }
 
 int RunRender(HXCliArguments& arguments) {

@@ -102,24 +102,12 @@ int RunOne(HXCliSession& session, const HXCliOperation& op) {
 } // namespace
 
 int RunOperations(HXCliSession& session) {
-    HXVideoSourceManager& manager = session.Document().GetManager();
     for (const HXCliOperation& op : session.Arguments().operations) {
         session.BeginStep();
-        std::optional<HXProjectStep> step = session.Journal().Prepare(session, op);
-        const int before = manager.GetEntryCount();
-        const std::size_t asked = session.Arguments().answers.Taken().size();
         const int status = RunOne(session, op);
         if (status != kExitOk) {
             return status;
         }
-        const int after = manager.GetEntryCount();
-        if (step && after > 0) {
-            step->description = manager.GetScriptEntryAt(after - 1)->description;
-        }
-        const auto& taken = session.Arguments().answers.Taken();
-        session.Journal().Done(op, std::move(step),
-                               std::span(taken).subspan(std::min(asked, taken.size())), before,
-                               after);
     }
     return kExitOk;
 }

@@ -8,8 +8,5 @@
 int RunOperations(HXCliSession& session);
 // Applies the edit filter of --filter NAME[:KEY=VALUE,...].
 int RunFilterOperation(HXCliSession& session, const HXCliOperation& op);
-// The edit filter of --filter NAME (its menu name without '&', in any case); null for none.
-HXEditFilter* FindCliFilter(HXFilterRegistry& registry, std::string_view name);
-std::string CliFilterName(const HXEditFilter& filter);
 // The processing script, one row per entry as the Processing Script dialog lists it.
 void PrintScript(const HXVideoSourceManager& manager);

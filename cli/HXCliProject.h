@@ -9,8 +9,7 @@
 
 bool IsProjectPath(std::string_view path);
 // kExitOk, or the exit status after saying why the project was not written.
-int SaveSessionProject(HXCliSession& session, const std::string& input,
-                       const std::string& projectPath);
+int SaveSessionProject(HXCliSession& session, const std::string& projectPath);
 // Checks the project and everything it names, then opens its base file and runs its entries;
 // kExitOk, or the exit status after one message (nothing opened when the check fails).
 int OpenProject(HXCliSession& session, const std::string& projectPath);

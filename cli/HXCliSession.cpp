@@ -10,6 +10,7 @@
 #include "HXCliProgress.h"
 #include "HXDocumentStrings.h"
 #include "HXPluginLoader.h"
+#include "HXProjectFilters.h"
 #include "HXThreadPool.h"
 #include "HXThreadSetting.h"
 
@@ -84,24 +85,7 @@ HXCliSession::~HXCliSession() {
 }
 
 int HXCliSession::ImportChoice() const {
-    const std::string& extension = m_arguments.importExtension;
-    if (extension.empty()) {
-        return 0;
-    }
-    // The open dialog lists the import filters that have a record, from 1.
-    int listed = 0;
-    for (const std::unique_ptr<HXImportFilter>& filter : m_registry->ImportFilters()) {
-        const MRPIMPORTINFO* info = filter->GetImportInfo();
-        if (info == nullptr) {
-            continue;
-        }
-        ++listed;
-        if (::strncasecmp(info->extension, extension.c_str(), 3) == 0 &&
-            ::strnlen(info->extension, sizeof info->extension) == extension.size()) {
-            return listed;
-        }
-    }
-    return -1;
+    return ImportFilterChoice(*m_registry, m_arguments.importExtension);
 }
 
 bool HXCliSession::OpenInput(const std::string& path) {

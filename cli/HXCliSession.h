@@ -10,7 +10,6 @@
 #include "HXCliArguments.h"
 #include "HXCliDocumentDialogs.h"
 #include "HXCliFilterDialogs.h"
-#include "HXCliJournal.h"
 #include "HXCliUserInterface.h"
 #include "HXClipboard.h"
 #include "HXDocumentView.h"
@@ -47,7 +46,6 @@ public:
     HXCliFilterDialogs& FilterDialogs() { return m_filterDialogs; }
     HXCliUserInterface& UserInterface() { return m_ui; }
     HXCliView& View() { return m_view; }
-    HXCliJournal& Journal() { return m_journal; }
 
     // The choice of CreateImportFilter for --import (0 without it); -1 when no import filter
     // has that extension.
@@ -67,7 +65,6 @@ private:
     HXMemoryClipboard m_clipboard;
     HXCliDocumentDialogs m_dialogs;
     HXCliView m_view;
-    HXCliJournal m_journal;
     // The document goes before the registry whose filters it uses.
     std::unique_ptr<HXFilterRegistry> m_registry;
     std::unique_ptr<HXServices> m_services;

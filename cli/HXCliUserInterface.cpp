@@ -3,27 +3,7 @@
 #include <cstdio>
 
 #include "HXCliMessage.h"
-#include "HXDocumentStrings.h"
-
-std::string HXCliUserInterface::QuestionKey(std::string_view text) {
-    // Filters on part of a 256-colour movie: whole=yes applies to the whole movie, whole=no
-    // converts the whole movie to true colour first.
-    if (text == HXDocumentText::kWholeMovieOnly ||
-        text.starts_with("This filter cannot be applied to part of a 256 colour movie.")) {
-        return "whole";
-    }
-    // A filter that needs another colour depth: convert=yes converts the whole movie.
-    if (text.find(" can only be applied to ") != std::string_view::npos &&
-        text.find(" colour movies.") != std::string_view::npos) {
-        return "convert";
-    }
-    // The export's offers to convert depth or size: strings 135, 136 and 137.
-    if (text == HXDocumentText::kConvertTo256 || text == HXDocumentText::kConvertToTrueColour ||
-        text.starts_with("This operation can only be performed on ")) {
-        return "convert";
-    }
-    return {};
-}
+#include "HXProjectQuestions.h"
 
 HXAnswer HXCliUserInterface::MessageBox(std::string_view text, HXButtons buttons, HXMessageIcon) {
     if (buttons == HXButtons::Ok) {
@@ -31,7 +11,7 @@ HXAnswer HXCliUserInterface::MessageBox(std::string_view text, HXButtons buttons
         PrintDocumentMessage(text);
         return HXAnswer::Ok;
     }
-    const std::string key = QuestionKey(text);
+    const std::string key = ProjectQuestionKey(text);
     if (key.empty()) {
         // A question nobody can answer from the command line is declined, and said so.
         ++m_messages;

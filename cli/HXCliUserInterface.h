@@ -18,9 +18,6 @@ public:
     // Every message shown, for the command to know whether a failure was explained.
     int MessageCount() const { return m_messages; }
 
-    // The --answer key that answers a yes/no question; empty for a question none answers.
-    static std::string QuestionKey(std::string_view text);
-
 private:
     HXCliAnswers& m_answers;
     int m_messages = 0;

@@ -23,6 +23,9 @@ constexpr int kDefaultRenderWarnLimit = 25;
 
 CMirastelDoc::CMirastelDoc(const HXServices& services, HXDocumentDialogs& dialogs)
     : m_services(services), m_manager(services.ui, this), m_dialogs(dialogs),
+      m_questions(services.ui, dialogs), m_askingServices{m_questions, services.filterDialogs,
+                                                          services.clipboard, services.settings,
+                                                          services.registry},
       m_title(HXDocumentText::kUntitled) {}
 
 CMirastelDoc::~CMirastelDoc() {
@@ -34,8 +37,8 @@ void CMirastelDoc::Warn(std::string_view text) const {
 }
 
 bool CMirastelDoc::AskWholeMovie() const {
-    return m_services.ui.MessageBox(HXDocumentText::kWholeMovieOnly, HXButtons::YesNo,
-                                    HXMessageIcon::Question) == HXAnswer::Yes;
+    return m_questions.MessageBox(HXDocumentText::kWholeMovieOnly, HXButtons::YesNo,
+                                  HXMessageIcon::Question) == HXAnswer::Yes;
 }
 
 void CMirastelDoc::AddView(HXDocumentView* view) {
@@ -117,11 +120,15 @@ void CMirastelDoc::ResumePlayback() {
 }
 
 int32_t CMirastelDoc::GetCurrentFrame() const {
+    if (m_replaying != nullptr) {
+        return m_replaying->currentFrame;
+    }
     const HXDocumentView* view = GetFirstView();
     return view != nullptr ? view->GetCurrentFrame() : 0;
 }
 
 void CMirastelDoc::UpdateViews(void* sender, int64_t hint, void* data) {
+    ++m_changes;
     {
         HXWaitCursor wait(m_services.ui);
         // A view may remove itself while updating.
@@ -141,7 +148,7 @@ bool CMirastelDoc::RenderWarningWanted(const void* data) const {
     if (data != nullptr && static_cast<const HXUpdateHint*>(data)->kind == 1) {
         return false;
     }
-    return !m_inRenderWarning && GetFirstView() != nullptr &&
+    return !m_inRenderWarning && m_replaying == nullptr && GetFirstView() != nullptr &&
            m_manager.GetCurrentSource() != nullptr && !m_manager.IsRenderedSource();
 }
 

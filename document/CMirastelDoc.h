@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@
 #include "HXDocumentView.h"
 #include "HXExportFailure.h"
 #include "HXManagerDocument.h"
+#include "HXProject.h"
+#include "HXProjectJournal.h"
+#include "HXProjectQuestions.h"
 #include "HXReconcile.h"
 #include "HXServices.h"
 #include "HXVideoSourceManager.h"
@@ -67,8 +71,9 @@ public:
     const HXServices& GetServices() const { return m_services; }
     HXFilterRegistry& GetFilterRegistry() const { return m_services.registry; }
     HXDocumentDialogs& GetDialogs() const { return m_dialogs; }
-    // What inserting and reconciling ask and convert with.
-    HXReconcileContext GetReconcileContext() const { return {m_services, m_dialogs}; }
+    // What inserting and reconciling ask and convert with; their answers are kept for the
+    // project.
+    HXReconcileContext GetReconcileContext() const { return {m_askingServices, m_questions}; }
 
     // Views (not owned; a view removes itself before it goes). The first one answers for
     // playback and the current frame.
@@ -161,6 +166,24 @@ public:
                                   bool deleteWhenClosed, int preferred = 0);
     bool OnInsertFile();
 
+    // Applies the filter of `command` with these named options in place of its dialog.
+    bool ApplyFilterWithOptions(uint32_t command, std::string_view options);
+
+    // Projects: the movie's file and what re-creates every entry of its history.
+    // Makes the project of the present history; forLater refuses what a crash recovery can
+    // use but a project kept for later cannot (the clipboard's temporary files).
+    bool MakeProject(bool forLater, HXProject& project, std::string& error) const;
+    // Save Project; a failure is said.
+    bool SaveProject(std::string_view path);
+    // Open Project into this empty document: checks everything the project names, asks
+    // whether to go on when the movie's file changed, opens it and runs the entries again;
+    // false after saying why (nothing is opened when the check fails).
+    bool OpenProject(std::string_view path);
+    // Opens the project's file and runs its entries; false with the entry that failed.
+    bool RebuildProject(const HXProject& project, std::string& error);
+    // Counts the changes of the movie (every update of the views), for autosaving.
+    uint64_t GetChangeCount() const { return m_changes; }
+
     // Build and the batch tools.
     bool Build(std::span<const std::string> files, uint32_t framesPerSecond);
     bool CanRunImageRobot() const;
@@ -189,11 +212,29 @@ private:
     bool ApplyReverse(bool pingPong);
     bool ConvertedCountFits(const MRPMOVIEINFO& movie, uint32_t duration, bool drop) const;
     void ReportOpenFailure(std::string_view path) const;
+    // The step an operation is about to add, in the state it runs in; the questions it asks
+    // are noted from here on.
+    HXProjectStep BeginStep(HXProjectStep::Kind kind);
+    // After the operation added its entry.
+    void EndStep(HXProjectStep step, HXEditFilter* filter = nullptr,
+                 std::vector<uint8_t> settings = {});
+    // The filter's settings: the preset options when there are some, else its dialog.
+    bool SetUpFilter(HXEditFilter& filter, std::vector<uint8_t>& settings);
+    bool RunProjectStep(const HXProjectStep& step, std::string& error);
+    bool ReopenProjectFile(const HXProjectStep& step);
     void Warn(std::string_view text) const;
 
     HXServices m_services;
     HXVideoSourceManager m_manager;
     HXDocumentDialogs& m_dialogs;
+    // The questions of operations pass through here to be kept with their steps.
+    mutable HXProjectQuestions m_questions;
+    HXServices m_askingServices;
+    HXProjectJournal m_journal;
+    // A step being run again, and the named options a filter takes instead of its dialog.
+    const HXProjectStep* m_replaying = nullptr;
+    std::optional<std::string> m_presetOptions;
+    uint64_t m_changes = 0;
     std::vector<HXDocumentView*> m_views;
     std::string m_title;
     std::string m_pathName;

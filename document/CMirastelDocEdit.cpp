@@ -8,9 +8,12 @@
 #include "HXApplyFilter.h"
 #include "HXClipboard.h"
 #include "HXDocumentStrings.h"
+#include "HXFilterOptions.h"
 #include "HXFilterProcess.h"
 #include "HXFilterRegistry.h"
 #include "HXFrameRateTable.h"
+#include "HXPluginEditFilter.h"
+#include "HXProjectFilters.h"
 #include "HXResizeEditFilter.h"
 #include "HXSettings.h"
 #include "HXStreamInfo.h"
@@ -199,8 +202,10 @@ bool CMirastelDoc::OnDelete() {
         return false;
     }
     SuspendPlayback();
+    HXProjectStep step = BeginStep(HXProjectStep::Kind::Delete);
     const bool deleted = m_manager.Delete(first, last, GetStreamMask(), "Delete");
     if (deleted) {
+        EndStep(std::move(step));
         SetSelection(0, -1);
         SetModifiedFlag(true);
         HXUpdateHint hint{0, first, last, m_videoFlag ? 1 : 0, m_soundFlag ? 1 : 0};
@@ -216,9 +221,11 @@ bool CMirastelDoc::OnCrop() {
     if (!GetSelection(first, last)) {
         return false;
     }
+    HXProjectStep step = BeginStep(HXProjectStep::Kind::Crop);
     if (!m_manager.Crop(first, last, GetStreamMask(), "Crop")) {
         return false;
     }
+    EndStep(std::move(step));
     SetSelection(0, -1);
     SetModifiedFlag(true);
     UpdateViews(nullptr, 0, nullptr);
@@ -233,9 +240,11 @@ bool CMirastelDoc::OnCut() {
     }
     StopPlayback();
     const uint32_t mask = GetStreamMask();
+    HXProjectStep step = BeginStep(HXProjectStep::Kind::Delete);
     if (!CopyToClipboard(mask) || !m_manager.Delete(first, last, mask, "Cut")) {
         return false;
     }
+    EndStep(std::move(step));
     SetSelection(0, -1);
     SetModifiedFlag(true);
     HXUpdateHint hint{0, first, last, m_videoFlag ? 1 : 0, m_soundFlag ? 1 : 0};
@@ -301,9 +310,12 @@ bool CMirastelDoc::ApplyReverse(bool pingPong) {
     GetSelection(first, last);
     SuspendPlayback();
     const uint32_t mask = GetStreamMask();
+    HXProjectStep step =
+        BeginStep(pingPong ? HXProjectStep::Kind::PingPong : HXProjectStep::Kind::Reverse);
     const bool done = pingPong ? m_manager.PingPong(first, last, mask, "PingPong")
                                : m_manager.Reverse(first, last, mask, "Reverse");
     if (done) {
+        EndStep(std::move(step));
         SetModifiedFlag(true);
         UpdateViews(nullptr, 0, nullptr);
     }
@@ -335,16 +347,20 @@ bool CMirastelDoc::OnConvertFrameRate() {
     SuspendPlayback();
     bool converted = false;
     const MRPMOVIEINFO* movie = m_manager.GetCurrentMovieInfo();
+    HXProjectStep step = BeginStep(HXProjectStep::Kind::Fps);
     if (movie != nullptr && (m_first >= m_last || AskWholeMovie())) {
         uint32_t duration = 0;
         bool drop = false;
-        if (m_dialogs.AskConvertFrameRate(movie->frameDuration, duration, drop) && duration > 0 &&
+        if (m_questions.AskConvertFrameRate(movie->frameDuration, duration, drop) && duration > 0 &&
             ConvertedCountFits(*movie, duration, drop)) {
             SetSelection(0, -1);
             converted = m_manager.ConvertFrameRate(duration, drop, {});
             if (!converted) {
                 Warn(HXDocumentText::kOperationFailed);
             } else {
+                step.duration = duration;
+                step.flag = drop;
+                EndStep(std::move(step));
                 SetModifiedFlag(true);
                 UpdateViews(nullptr, 0, nullptr);
             }
@@ -356,6 +372,7 @@ bool CMirastelDoc::OnConvertFrameRate() {
 
 bool CMirastelDoc::OnResize() {
     const int32_t frames = GetFrameCount();
+    HXProjectStep step = BeginStep(HXProjectStep::Kind::Resize);
     if (m_first < m_last && !(m_first == 0 && m_last == frames - 1) && !AskWholeMovie()) {
         return false;
     }
@@ -367,18 +384,64 @@ bool CMirastelDoc::OnResize() {
     // offered resampling.
     std::unique_ptr<HXEditFilter> filter = std::make_unique<HXResizeEditFilter>(header);
     filter->SetDialogs(m_services.filterDialogs);
-    if (!ConfirmOptions(*filter, m_dialogs.MainWindow())) {
+    std::vector<uint8_t> settings;
+    if (!SetUpFilter(*filter, settings)) {
         return false;
     }
+    auto* resize = static_cast<HXResizeEditFilter*>(filter.get());
+    step.width = resize->GetSettings().width;
+    step.height = resize->GetSettings().height;
+    step.flag = resize->GetSettings().resample != 1;
     HXWaitCursor wait(m_services.ui);
     SuspendPlayback();
     const bool applied =
-        ApplyFilter(m_manager, m_services, std::move(filter), 0, -1) == HXOutcome::Done;
+        ApplyFilter(m_manager, m_askingServices, std::move(filter), 0, -1) == HXOutcome::Done;
     if (applied) {
+        EndStep(std::move(step), resize);
         SetModifiedFlag(true);
         UpdateViews(nullptr, 0, nullptr);
     }
     ResumePlayback();
+    return applied;
+}
+
+bool CMirastelDoc::SetUpFilter(HXEditFilter& filter, std::vector<uint8_t>& settings) {
+    auto* plugin = dynamic_cast<HXPluginEditFilter*>(&filter);
+    if (!m_presetOptions) {
+        if (!ConfirmOptions(filter, m_dialogs.MainWindow())) {
+            return false;
+        }
+        if (plugin != nullptr) {
+            // What the step's (empty) named options give: the plug-in's defaults.
+            std::unique_ptr<HXEditFilter> fresh = filter.Clone();
+            auto* defaults = dynamic_cast<HXPluginEditFilter*>(fresh.get());
+            settings = defaults != nullptr ? defaults->CopyOptionsBytes() : std::vector<uint8_t>{};
+        }
+        return true;
+    }
+    std::string error;
+    bool badOption = false;
+    auto* named = dynamic_cast<HXOptionsFilter*>(&filter);
+    const bool set = plugin != nullptr
+                         ? ConfigurePluginFilter(filter, *m_presetOptions, error, badOption)
+                     : named != nullptr ? named->SetOptionText(*m_presetOptions, error)
+                                        : m_presetOptions->empty();
+    if (!set) {
+        const std::string name = ProjectFilterName(filter);
+        Warn((name.empty() ? std::string("The filter") : name) + ": " +
+             (error.empty() ? std::string("takes no options") : error));
+        return false;
+    }
+    if (plugin != nullptr) {
+        settings = plugin->CopyOptionsBytes();
+    }
+    return true;
+}
+
+bool CMirastelDoc::ApplyFilterWithOptions(uint32_t command, std::string_view options) {
+    m_presetOptions = std::string(options);
+    const bool applied = OnApplyFilter(command);
+    m_presetOptions.reset();
     return applied;
 }
 
@@ -387,6 +450,7 @@ bool CMirastelDoc::OnApplyFilter(uint32_t command) {
     if (!filter) {
         return false;
     }
+    HXProjectStep step = BeginStep(HXProjectStep::Kind::Filter);
     const bool video = IsVideoFilter(*filter);
     int32_t first = 0;
     int32_t last = -1;
@@ -407,14 +471,16 @@ bool CMirastelDoc::OnApplyFilter(uint32_t command) {
         last = -1;
     }
     GiveInputFormat(*filter, m_manager);
-    if (!ConfirmOptions(*filter, m_dialogs.MainWindow())) {
+    std::vector<uint8_t> settings;
+    if (!SetUpFilter(*filter, settings)) {
         return false;
     }
+    step.filter = IdentifyProjectFilter(*filter, AbsoluteOptionPaths(m_presetOptions.value_or("")));
     bool is8Bit = false;
     if (filter->HasCapability(MRP_CAP_TO_24_BIT) && m_manager.GetVideoDepth(is8Bit) && is8Bit &&
         m_services.settings.ReadInt("Preferences", "DisableDiscardPaletteWarn", 0) == 0) {
         bool doNotAsk = false;
-        const HXAnswer answer = m_dialogs.AskSavePalette(doNotAsk);
+        const HXAnswer answer = m_questions.AskSavePalette(doNotAsk);
         if (doNotAsk) {
             m_services.settings.WriteInt("Preferences", "DisableDiscardPaletteWarn", 1);
         }
@@ -427,9 +493,11 @@ bool CMirastelDoc::OnApplyFilter(uint32_t command) {
     }
     HXWaitCursor wait(m_services.ui);
     SuspendPlayback();
+    HXEditFilter* applying = filter.get();
     const bool applied =
-        ApplyFilter(m_manager, m_services, std::move(filter), first, last) == HXOutcome::Done;
+        ApplyFilter(m_manager, m_askingServices, std::move(filter), first, last) == HXOutcome::Done;
     if (applied) {
+        EndStep(std::move(step), applying, std::move(settings));
         SetModifiedFlag(true);
         UpdateViews(nullptr, 0, nullptr);
     }

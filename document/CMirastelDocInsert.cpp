@@ -17,6 +17,10 @@ bool CMirastelDoc::InsertFile(std::string_view path, std::string_view descriptio
     filter->SetFile(filter->GetFile(), deleteWhenClosed);
     const int32_t current = GetCurrentFrame();
     const int32_t at = after ? current + 1 : current;
+    HXProjectStep step = BeginStep(HXProjectStep::Kind::Insert);
+    step.flag = after;
+    step.temporary = deleteWhenClosed;
+    step.file = DescribeProjectFile(path);
     const HXOutcome outcome = ::InsertFile(m_manager, GetReconcileContext(), GetStreamMask(),
                                            std::move(filter), at, description);
     if (outcome != HXOutcome::Done) {
@@ -25,6 +29,7 @@ bool CMirastelDoc::InsertFile(std::string_view path, std::string_view descriptio
         }
         return false;
     }
+    EndStep(std::move(step));
     SetModifiedFlag(true);
     UpdateViews(nullptr, 0, nullptr);
     return true;
@@ -40,6 +45,9 @@ bool CMirastelDoc::ReplaceSelectionWithFile(std::string_view path, std::string_v
         return false;
     }
     filter->SetFile(filter->GetFile(), deleteWhenClosed);
+    HXProjectStep step = BeginStep(HXProjectStep::Kind::Replace);
+    step.temporary = deleteWhenClosed;
+    step.file = DescribeProjectFile(path);
     const HXOutcome outcome = ReplaceRange(m_manager, GetReconcileContext(), GetStreamMask(),
                                            std::move(filter), m_first, m_last, description);
     if (outcome != HXOutcome::Done) {
@@ -48,6 +56,7 @@ bool CMirastelDoc::ReplaceSelectionWithFile(std::string_view path, std::string_v
         }
         return false;
     }
+    EndStep(std::move(step));
     SetSelection(0, -1);
     SetModifiedFlag(true);
     UpdateViews(nullptr, 0, nullptr);

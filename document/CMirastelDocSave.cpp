@@ -44,11 +44,21 @@ bool CMirastelDoc::OpenMovieFile(std::string_view path, bool deleteWhenClosed, i
     }
     if (deleteWhenClosed) {
         opened->SetFile(opened->GetFile(), true);
+        m_journal.Clear();
+    } else {
+        const MRPIMPORTINFO* info = preferred > 0 ? opened->GetImportInfo() : nullptr;
+        m_journal.SetBase(
+            DescribeProjectFile(path).path,
+            info == nullptr
+                ? std::string()
+                : std::string(info->extension, ::strnlen(info->extension, sizeof info->extension)));
     }
     return true;
 }
 
 bool CMirastelDoc::ReopenSaved(std::string_view path) {
+    HXProjectStep step = BeginStep(HXProjectStep::Kind::Open);
+    step.file = DescribeProjectFile(path);
     std::unique_ptr<HXImportFilter> filter =
         m_services.registry.CreateImportFilter(path, 0, HXFilterRegistry::kAllStreams);
     if (filter == nullptr ||
@@ -57,6 +67,7 @@ bool CMirastelDoc::ReopenSaved(std::string_view path) {
         ReportOpenFailure(path);
         return false;
     }
+    EndStep(std::move(step));
     SetModifiedFlag(false);
     SetPathName(path);
     UpdateViews(nullptr, 0, nullptr);
@@ -253,6 +264,10 @@ bool CMirastelDoc::Render(std::string* name, bool deleteWhenClosed) {
     temporary.Release();
     // From here the import filter owns the file's lifetime.
     reader->SetFile(path, deleteWhenClosed);
+    HXProjectStep step = BeginStep(HXProjectStep::Kind::Open);
+    step.file = DescribeProjectFile(path);
+    step.flag = true;
+    step.temporary = deleteWhenClosed;
     if (!m_manager.OpenFile(std::move(reader), HXDocumentText::kRenderEntry, true)) {
         ReportOpenFailure(path);
         // The caller never learns the name, so nobody else could remove the file.
@@ -260,6 +275,7 @@ bool CMirastelDoc::Render(std::string* name, bool deleteWhenClosed) {
         std::filesystem::remove(path, ignored);
         return false;
     }
+    EndStep(std::move(step));
     SetModifiedFlag(true);
     UpdateViews(nullptr, 0, nullptr);
     if (name != nullptr) {
@@ -270,10 +286,12 @@ bool CMirastelDoc::Render(std::string* name, bool deleteWhenClosed) {
 
 bool CMirastelDoc::OnRevert() {
     SuspendPlayback();
+    HXProjectStep step = BeginStep(HXProjectStep::Kind::Revert);
     const bool reverted = m_manager.Revert(FormatText(HXDocumentText::kRevertEntry, m_title));
     if (!reverted) {
         Warn(HXDocumentText::kRevertFailed);
     } else {
+        EndStep(std::move(step));
         UpdateViews(nullptr, 0, nullptr);
     }
     ResumePlayback();

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = HXProjectStep::Kind;
 
-constexpr std::array<std::pair<Kind, std::string_view>, 10> kKinds = {{
+constexpr std::array<std::pair<Kind, std::string_view>, 11> kKinds = {{
     {Kind::Delete, "delete"},
     {Kind::Crop, "crop"},
     {Kind::Reverse, "reverse"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<Kind, std::string_view>, 10> kKinds = {{
     {Kind::Insert, "insert"},
     {Kind::Replace, "replace"},
     {Kind::Revert, "revert"},
+    {Kind::Open, "open"},
 }};
 
 fs::path Folder(const std::string& projectPath) {
@@ -59,6 +60,9 @@ HXJson StepJson(const HXProjectStep& step, const fs::path& folder) {
         range.Append(HXJson::Number(step.selection->second));
         json.Set("selection", std::move(range));
     }
+    if (step.streams != 5) {
+        json.Set("streams", HXJson::Number(step.streams));
+    }
     if (!step.answers.empty()) {
         HXJson answers = HXJson::Object();
         for (const auto& [key, choice] : step.answers) {
@@ -89,7 +93,14 @@ HXJson StepJson(const HXProjectStep& step, const fs::path& folder) {
     }
     case Kind::Insert:
     case Kind::Replace:
+    case Kind::Open:
         json.Set("file", FileJson(step.file, folder));
+        if (step.flag) {
+            json.Set(step.kind == Kind::Open ? "rendered" : "after", HXJson::Bool(true));
+        }
+        if (step.temporary) {
+            json.Set("temporary", HXJson::Bool(true));
+        }
         break;
     default:
         break;
@@ -210,6 +221,11 @@ bool ReadStep(const HXJson& json, const std::string& where, const fs::path& fold
         step.selection =
             std::pair<int32_t, int32_t>{static_cast<int32_t>(first), static_cast<int32_t>(last)};
     }
+    if (fields.Member("streams", false) != nullptr &&
+        (!fields.Int("streams", 1, 5, step.streams) ||
+         (step.streams != 1 && step.streams != 4 && step.streams != 5))) {
+        return fields.Fail("has a bad \"streams\"");
+    }
     if (const HXJson* answers = fields.Member("answers", false); answers != nullptr) {
         if (!answers->IsObject()) {
             return fields.Fail("has bad \"answers\"");
@@ -246,6 +262,16 @@ bool ReadStep(const HXJson& json, const std::string& where, const fs::path& fold
     }
     case Kind::Insert:
     case Kind::Replace:
+    case Kind::Open:
+        if (const HXJson* temporary = fields.Member("temporary", false);
+            temporary != nullptr && !temporary->GetBool(step.temporary)) {
+            return fields.Fail("has a bad \"temporary\"");
+        }
+        if (const HXJson* flag =
+                fields.Member(step.kind == Kind::Open ? "rendered" : "after", false);
+            flag != nullptr && !flag->GetBool(step.flag)) {
+            return fields.Fail("has a bad flag");
+        }
         return ReadFile(fields.Member("file", true), where + "'s file", folder, step.file, error);
     default:
         return fields.Ok();
@@ -370,6 +396,13 @@ bool StatProjectFile(const std::string& path, HXProjectFile& file) {
     file.modified =
         static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     return true;
+}
+
+HXProjectFile DescribeProjectFile(std::string_view path) {
+    HXProjectFile file;
+    file.path = fs::absolute(fs::path(path)).lexically_normal().string();
+    StatProjectFile(std::string(file.path), file);
+    return file;
 }
 
 bool SaveProject(const HXProject& project, const std::string& projectPath, std::string& error) {

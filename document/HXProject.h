@@ -40,17 +40,24 @@ struct HXProjectStep {
         Filter,
         Insert,
         Replace,
-        Revert
+        Revert,
+        Open // a file opened as the movie's new base later in the history (a saved copy)
     };
     Kind kind = Kind::Delete;
     std::optional<std::pair<int32_t, int32_t>> selection;
     int32_t currentFrame = 0;
+    uint32_t streams = 5;  // the stream kinds the edit worked on: 1 video, 4 sound, 5 both
     uint32_t duration = 0; // fps: microseconds per frame
-    bool flag = false;     // fps: drop duplicate frames; resize: nearest neighbour
+    // fps: drop duplicate frames; resize: nearest neighbour; insert: after the current frame;
+    // open: a rendered copy
+    bool flag = false;
     int32_t width = 0;
     int32_t height = 0;
     HXProjectFilter filter;
-    HXProjectFile file; // insert, replace
+    HXProjectFile file; // insert, replace, open
+    // The file is one the movie deletes when it closes (the clipboard's movie): good for a
+    // recovery after a crash, not for a project kept for later.
+    bool temporary = false;
     // The answers the operation's questions took (the format reconciliation of an insert).
     std::map<std::string, std::string> answers;
     std::string description;
@@ -76,6 +83,8 @@ bool ReadProjectText(std::string_view text, const std::string& projectPath, HXPr
 
 // The size and modification time of a file; false when it is no regular file.
 bool StatProjectFile(const std::string& path, HXProjectFile& file);
+// The file by its absolute path, with its size and time when it is there.
+HXProjectFile DescribeProjectFile(std::string_view path);
 // Writes the project beside its final place and renames it over, so that a failure leaves
 // the earlier file; false with a message.
 bool SaveProject(const HXProject& project, const std::string& projectPath, std::string& error);

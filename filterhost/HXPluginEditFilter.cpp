@@ -192,3 +192,12 @@ bool HXPluginEditFilter::SetOptionText(std::string_view key, std::string_view va
     }
     return false;
 }
+
+std::vector<uint8_t> HXPluginEditFilter::CopyOptionsBytes() {
+    HXExclusiveLock lock(*this);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(m_options.Get());
+    if (bytes == nullptr) {
+        return {};
+    }
+    return {bytes, bytes + m_options.Size()};
+}

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "HXEditFilter.h"
 #include "HXPluginFilter.h"
@@ -43,6 +44,9 @@ public:
 
     int GetStreamOpenCount() const;
     MRPFILTEROPTIONS* GetOptions() { return m_options.Get(); }
+    // A copy of the options block as it is now (empty for a filter without one), taken under
+    // the filter's lock; for telling whether a dialog changed the settings.
+    std::vector<uint8_t> CopyOptionsBytes();
 
 private:
     int m_streamOpen = 0;

@@ -114,6 +114,8 @@ public:
     bool Undo();
     bool CanRedo() const;
     bool Redo();
+    // The entry Redo would bring back; null when there is none.
+    const ActiveEntry* GetRedoEntry() const { return CanRedo() ? &m_redo : nullptr; }
     bool GetUndoDescription(std::string& text) const;
     bool GetRedoDescription(std::string& text) const;
     bool Revert(std::string_view description);

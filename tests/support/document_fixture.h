@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,14 +41,19 @@ public:
     HXUpdateHint lastHint{-1, 0, -1, 0, 0};
 };
 
-// Option dialogs of the built-in filters answered OK (or Cancel) without changing anything.
+// Option dialogs of the built-in filters answered OK (or Cancel), changing the settings only
+// through `change` when a test sets it.
 class ScriptedFilterDialogs : public HXFilterDialogs {
 public:
-    bool RunFilterOptions(std::string_view dialog, HXWindow, void*) override {
+    bool RunFilterOptions(std::string_view dialog, HXWindow, void* settings) override {
         shown.emplace_back(dialog);
+        if (accept && change) {
+            change(dialog, settings);
+        }
         return accept;
     }
     bool accept = true;
+    std::function<void(std::string_view dialog, void* settings)> change;
     std::vector<std::string> shown;
 };
 

@@ -1,0 +1,92 @@
+#include "HXProjectJournal.h"
+
+#include "HXFilterOptions.h"
+#include "HXPluginEditFilter.h"
+#include "HXProjectFilters.h"
+#include "HXVideoSourceManager.h"
+
+void HXProjectJournal::SetBase(const std::string& path, std::string importExtension) {
+    Clear();
+    m_base = path;
+    m_importExtension = std::move(importExtension);
+}
+
+void HXProjectJournal::Record(int source, HXProjectStep step, HXEditFilter* filter,
+                              std::vector<uint8_t> settings) {
+    m_steps[source] = Recorded{std::move(step), filter, std::move(settings)};
+}
+
+void HXProjectJournal::Clear() {
+    m_steps.clear();
+    m_base.clear();
+    m_importExtension.clear();
+}
+
+bool HXProjectJournal::Describe(const Recorded& recorded, const std::string& entry, bool forLater,
+                                HXProjectStep& step, std::string& error) const {
+    step = recorded.step;
+    const std::string named =
+        entry + " (" + std::string(ProjectKindName(step.kind)) + ", " + step.description + ")";
+    if (forLater && step.temporary) {
+        error = named + " uses a temporary file that goes when the movie closes.";
+        return false;
+    }
+    if (recorded.filter == nullptr) {
+        return true;
+    }
+    if (const auto* options = dynamic_cast<const HXOptionsFilter*>(recorded.filter)) {
+        const std::string text = AbsoluteOptionPaths(options->GetOptionText());
+        if (step.kind == HXProjectStep::Kind::Filter) {
+            step.filter.options = text;
+        }
+        return true;
+    }
+    // A plug-in keeps its settings in a block only it can read: the step re-creates it only
+    // while the block holds what the step's named options give.
+    if (auto* plugin = dynamic_cast<HXPluginEditFilter*>(recorded.filter);
+        plugin != nullptr && plugin->CopyOptionsBytes() != recorded.settings) {
+        error = named + ": the settings made in the dialog of the plug-in filter " +
+                step.filter.name + " cannot be kept in a project.";
+        return false;
+    }
+    return true;
+}
+
+bool HXProjectJournal::Fill(const HXVideoSourceManager& manager, bool forLater, HXProject& project,
+                            std::string& error) const {
+    project = HXProject{};
+    const int count = manager.GetEntryCount();
+    if (count < 1 || m_base.empty() || manager.GetScriptEntryAt(0)->startsBase == 0) {
+        error = "The movie was not opened from a file, so it cannot be saved as a project.";
+        return false;
+    }
+    if (!StatProjectFile(m_base, project.base)) {
+        error = "The movie's file " + m_base + " is missing.";
+        return false;
+    }
+    project.importExtension = m_importExtension;
+    auto stepOf = [&](const HXVideoSourceManager::ActiveEntry& entry, const std::string& name,
+                      HXProjectStep& step) {
+        const auto found = m_steps.find(entry.source);
+        if (found == m_steps.end()) {
+            error = name + " (" + entry.description + ") cannot be saved in a project.";
+            return false;
+        }
+        return Describe(found->second, name, forLater, step, error);
+    };
+    for (int i = 1; i < count; ++i) {
+        HXProjectStep step;
+        if (!stepOf(*manager.GetScriptEntryAt(i), "Entry " + std::to_string(i), step)) {
+            return false;
+        }
+        project.entries.push_back(std::move(step));
+    }
+    if (const HXVideoSourceManager::ActiveEntry* redo = manager.GetRedoEntry()) {
+        HXProjectStep step;
+        if (!stepOf(*redo, "The redo entry", step)) {
+            return false;
+        }
+        project.redo = std::move(step);
+    }
+    return true;
+}

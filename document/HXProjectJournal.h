@@ -1,0 +1,47 @@
+// What re-creates each entry of a movie's history. Steps are kept by the source their entry
+// made current, so the history itself says which steps a project holds: undo, redo and
+// deleting an entry of the processing script need no bookkeeping here.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HXProject.h"
+
+class HXEditFilter;
+class HXVideoSourceManager;
+
+class HXProjectJournal {
+public:
+    // The file the movie was opened from, the import filter's extension when one was chosen.
+    void SetBase(const std::string& path, std::string importExtension);
+    // The step whose entry made `source` current. `filter`, when given, is the filter the step
+    // applied (owned by the chain, which outlives the journal's use of it): its settings are
+    // read again when the project is made, so a change through the processing script is kept.
+    // `settings` is what a plug-in filter's options block must hold for the step's named
+    // options to re-create it.
+    void Record(int source, HXProjectStep step, HXEditFilter* filter = nullptr,
+                std::vector<uint8_t> settings = {});
+    // Forgets everything (a new movie).
+    void Clear();
+
+    // The project of the manager's present history; false with the entry that cannot be kept.
+    // forLater refuses entries that use files deleted when the movie closes.
+    bool Fill(const HXVideoSourceManager& manager, bool forLater, HXProject& project,
+              std::string& error) const;
+
+private:
+    struct Recorded {
+        HXProjectStep step;
+        HXEditFilter* filter = nullptr;
+        std::vector<uint8_t> settings;
+    };
+    bool Describe(const Recorded& recorded, const std::string& entry, bool forLater,
+                  HXProjectStep& step, std::string& error) const;
+
+    std::map<int, Recorded> m_steps;
+    std::string m_base;
+    std::string m_importExtension;
+};

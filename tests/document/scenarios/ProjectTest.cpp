@@ -1,0 +1,161 @@
+// The document's own projects: every entry the commands add is kept with what re-creates it,
+// the history itself decides what a project holds, and Open Project runs it all again.
+#include "DocumentFixture.h"
+
+#include "HXProject.h"
+#include "HXVolumeSoundFilter.h"
+
+namespace {
+
+const std::string kStereo44100 = "sound/sox_pcm-s16_stereo_44100.wav";
+
+class ProjectTest : public DocumentFixture {
+protected:
+    // The script's lines as the Processing Script dialog shows them.
+    static std::vector<std::string> Script(const CMirastelDoc& document) {
+        const HXVideoSourceManager& manager = document.GetManager();
+        std::vector<std::string> lines;
+        for (int i = 0; i < manager.GetScriptLength(); ++i) {
+            HXVideoSourceManager::ActiveEntry entry;
+            std::string text;
+            manager.GetScriptEntry(i, entry);
+            manager.ScriptDescribe(i, text);
+            lines.push_back(entry.description + "|" + text + "|" + std::to_string(entry.first) +
+                            "-" + std::to_string(entry.last));
+        }
+        return lines;
+    }
+
+    std::vector<uint8_t> Rendered(CMirastelDoc& document, const std::string& name) {
+        dialogs.saveAs.push_back({InFolder(name), nullptr, 0});
+        EXPECT_TRUE(document.SaveAs());
+        return WaveData(ReadAll(InFolder(name)));
+    }
+
+    void SetLevelOfNextDialog(int32_t level) {
+        filterDialogs.change = [level](std::string_view dialog, void* settings) {
+            if (dialog == HXVolumeSoundFilter::kDialog) {
+                static_cast<HXVolumeSettings*>(settings)->level = level;
+            }
+        };
+    }
+};
+
+TEST_F(ProjectTest, ReopenedProjectHasEveryEntryWithScriptDeletionsAndChangedSettings) {
+    const std::string base = CopyToFolder(kStereo44100, "base.wav");
+    auto document = Open(base);
+    ASSERT_TRUE(document);
+    const uint32_t volume = FilterCommand("Volume");
+    ASSERT_NE(volume, 0u);
+
+    document->SetSelection(2, 4);
+    ASSERT_TRUE(document->OnDelete());
+    SetLevelOfNextDialog(-40);
+    ASSERT_TRUE(document->OnApplyFilter(volume));
+    SetLevelOfNextDialog(30);
+    ASSERT_TRUE(document->OnApplyFilter(volume));
+    ASSERT_TRUE(document->OnReverse());
+    document->SetSelection(5, 8);
+    SetLevelOfNextDialog(20);
+    ASSERT_TRUE(document->OnApplyFilter(volume));
+    view.currentFrame = 3;
+    ASSERT_TRUE(document->InsertFile(base, "Insert: base", false, true));
+
+    // The processing script deletes the first volume change and sets the second one anew.
+    HXVideoSourceManager& manager = document->GetManager();
+    ASSERT_TRUE(manager.CanDeleteScriptEntry(2));
+    ASSERT_TRUE(manager.DeleteScriptEntry(2));
+    SetLevelOfNextDialog(55);
+    ASSERT_TRUE(manager.ScriptModifyOptions(2, nullptr));
+    filterDialogs.change = nullptr;
+    ASSERT_TRUE(document->OnUndo());
+
+    HXProject project;
+    std::string error;
+    ASSERT_TRUE(document->MakeProject(true, project, error)) << error;
+    ASSERT_EQ(project.entries.size(), 4u);
+    EXPECT_EQ(project.entries[1].filter.options, "level=55");
+    ASSERT_TRUE(project.redo);
+    EXPECT_EQ(project.redo->kind, HXProjectStep::Kind::Insert);
+    ASSERT_TRUE(document->SaveProject(InFolder("p.mrproj")));
+
+    auto reopened = MakeDocument();
+    ASSERT_TRUE(reopened->OpenProject(InFolder("p.mrproj")))
+        << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Script(*reopened), Script(*document));
+    EXPECT_EQ(reopened->GetFrameCount(), document->GetFrameCount());
+    EXPECT_TRUE(reopened->GetManager().CanRedo());
+    ASSERT_TRUE(reopened->OnRedo());
+    ASSERT_TRUE(document->OnRedo());
+    EXPECT_EQ(Script(*reopened), Script(*document));
+    EXPECT_TRUE(Rendered(*reopened, "reopened.wav") == Rendered(*document, "session.wav"));
+}
+
+TEST_F(ProjectTest, WhatAProjectCannotHoldIsRefusedNamingTheEntry) {
+    const std::string base = CopyToFolder(kStereo44100, "base.wav");
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CMirastelDoc>()> make;
+        bool forLater;
+        std::string expected; // empty: the project is made
+    };
+    const Case cases[] = {
+        {"built from stills",
+         [&] { return BuildFrom(Corpus("images/im_bmp3-24_64x48_grad.bmp"), 3); }, true,
+         "The movie was not opened from a file"},
+        {"the clipboard's temporary file, kept for later",
+         [&] {
+             auto document = Open(base);
+             document->InsertFile(CopyToFolder(kStereo44100, "MRPclip.wav"), "Paste Insert", true,
+                                  false);
+             return document;
+         },
+         true, "Entry 1 (insert, Paste Insert) uses a temporary file"},
+        {"the clipboard's temporary file, for a recovery",
+         [&] {
+             auto document = Open(base);
+             document->InsertFile(CopyToFolder(kStereo44100, "MRPclip2.wav"), "Paste Insert", true,
+                                  false);
+             return document;
+         },
+         false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = c.make();
+        ASSERT_TRUE(document);
+        HXProject project;
+        std::string error;
+        EXPECT_EQ(document->MakeProject(c.forLater, project, error), c.expected.empty());
+        EXPECT_EQ(error.find(c.expected), c.expected.empty() ? error.find("") : 0u) << error;
+    }
+}
+
+TEST_F(ProjectTest, OpenProjectChecksTheFilesBeforeOpeningAnything) {
+    const std::string base = CopyToFolder(kStereo44100, "base.wav");
+    auto document = Open(base);
+    ASSERT_TRUE(document->OnReverse());
+    ASSERT_TRUE(document->SaveProject(InFolder("p.mrproj")));
+    std::filesystem::last_write_time(base, std::filesystem::last_write_time(base) +
+                                               std::chrono::seconds(5));
+
+    ui.answers.push_back(HXAnswer::No);
+    auto declined = MakeDocument();
+    EXPECT_FALSE(declined->OpenProject(InFolder("p.mrproj")));
+    EXPECT_EQ(declined->GetManager().GetSourceCount(), 0);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().text.find("changed since the project was saved"),
+              std::string::npos);
+
+    ui.answers.push_back(HXAnswer::Yes);
+    auto accepted = MakeDocument();
+    EXPECT_TRUE(accepted->OpenProject(InFolder("p.mrproj")));
+    EXPECT_EQ(accepted->GetManager().GetScriptLength(), 2);
+
+    std::filesystem::remove(base);
+    auto missing = MakeDocument();
+    EXPECT_FALSE(missing->OpenProject(InFolder("p.mrproj")));
+    EXPECT_TRUE(Shown("The base file " + base + " is missing."));
+}
+
+} // namespace
