@@ -1,6 +1,6 @@
 // The document's own projects: every entry the commands add is kept with what re-creates it,
 // the history itself decides what a project holds, and Open Project runs it all again.
-#include "DocumentFixture.h"
+#include "document_fixture.h"
 
 #include "HXProject.h"
 #include "HXVolumeSoundFilter.h"
