@@ -2,11 +2,15 @@
 // twelve bytes, three 32-bit words, and each of the twelve byte places has its own table whose
 // entries already sit at that place in the word. A word then costs four lookups and three ORs
 // instead of four byte loads, four lookups and four byte stores.
+//
+// Tables that add one amount to every channel and clamp, as brightness does, are recognised
+// and applied sixteen bytes at a time with no lookups at all.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace ImageFilterSpace {
 
@@ -19,8 +23,11 @@ public:
     void MapRow(const unsigned char* in, unsigned char* out, std::size_t count) const;
 
 private:
-    std::array<std::array<uint32_t, 256>, 12> m_places{};
     std::array<const unsigned char*, 3> m_channels;
+    // The amount, -255..255, when every table is value + amount clamped to 0..255.
+    std::optional<int> m_shift;
+    // Filled only without a shift.
+    std::array<std::array<uint32_t, 256>, 12> m_places;
 };
 
 } // namespace ImageFilterSpace

@@ -3,6 +3,7 @@
 // place and from a source into a target.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -29,30 +30,58 @@ Bytes RandomBytes(std::size_t count, unsigned seed) {
 
 constexpr float kLevels[] = {0.0F, 0.01F, 1.0F / 3.0F, 0.5F, 0.77F, 0.999F, 1.0F};
 
+// Channel tables (blue, green, red) of one kind of point filter.
+struct TableSet {
+    const char* name;
+    std::array<Bytes, 3> tables;
+};
+
+Bytes ShiftTable(int amount) {
+    Bytes table(256);
+    for (int value = 0; value < 256; ++value) {
+        table[static_cast<std::size_t>(value)] = ImageFilter::ForceColour(value + amount);
+    }
+    return table;
+}
+
+std::vector<TableSet> TableSets() {
+    std::vector<TableSet> sets = {
+        {"three unrelated tables",
+         {RandomBytes(256, 1), RandomBytes(256, 2), RandomBytes(256, 3)}}};
+    for (const int amount : {-255, -100, -1, 0, 1, 100, 255}) {
+        const Bytes shift = ShiftTable(amount);
+        sets.push_back({"one clamped shift", {shift, shift, shift}});
+    }
+    Bytes almost = ShiftTable(40);
+    almost[17] = 3;
+    sets.push_back({"a shift but for one entry", {almost, almost, almost}});
+    const Bytes shift = ShiftTable(40);
+    sets.push_back({"a shift on two channels only", {shift, shift, ShiftTable(41)}});
+    return sets;
+}
+
 } // namespace
 
 TEST(RowKernels, SpreadTablesMapEveryChannelAtEveryRowLength) {
-    const Bytes blue = RandomBytes(256, 1);
-    const Bytes green = RandomBytes(256, 2);
-    const Bytes red = RandomBytes(256, 3);
-    const SpreadTables spread(blue.data(), green.data(), red.data());
-    const unsigned char* channels[3] = {blue.data(), green.data(), red.data()};
-    for (std::size_t count = 0; count <= 13; ++count) {
-        const Bytes in = RandomBytes(count * 3 + 4, static_cast<unsigned>(count));
-        Bytes expected = in;
-        for (std::size_t i = 0; i < count * 3; ++i) {
-            expected[i] = channels[i % 3][in[i]];
+    for (const TableSet& set : TableSets()) {
+        const SpreadTables spread(set.tables[0].data(), set.tables[1].data(), set.tables[2].data());
+        for (std::size_t count = 0; count <= 23; ++count) {
+            const Bytes in = RandomBytes(count * 3 + 4, static_cast<unsigned>(count));
+            Bytes expected = in;
+            for (std::size_t i = 0; i < count * 3; ++i) {
+                expected[i] = set.tables[i % 3][in[i]];
+            }
+            Bytes copied(in.size(), 0xA5);
+            spread.MapRow(in.data(), copied.data(), count);
+            Bytes inPlace = in;
+            spread.MapRow(inPlace.data(), inPlace.data(), count);
+            for (std::size_t i = count * 3; i < in.size(); ++i) {
+                EXPECT_EQ(copied[i], 0xA5) << "nothing written past the pixels";
+                copied[i] = in[i];
+            }
+            EXPECT_EQ(copied, expected) << set.name << ", " << count << " pixels copied";
+            EXPECT_EQ(inPlace, expected) << set.name << ", " << count << " pixels in place";
         }
-        Bytes copied(in.size(), 0xA5);
-        spread.MapRow(in.data(), copied.data(), count);
-        Bytes inPlace = in;
-        spread.MapRow(inPlace.data(), inPlace.data(), count);
-        for (std::size_t i = count * 3; i < in.size(); ++i) {
-            expected[i] = in[i];
-            copied[i] = in[i];
-        }
-        EXPECT_EQ(copied, expected) << count << " pixels copied";
-        EXPECT_EQ(inPlace, expected) << count << " pixels in place";
     }
 }
 
