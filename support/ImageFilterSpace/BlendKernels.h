@@ -10,7 +10,8 @@
 
 namespace ImageFilterSpace {
 
-// True when the wide forms can run on this processor.
+// True when the wide forms can run on this processor; calling them otherwise is an illegal
+// instruction.
 bool HasWideBlends();
 
 // (t - a) x level truncated toward zero, for every difference t - a from -255 to 255.

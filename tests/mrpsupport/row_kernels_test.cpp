@@ -101,10 +101,12 @@ TEST(RowKernels, WatermarkFormsAgreeWithTheFormulaForEveryPair) {
         Bytes table(marks.size());
         WatermarkRowTable(MakeWatermarkSums(level), frames.data(), marks.data(), table.data(),
                           marks.size());
-        Bytes wide = frames;
-        WatermarkRowWide(level, wide.data(), marks.data(), wide.data(), wide.size());
         EXPECT_EQ(table, expected) << "table form at level " << level;
-        EXPECT_EQ(wide, expected) << "wide form in place at level " << level;
+        if (HasWideBlends()) {
+            Bytes wide = frames;
+            WatermarkRowWide(level, wide.data(), marks.data(), wide.data(), wide.size());
+            EXPECT_EQ(wide, expected) << "wide form in place at level " << level;
+        }
     }
 }
 
@@ -135,9 +137,11 @@ TEST(RowKernels, TextureFormsAgreeWithTheFormula) {
         }
         Bytes table(frame.size());
         TextureRowTable(MakeTextureShifts(level), frame.data(), tile.data(), table.data(), count);
-        Bytes wide = frame;
-        TextureRowWide(level, wide.data(), tile.data(), wide.data(), count);
         EXPECT_EQ(table, expected) << "table form at level " << level;
-        EXPECT_EQ(wide, expected) << "wide form in place at level " << level;
+        if (HasWideBlends()) {
+            Bytes wide = frame;
+            TextureRowWide(level, wide.data(), tile.data(), wide.data(), count);
+            EXPECT_EQ(wide, expected) << "wide form in place at level " << level;
+        }
     }
 }
