@@ -11,7 +11,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "HXAvHandles.h"
+#include "HXAvOwners.h"
 #include "HXProgress.h"
 
 namespace {

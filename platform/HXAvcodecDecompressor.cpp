@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "HXAvHandles.h"
+#include "HXAvOwners.h"
 #include "HXImageLayout.h"
 
 extern "C" {
@@ -172,18 +172,7 @@ private:
             return false;
         }
         if (fullRange) {
-            int* inverse = nullptr;
-            int* table = nullptr;
-            int srcRange = 0;
-            int dstRange = 0;
-            int brightness = 0;
-            int contrast = 0;
-            int saturation = 0;
-            if (sws_getColorspaceDetails(m_scaler.get(), &inverse, &srcRange, &table, &dstRange,
-                                         &brightness, &contrast, &saturation) >= 0) {
-                sws_setColorspaceDetails(m_scaler.get(), inverse, 1, table, dstRange, brightness,
-                                         contrast, saturation);
-            }
+            HXSetScalerSourceColours(m_scaler.get(), nullptr, true);
         }
         uint8_t* planes[4] = {first, nullptr, nullptr, nullptr};
         int strides[4] = {stride, 0, 0, 0};

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "HXAvHandles.h"
+#include "HXAvOwners.h"
 
 extern "C" {
 #include <libavutil/samplefmt.h>

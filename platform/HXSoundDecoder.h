@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "HXAvHandles.h"
+#include "HXAvOwners.h"
 #include "HXWaveFormat.h"
 
 class HXSoundDecoder {

@@ -11,7 +11,7 @@ constexpr int kMaxDimension = 16384;
 constexpr int64_t kMaxPixels = 8192LL * 8192LL;
 } // namespace
 
-InputContextPtr OpenInput(const char* path) {
+HXAvInputPtr OpenInput(const char* path) {
     if (path == nullptr || *path == '\0') {
         return nullptr;
     }
@@ -19,7 +19,7 @@ InputContextPtr OpenInput(const char* path) {
     if (avformat_open_input(&raw, path, nullptr, nullptr) < 0) {
         return nullptr;
     }
-    InputContextPtr input(raw);
+    HXAvInputPtr input(raw);
     if (avformat_find_stream_info(input.get(), nullptr) < 0) {
         return nullptr;
     }
@@ -44,7 +44,7 @@ int DecoderThreadCount() {
     return count >= 1 && count <= 16 ? count : 0;
 }
 
-CodecContextPtr OpenDecoder(const AVStream& stream) {
+HXAvCodecContextPtr OpenDecoder(const AVStream& stream) {
     const AVCodecParameters* parameters = stream.codecpar;
     if (parameters->codec_type == AVMEDIA_TYPE_VIDEO &&
         (parameters->width <= 0 || parameters->height <= 0 || parameters->width > kMaxDimension ||
@@ -56,7 +56,7 @@ CodecContextPtr OpenDecoder(const AVStream& stream) {
     if (codec == nullptr) {
         return nullptr;
     }
-    CodecContextPtr context(avcodec_alloc_context3(codec));
+    HXAvCodecContextPtr context(avcodec_alloc_context3(codec));
     if (!context || avcodec_parameters_to_context(context.get(), parameters) < 0) {
         return nullptr;
     }

@@ -19,7 +19,7 @@ constexpr size_t kSoundInfo = MRP_STREAMINFO_FORMAT_OFFSET + sizeof(MRPWAVEFORMA
 } // namespace
 
 std::unique_ptr<HXMovieImport> HXMovieImport::Open(const char* path) {
-    InputContextPtr input = OpenInput(path);
+    HXAvInputPtr input = OpenInput(path);
     if (!input) {
         return nullptr;
     }
@@ -33,8 +33,8 @@ std::unique_ptr<HXMovieImport> HXMovieImport::Open(const char* path) {
     // Each stream reads through its own demuxer so that video and sound reads never move
     // each other's file position.
     if (index.video.stream >= 0) {
-        InputContextPtr videoInput = OpenInput(path);
-        CodecContextPtr decoder =
+        HXAvInputPtr videoInput = OpenInput(path);
+        HXAvCodecContextPtr decoder =
             videoInput ? OpenDecoder(*videoInput->streams[index.video.stream]) : nullptr;
         if (!decoder) {
             return nullptr;
@@ -52,8 +52,8 @@ std::unique_ptr<HXMovieImport> HXMovieImport::Open(const char* path) {
         movie->m_frames = index.video.MovieFrames();
     }
     if (index.sound.stream >= 0) {
-        InputContextPtr soundInput = OpenInput(path);
-        CodecContextPtr decoder =
+        HXAvInputPtr soundInput = OpenInput(path);
+        HXAvCodecContextPtr decoder =
             soundInput ? OpenDecoder(*soundInput->streams[index.sound.stream]) : nullptr;
         if (decoder) {
             auto sound = std::make_unique<HXSoundReader>(index.sound, path, std::move(soundInput),

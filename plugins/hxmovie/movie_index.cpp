@@ -124,8 +124,8 @@ public:
     }
 
 private:
-    CodecContextPtr m_decoder;
-    FramePtr m_frame;
+    HXAvCodecContextPtr m_decoder;
+    HXAvFramePtr m_frame;
 };
 
 // A palette on a packet that is not indexed (empty) holds from the next one.
@@ -258,7 +258,7 @@ bool BuildMovieIndex(AVFormatContext& input, MovieIndex& index) {
             static_cast<int>(i) == index.video.stream || static_cast<int>(i) == index.sound.stream;
         input.streams[i]->discard = wanted ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
-    PacketPtr packet(av_packet_alloc());
+    HXAvPacketPtr packet(av_packet_alloc());
     if (!packet) {
         return false;
     }

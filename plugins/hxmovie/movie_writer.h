@@ -86,16 +86,16 @@ private:
 
     std::unique_ptr<OutputFile> m_file; // outlives m_output, which writes through it
     std::unique_ptr<AVFormatContext, OutputContextDeleter> m_output;
-    CodecContextPtr m_videoEncoder;
-    CodecContextPtr m_soundEncoder;
+    HXAvCodecContextPtr m_videoEncoder;
+    HXAvCodecContextPtr m_soundEncoder;
     AVStream* m_videoStream = nullptr;
     AVStream* m_soundStream = nullptr;
-    ScaleContextPtr m_scaler;
-    ResampleContextPtr m_resampler;
+    HXSwsPtr m_scaler;
+    HXSwrPtr m_resampler;
     std::unique_ptr<AVAudioFifo, AudioFifoDeleter> m_fifo;
-    FramePtr m_picture;
-    FramePtr m_samples;
-    PacketPtr m_packet;
+    HXAvFramePtr m_picture;
+    HXAvFramePtr m_samples;
+    HXAvPacketPtr m_packet;
     MRPVIDEOSTREAMINFO m_videoInfo{};
     MRPWAVEFORMATEX m_soundFormat{};
     AVRational m_rate{0, 1}; // frames per second written

@@ -15,8 +15,8 @@ void KeepBuffer(void*, uint8_t*) {}
 
 // A frame over borrowed planes. The frame interface wants reference-counted buffers: one
 // that frees nothing spans the first plane, and the frame's own pointers lead to the rest.
-FramePtr Borrow(int width, int height, AVPixelFormat format, const PicturePlanes& planes) {
-    FramePtr frame(av_frame_alloc());
+HXAvFramePtr Borrow(int width, int height, AVPixelFormat format, const PicturePlanes& planes) {
+    HXAvFramePtr frame(av_frame_alloc());
     if (!frame || planes.data[0] == nullptr || height <= 0) {
         return nullptr;
     }
@@ -39,9 +39,9 @@ FramePtr Borrow(int width, int height, AVPixelFormat format, const PicturePlanes
 
 } // namespace
 
-ScaleContextPtr MakePictureScaler(int width, int height, AVPixelFormat from, AVPixelFormat to,
+HXSwsPtr MakePictureScaler(int width, int height, AVPixelFormat from, AVPixelFormat to,
                                   bool sliced) {
-    ScaleContextPtr scaler(sws_alloc_context());
+    HXSwsPtr scaler(sws_alloc_context());
     if (!scaler) {
         return nullptr;
     }
@@ -60,8 +60,8 @@ ScaleContextPtr MakePictureScaler(int width, int height, AVPixelFormat from, AVP
 
 bool ScalePicture(SwsContext& scaler, int width, int height, AVPixelFormat from,
                   const PicturePlanes& in, AVPixelFormat to, const PicturePlanes& out) {
-    FramePtr source = Borrow(width, height, from, in);
-    FramePtr target = Borrow(width, height, to, out);
+    HXAvFramePtr source = Borrow(width, height, from, in);
+    HXAvFramePtr target = Borrow(width, height, to, out);
     return source && target && sws_scale_frame(&scaler, target.get(), source.get()) >= 0;
 }
 

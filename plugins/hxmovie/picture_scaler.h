@@ -12,8 +12,8 @@ namespace hxmovie {
 // A converter for width x height pictures; null when swscale has none. Converters into
 // subsampled formats round differently when cut into slices, so `sliced` is only for those
 // whose result does not depend on the cut.
-ScaleContextPtr MakePictureScaler(int width, int height, AVPixelFormat from, AVPixelFormat to,
-                                  bool sliced);
+HXSwsPtr MakePictureScaler(int width, int height, AVPixelFormat from, AVPixelFormat to,
+                           bool sliced);
 
 // One picture's planes: the first row of each and the step to the next (negative for rows
 // stored bottom-up).

@@ -82,7 +82,7 @@ void SetDefaults(MRPFILTEROPTIONS* options, const ExportFilterEntry& entry) {
 }
 
 bool HasDecodableStream(const char* path) {
-    InputContextPtr input = OpenInput(path);
+    HXAvInputPtr input = OpenInput(path);
     if (!input) {
         return false;
     }

@@ -23,8 +23,8 @@ constexpr int64_t kRunPackets = 32;
 constexpr int64_t kForwardSeconds = 2;
 } // namespace
 
-HXSoundReader::HXSoundReader(const SoundIndex& index, std::string path, InputContextPtr input,
-                             CodecContextPtr decoder)
+HXSoundReader::HXSoundReader(const SoundIndex& index, std::string path, HXAvInputPtr input,
+                             HXAvCodecContextPtr decoder)
     : m_index(index), m_path(std::move(path)), m_input(std::move(input)),
       m_decoder(std::move(decoder)), m_packet(av_packet_alloc()), m_frame(av_frame_alloc()) {
     if (!m_packet || !m_frame) {
@@ -68,7 +68,7 @@ bool HXSoundReader::ResetDecoder() {
         return true;
     }
     // A flush keeps state that only opening the decoder anew sets back.
-    CodecContextPtr fresh = OpenDecoder(*m_input->streams[m_index.stream]);
+    HXAvCodecContextPtr fresh = OpenDecoder(*m_input->streams[m_index.stream]);
     if (!fresh || fresh->sample_fmt != m_decoder->sample_fmt) {
         return false;
     }
@@ -166,7 +166,7 @@ int64_t HXSoundReader::PacketIndexOf(const AVPacket& packet) const {
 
 bool HXSoundReader::Restart() {
     // A fresh demuxer returns the packets exactly as the index saw them.
-    InputContextPtr input = OpenInput(m_path.c_str());
+    HXAvInputPtr input = OpenInput(m_path.c_str());
     if (!input || static_cast<unsigned>(m_index.stream) >= input->nb_streams) {
         return false;
     }

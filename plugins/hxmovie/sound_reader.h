@@ -17,8 +17,8 @@ namespace hxmovie {
 class HXSoundReader {
 public:
     // The index must outlive the reader; false from IsValid when the converter fails.
-    HXSoundReader(const SoundIndex& index, std::string path, InputContextPtr input,
-                  CodecContextPtr decoder);
+    HXSoundReader(const SoundIndex& index, std::string path, HXAvInputPtr input,
+                  HXAvCodecContextPtr decoder);
 
     bool IsValid() const { return m_valid; }
     MRPWAVEFORMATEX Format() const;
@@ -43,11 +43,11 @@ private:
 
     const SoundIndex& m_index;
     std::string m_path;
-    InputContextPtr m_input;
-    CodecContextPtr m_decoder;
-    ResampleContextPtr m_converter;
-    PacketPtr m_packet;
-    FramePtr m_frame;
+    HXAvInputPtr m_input;
+    HXAvCodecContextPtr m_decoder;
+    HXSwrPtr m_converter;
+    HXAvPacketPtr m_packet;
+    HXAvFramePtr m_frame;
     AVSampleFormat m_targetFormat = AV_SAMPLE_FMT_S16;
     uint32_t m_blockAlign = 0;
     int m_channels = 0;

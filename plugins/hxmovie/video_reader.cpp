@@ -33,8 +33,8 @@ bool IsFullRange(const AVFrame& frame) {
 }
 } // namespace
 
-HXVideoReader::HXVideoReader(const VideoIndex& index, std::string path, InputContextPtr input,
-                             CodecContextPtr decoder)
+HXVideoReader::HXVideoReader(const VideoIndex& index, std::string path, HXAvInputPtr input,
+                             HXAvCodecContextPtr decoder)
     : m_index(index), m_path(std::move(path)), m_input(std::move(input)),
       m_decoder(std::move(decoder)), m_packet(av_packet_alloc()), m_current(av_frame_alloc()) {
     m_palettized = m_input->streams[m_index.stream]->codecpar->format == AV_PIX_FMT_PAL8;
@@ -75,7 +75,7 @@ bool HXVideoReader::Seek(int32_t keySource) {
 
 bool HXVideoReader::Reopen() {
     // A fresh demuxer returns the packets exactly as the index saw them.
-    InputContextPtr input = OpenInput(m_path.c_str());
+    HXAvInputPtr input = OpenInput(m_path.c_str());
     if (!input || static_cast<unsigned>(m_index.stream) >= input->nb_streams) {
         m_positioned = false;
         return false;
@@ -271,19 +271,8 @@ bool HXVideoReader::DecodeSource(int32_t source, bool alone) {
 }
 
 void HXVideoReader::SetColourDetails(const AVFrame& frame) {
-    int* inverse = nullptr;
-    int* table = nullptr;
-    int srcRange = 0;
-    int dstRange = 0;
-    int brightness = 0;
-    int contrast = 0;
-    int saturation = 0;
-    if (sws_getColorspaceDetails(m_scaler.get(), &inverse, &srcRange, &table, &dstRange,
-                                 &brightness, &contrast, &saturation) >= 0) {
-        sws_setColorspaceDetails(m_scaler.get(), sws_getCoefficients(frame.colorspace),
-                                 IsFullRange(frame) ? 1 : 0, table, dstRange, brightness, contrast,
-                                 saturation);
-    }
+    HXSetScalerSourceColours(m_scaler.get(), sws_getCoefficients(frame.colorspace),
+                             IsFullRange(frame));
 }
 
 const uint32_t* HXVideoReader::FrameColours() const {

@@ -15,8 +15,8 @@ namespace hxmovie {
 class HXVideoReader {
 public:
     // The index must outlive the reader.
-    HXVideoReader(const VideoIndex& index, std::string path, InputContextPtr input,
-                  CodecContextPtr decoder);
+    HXVideoReader(const VideoIndex& index, std::string path, HXAvInputPtr input,
+                  HXAvCodecContextPtr decoder);
 
     int32_t Width() const { return m_decoder->width; }
     int32_t Height() const { return m_decoder->height; }
@@ -48,11 +48,11 @@ private:
 
     const VideoIndex& m_index;
     std::string m_path;
-    InputContextPtr m_input;
-    CodecContextPtr m_decoder;
-    PacketPtr m_packet;
-    FramePtr m_current;
-    ScaleContextPtr m_scaler;
+    HXAvInputPtr m_input;
+    HXAvCodecContextPtr m_decoder;
+    HXAvPacketPtr m_packet;
+    HXAvFramePtr m_current;
+    HXSwsPtr m_scaler;
     AVPixelFormat m_scalerFormat = AV_PIX_FMT_NONE;
     AVColorSpace m_scalerColourSpace = AVCOL_SPC_UNSPECIFIED;
     bool m_scalerFullRange = false;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "HXAvHandles.h"
+#include "HXAvOwners.h"
 #include "HXFormatConversionStream.h"
 #include "HXPackedBitmap.h"
 #include "HXStreamInfo.h"

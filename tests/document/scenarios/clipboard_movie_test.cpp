@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-#include "HXAvHandles.h"
+#include "HXAvOwners.h"
 #include "HXClipboardMovie.h"
 #include "HXProgress.h"
 #include "document_fixture.h"
