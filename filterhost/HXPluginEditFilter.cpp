@@ -11,39 +11,36 @@ constexpr HXPluginExport kRequiredEditExports[] = {
     HXPluginExport::GetFilterCaps,
 };
 
+// Like imports, edit filters run with whatever their defaults call left in the block; their
+// options always start with the common MRPFILTEROPTIONS head the host fills in.
+constexpr HXDefaultOptionsRule kEditDefaults{HXPluginExport::GetDefaultFilterOptions,
+                                             HXDefaultsFailure::Ignored, sizeof(MRPFILTEROPTIONS)};
+
 } // namespace
 
 HXPluginEditFilter::HXPluginEditFilter(std::shared_ptr<HXFilterDLL> library, int32_t index)
     : HXExclusiveObject(), HXPluginFilter(std::move(library), index) {
-    if (!PluginValid()) {
-        SetValid(false);
-        return;
-    }
-    HXFilterDLL& dll = GetLibrary();
-    HXLibraryLoad load(dll);
-    bool valid = load.Loaded() && HasExports(kRequiredEditExports);
-    m_editInfo = MRPEDITFILTERINFO{};
-    m_editInfo.size = sizeof(MRPEDITFILTERINFO);
-    valid = valid && MRP_BOOL16_OK(dll.GetEditFilterInformation(&m_editInfo, GetIndex()));
-    SetDescribed(valid);
-    TerminateRecordText(m_editInfo.menu);
-    TerminateRecordText(m_editInfo.subMenu);
-    TerminateRecordText(m_editInfo.item);
-    TerminateRecordText(m_editInfo.description);
-    if (valid) {
-        for (int32_t code = 0; code < MRP_CAP_COUNT; ++code) {
-            m_caps[static_cast<std::size_t>(code)] =
-                MRP_BOOL16_OK(dll.GetFilterCaps(code, GetIndex())) ? 1 : 0;
+    const auto describe = [this](HXFilterDLL& dll) {
+        m_editInfo = MRPEDITFILTERINFO{};
+        m_editInfo.size = sizeof(MRPEDITFILTERINFO);
+        const bool described = MRP_BOOL16_OK(dll.GetEditFilterInformation(&m_editInfo, GetIndex()));
+        TerminateRecordText(m_editInfo.menu);
+        TerminateRecordText(m_editInfo.subMenu);
+        TerminateRecordText(m_editInfo.item);
+        TerminateRecordText(m_editInfo.description);
+        if (described) {
+            for (int32_t code = 0; code < MRP_CAP_COUNT; ++code) {
+                m_caps[static_cast<std::size_t>(code)] =
+                    MRP_BOOL16_OK(dll.GetFilterCaps(code, GetIndex())) ? 1 : 0;
+            }
         }
-    }
-    if (valid && m_editInfo.optionsSize != 0) {
-        valid = m_editInfo.optionsSize >= sizeof(MRPFILTEROPTIONS) &&
-                m_options.Allocate(m_editInfo.optionsSize);
-        if (valid && dll.HasExport(HXPluginExport::GetDefaultFilterOptions)) {
-            dll.GetDefaultFilterOptions(m_options.Get(), GetIndex());
-        }
-    }
-    SetValid(valid);
+        return described;
+    };
+    const auto defaults = [this](HXFilterDLL& dll) {
+        return dll.GetDefaultFilterOptions(m_options.Get(), GetIndex());
+    };
+    SetValid(BindToLibrary(kRequiredEditExports, describe, m_editInfo.optionsSize, m_options,
+                           kEditDefaults, defaults));
 }
 
 HXPluginEditFilter::~HXPluginEditFilter() {

@@ -12,6 +12,11 @@ constexpr HXPluginExport kRequiredExportExports[] = {
     HXPluginExport::WriteData,
 };
 
+// An export writes files with these options, so a plug-in that cannot state its defaults is
+// not offered rather than writing with a half-filled block.
+constexpr HXDefaultOptionsRule kExportDefaults{HXPluginExport::GetDefaultExportOptions,
+                                               HXDefaultsFailure::Invalidates};
+
 // The plug-in takes arrays of non-const pointers; it may change the records, not the array.
 MRPSTREAMINFO** StreamArray(std::span<MRPSTREAMINFO* const> streams) {
     return const_cast<MRPSTREAMINFO**>(streams.data());
@@ -21,26 +26,19 @@ MRPSTREAMINFO** StreamArray(std::span<MRPSTREAMINFO* const> streams) {
 
 HXPluginExportFilter::HXPluginExportFilter(std::shared_ptr<HXFilterDLL> library, int32_t index)
     : HXExclusiveObject(), HXPluginFilter(std::move(library), index) {
-    if (!PluginValid()) {
-        SetValid(false);
-        return;
-    }
-    HXFilterDLL& dll = GetLibrary();
-    HXLibraryLoad load(dll);
-    bool valid = load.Loaded() && HasExports(kRequiredExportExports);
-    m_exportInfo = MRPEXPORTINFO{};
-    m_exportInfo.size = sizeof(MRPEXPORTINFO);
-    valid = valid && MRP_BOOL16_OK(dll.GetExportInformation(&m_exportInfo, GetIndex()));
-    SetDescribed(valid);
-    TerminateRecordText(m_exportInfo.extension);
-    TerminateRecordText(m_exportInfo.name);
-    if (valid && m_exportInfo.optionsSize != 0) {
-        valid = m_options.Allocate(m_exportInfo.optionsSize);
-        if (valid && dll.HasExport(HXPluginExport::GetDefaultExportOptions)) {
-            valid = MRP_BOOL16_OK(dll.GetDefaultExportOptions(m_options.Get(), GetIndex()));
-        }
-    }
-    SetValid(valid);
+    const auto describe = [this](HXFilterDLL& dll) {
+        m_exportInfo = MRPEXPORTINFO{};
+        m_exportInfo.size = sizeof(MRPEXPORTINFO);
+        const bool described = MRP_BOOL16_OK(dll.GetExportInformation(&m_exportInfo, GetIndex()));
+        TerminateRecordText(m_exportInfo.extension);
+        TerminateRecordText(m_exportInfo.name);
+        return described;
+    };
+    const auto defaults = [this](HXFilterDLL& dll) {
+        return dll.GetDefaultExportOptions(m_options.Get(), GetIndex());
+    };
+    SetValid(BindToLibrary(kRequiredExportExports, describe, m_exportInfo.optionsSize, m_options,
+                           kExportDefaults, defaults));
 }
 
 HXPluginExportFilter::~HXPluginExportFilter() {

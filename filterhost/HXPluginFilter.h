@@ -33,6 +33,19 @@ private:
     bool m_loaded;
 };
 
+// What an adapter makes of a default-options call that answers failure.
+enum class HXDefaultsFailure {
+    Ignored,     // the options keep whatever the call wrote; the filter stays usable
+    Invalidates, // the filter cannot be used
+};
+
+// How an adapter fills its options block when it is made.
+struct HXDefaultOptionsRule {
+    HXPluginExport defaults; // the optional export that writes the default options
+    HXDefaultsFailure onFailure;
+    uint32_t minimumSize = 0; // a stated options size below this makes the filter unusable
+};
+
 class HXPluginFilter : public virtual HXExclusiveObject {
 public:
     ~HXPluginFilter() override = default;
@@ -57,6 +70,16 @@ protected:
     HXPluginFilter& operator=(const HXPluginFilter&) = delete;
 
     bool PluginValid() const { return m_valid != 0 && m_library != nullptr; }
+
+    // The making of every adapter, with the library loaded once for it; answers whether the
+    // filter is usable. The library must have every `required` export and `describe(library)`
+    // must answer true: it fills the information record, which makes the filter described.
+    // Then `optionsSize` (read after describe; 0 for none) bytes of options are allocated and
+    // `defaults(library)` fills them when the library has the rule's export.
+    template <class Describe, class Defaults>
+    bool BindToLibrary(std::span<const HXPluginExport> required, Describe describe,
+                       const uint32_t& optionsSize, HXPluginOptionsBlock& options,
+                       const HXDefaultOptionsRule& rule, Defaults defaults);
     void SetDescribed(bool described) { m_described = described; }
     // With the library loaded: whether it has every one of `required`.
     bool HasExports(std::span<const HXPluginExport> required) const;
@@ -126,6 +149,27 @@ private:
 // A text field of a record the plug-in filled: whatever it wrote, the field ends inside itself.
 template <std::size_t N> void TerminateRecordText(char (&field)[N]) {
     field[N - 1] = '\0';
+}
+
+template <class Describe, class Defaults>
+bool HXPluginFilter::BindToLibrary(std::span<const HXPluginExport> required, Describe describe,
+                                   const uint32_t& optionsSize, HXPluginOptionsBlock& options,
+                                   const HXDefaultOptionsRule& rule, Defaults defaults) {
+    if (!PluginValid()) {
+        return false;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    HXLibraryLoad load(dll);
+    bool valid = load.Loaded() && HasExports(required) && describe(dll);
+    SetDescribed(valid);
+    if (valid && optionsSize != 0) {
+        valid = optionsSize >= rule.minimumSize && options.Allocate(optionsSize);
+        if (valid && dll.HasExport(rule.defaults)) {
+            const bool filled = MRP_BOOL16_OK(defaults(dll));
+            valid = filled || rule.onFailure == HXDefaultsFailure::Ignored;
+        }
+    }
+    return valid;
 }
 
 template <class Modify>

@@ -11,30 +11,28 @@ constexpr HXPluginExport kRequiredImportExports[] = {
     HXPluginExport::GetMovieInformation,  HXPluginExport::ReadData,
 };
 
+// Import plug-ins have always been used with whatever their defaults call left in the block,
+// even when it answered failure; files opened that way keep opening.
+constexpr HXDefaultOptionsRule kImportDefaults{HXPluginExport::GetDefaultImportOptions,
+                                               HXDefaultsFailure::Ignored};
+
 } // namespace
 
 HXPluginImportFilter::HXPluginImportFilter(std::shared_ptr<HXFilterDLL> library, int32_t index)
     : HXExclusiveObject(), HXPluginFilter(std::move(library), index) {
-    if (!PluginValid()) {
-        SetValid(false);
-        return;
-    }
-    HXFilterDLL& dll = GetLibrary();
-    HXLibraryLoad load(dll);
-    bool valid = load.Loaded() && HasExports(kRequiredImportExports);
-    m_importInfo = MRPIMPORTINFO{};
-    m_importInfo.size = sizeof(MRPIMPORTINFO);
-    valid = valid && MRP_BOOL16_OK(dll.GetImportInformation(&m_importInfo, GetIndex()));
-    SetDescribed(valid);
-    TerminateRecordText(m_importInfo.extension);
-    TerminateRecordText(m_importInfo.name);
-    if (valid && m_importInfo.optionsSize != 0) {
-        valid = m_options.Allocate(m_importInfo.optionsSize);
-        if (valid && dll.HasExport(HXPluginExport::GetDefaultImportOptions)) {
-            dll.GetDefaultImportOptions(m_options.Get(), GetIndex());
-        }
-    }
-    SetValid(valid);
+    const auto describe = [this](HXFilterDLL& dll) {
+        m_importInfo = MRPIMPORTINFO{};
+        m_importInfo.size = sizeof(MRPIMPORTINFO);
+        const bool described = MRP_BOOL16_OK(dll.GetImportInformation(&m_importInfo, GetIndex()));
+        TerminateRecordText(m_importInfo.extension);
+        TerminateRecordText(m_importInfo.name);
+        return described;
+    };
+    const auto defaults = [this](HXFilterDLL& dll) {
+        return dll.GetDefaultImportOptions(m_options.Get(), GetIndex());
+    };
+    SetValid(BindToLibrary(kRequiredImportExports, describe, m_importInfo.optionsSize, m_options,
+                           kImportDefaults, defaults));
 }
 
 HXPluginImportFilter::~HXPluginImportFilter() {
