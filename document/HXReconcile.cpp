@@ -1,33 +1,18 @@
 #include "HXReconcile.h"
 
-#include <cstring>
+#include <optional>
+#include <vector>
 
-#include "HXApplyFilter.h"
 #include "HXDocumentDialogs.h"
-#include "HXDocumentStrings.h"
 #include "HXReconcileConversions.h"
+#include "HXReconcilePlan.h"
 #include "HXServices.h"
 #include "HXStreamInfo.h"
 #include "HXVideoSourceManager.h"
 
 namespace {
 
-int64_t DurationOf(const HXVideoSourceManager& manager, int index) {
-    const MRPMOVIEINFO* movie = manager.GetMovieInfo(index);
-    if (movie == nullptr || movie->frameDuration == MRP_NO_FRAME_RATE) {
-        return -1;
-    }
-    return movie->frameDuration;
-}
-
-std::string SizeText(const MRPBITMAPINFOHEADER& header) {
-    return "(" + std::to_string(header.biWidth) + " x " + std::to_string(header.biHeight) + ")";
-}
-
-bool AskYesNo(const HXReconcileContext& context, std::string_view text) {
-    return context.services.ui.MessageBox(text, HXButtons::YesNo, HXMessageIcon::Question) ==
-           HXAnswer::Yes;
-}
+using Kind = HXReconcileConversion::Kind;
 
 HXOutcome Result(bool done) {
     return done ? HXOutcome::Done : HXOutcome::Failed;
@@ -40,6 +25,56 @@ bool Replace(int& side, int made) {
     }
     side = made;
     return true;
+}
+
+bool AskYesNo(const HXReconcileContext& context, std::string_view text) {
+    return context.services.ui.MessageBox(text, HXButtons::YesNo, HXMessageIcon::Question) ==
+           HXAnswer::Yes;
+}
+
+// Asks the plan's question; the conversions of the answer, or none when the user cancelled.
+std::optional<std::vector<HXReconcileConversion>> Answer(const HXReconcileContext& context,
+                                                         HXReconcilePlan plan) {
+    HXQueryChoice choice = HXQueryChoice::New;
+    HXDocumentDialogs& dialogs = context.dialogs;
+    switch (plan.question) {
+    case HXReconcileQuestion::None:
+        break;
+    case HXReconcileQuestion::FrameRate: {
+        HXFrameRateChoice rate;
+        if (!dialogs.AskFrameRate(plan.existingDuration, plan.addedDuration, rate)) {
+            return std::nullopt;
+        }
+        choice = rate.keepExisting ? HXQueryChoice::Existing : HXQueryChoice::New;
+        for (HXReconcileConversion& conversion : plan.For(choice)) {
+            conversion.dropDuplicate = rate.dropDuplicate;
+        }
+        break;
+    }
+    case HXReconcileQuestion::ConvertTo256:
+    case HXReconcileQuestion::ConvertToTrue:
+    case HXReconcileQuestion::ResizeTo:
+        if (!AskYesNo(context, plan.existing)) {
+            return std::nullopt;
+        }
+        break;
+    case HXReconcileQuestion::ColourDepth:
+        choice = dialogs.AskColourDepth(plan.existing, plan.added);
+        break;
+    case HXReconcileQuestion::Palette:
+        choice = dialogs.AskPalette();
+        break;
+    case HXReconcileQuestion::Resize:
+        choice = dialogs.AskResize(plan.existing, plan.added, plan.resample);
+        break;
+    case HXReconcileQuestion::AudioFormat:
+        choice = dialogs.AskAudioFormat(plan.existing, plan.added);
+        break;
+    }
+    if (choice == HXQueryChoice::Cancel) {
+        return std::nullopt;
+    }
+    return plan.For(choice);
 }
 
 // Both sides of a video reconciliation and their current descriptions.
@@ -55,8 +90,6 @@ struct VideoSides {
     // wanted format of the export form belongs to the caller.
     HXStreamInfoPtr existing;
     HXStreamInfoPtr added;
-    // A depth conversion already gave both sides one colour table or none.
-    bool depthChanged = false;
 
     // Takes the descriptions again after a conversion replaced a side.
     bool Refresh() {
@@ -67,157 +100,82 @@ struct VideoSides {
         return existing && added && StreamInfoImageHeader(existing.get()) != nullptr &&
                StreamInfoImageHeader(added.get()) != nullptr;
     }
-    const MRPBITMAPINFOHEADER& ExistingHeader() const {
-        return *StreamInfoImageHeader(existing.get());
+    int& Index(HXReconcileSide side) {
+        return side == HXReconcileSide::Existing ? existingIndex : newIndex;
     }
-    const MRPBITMAPINFOHEADER& AddedHeader() const { return *StreamInfoImageHeader(added.get()); }
+    const MRPSTREAMINFO* Info(HXReconcileSide side) const {
+        return side == HXReconcileSide::Existing ? existing.get() : added.get();
+    }
 
-    bool ToTrueColour(int& side) {
-        return Replace(side, HXReconcile::ToTrueColour(manager, context, side));
+    // One conversion; false when it made no source (outcome says whether the user cancelled
+    // the reduction's options dialog).
+    bool Convert(const HXReconcileConversion& conversion, HXOutcome& outcome) {
+        int& side = Index(conversion.side);
+        switch (conversion.kind) {
+        case Kind::TrueColour:
+            return Replace(side, HXReconcile::ToTrueColour(manager, context, side));
+        case Kind::Colours256: {
+            // A copy: the table belongs to the description a conversion may replace.
+            HXStreamInfoPtr colours =
+                conversion.formatOf ? ::CopyStreamInfo(Info(*conversion.formatOf)) : nullptr;
+            return Replace(side,
+                           HXReconcile::To256Colours(
+                               manager, context, side,
+                               colours ? StreamInfoColours(colours.get()) : nullptr,
+                               colours ? HXReconcile::PaletteEntries(colours.get()) : 0, outcome));
+        }
+        case Kind::Resize:
+            return Replace(side, HXReconcile::Resize(manager, context, side, conversion.width,
+                                                     conversion.height));
+        case Kind::FrameRate:
+        case Kind::Sound:
+            break;
+        }
+        return false;
     }
-    // colours null: the reduction asks for its palette.
-    bool To256Colours(int& side, const MRPSTREAMINFO* colours, HXOutcome& outcome) {
-        return Replace(side,
-                       HXReconcile::To256Colours(
-                           manager, context, side,
-                           colours != nullptr ? StreamInfoColours(colours) : nullptr,
-                           colours != nullptr ? HXReconcile::PaletteEntries(colours) : 0, outcome));
+
+    // Asks the plan's question and carries out the answer's conversions; refresh takes the
+    // descriptions again for the next phase.
+    HXOutcome Carry(const HXReconcilePlan& plan, bool refresh) {
+        if (!plan.Needed()) {
+            return HXOutcome::Done;
+        }
+        const auto conversions = Answer(context, plan);
+        if (!conversions) {
+            return HXOutcome::Cancelled;
+        }
+        for (const HXReconcileConversion& conversion : *conversions) {
+            HXOutcome outcome = HXOutcome::Failed;
+            if (!Convert(conversion, outcome)) {
+                return outcome;
+            }
+        }
+        return refresh ? Result(Refresh()) : HXOutcome::Done;
     }
 };
 
-// Depth: the export form converts the existing side to the wanted depth after a yes/no
-// question; an insert asks which side's depth to keep.
-HXOutcome ReconcileDepth(VideoSides& sides) {
-    const int eBits = sides.ExistingHeader().biBitCount;
-    const int nBits = sides.AddedHeader().biBitCount;
-    if (eBits == nBits) {
-        return HXOutcome::Done;
-    }
-    sides.depthChanged = true;
-    HXOutcome outcome = HXOutcome::Failed;
-    bool done = false;
-    if (sides.exportForm) {
-        const bool toEight = nBits == 8;
-        if (!AskYesNo(sides.context, toEight ? HXDocumentText::kConvertTo256
-                                             : HXDocumentText::kConvertToTrueColour)) {
-            return HXOutcome::Cancelled;
-        }
-        done = toEight ? sides.To256Colours(sides.existingIndex, nullptr, outcome)
-                       : sides.ToTrueColour(sides.existingIndex);
-    } else {
-        const HXQueryChoice choice =
-            sides.context.dialogs.AskColourDepth(ColourDepthName(eBits), ColourDepthName(nBits));
-        if (choice == HXQueryChoice::Cancel) {
-            return HXOutcome::Cancelled;
-        }
-        if (choice == HXQueryChoice::Existing) {
-            done = eBits == 8 ? sides.To256Colours(sides.newIndex, sides.existing.get(), outcome)
-                              : sides.ToTrueColour(sides.newIndex);
-        } else {
-            done = eBits == 24 ? sides.To256Colours(sides.existingIndex, sides.added.get(), outcome)
-                               : sides.ToTrueColour(sides.existingIndex);
-        }
-    }
-    if (!done) {
-        return outcome;
-    }
-    return Result(sides.Refresh());
-}
-
-// Palette: two 256-colour movies with different tables go through true colour to one side's
-// table, or both stay in true colour.
-HXOutcome ReconcilePalette(VideoSides& sides) {
-    if (sides.exportForm || sides.depthChanged || sides.ExistingHeader().biBitCount != 8 ||
-        sides.AddedHeader().biBitCount != 8 ||
-        HXReconcile::SamePalette(sides.existing.get(), sides.added.get())) {
-        return HXOutcome::Done;
-    }
-    const HXQueryChoice choice = sides.context.dialogs.AskPalette();
-    if (choice == HXQueryChoice::Cancel) {
-        return HXOutcome::Cancelled;
-    }
-    HXOutcome outcome = HXOutcome::Failed;
-    auto toPalette = [&](int& side, const MRPSTREAMINFO* palette) {
-        HXStreamInfoPtr colours = ::CopyStreamInfo(palette);
-        return sides.ToTrueColour(side) && sides.To256Colours(side, colours.get(), outcome);
-    };
-    bool done = false;
-    if (choice == HXQueryChoice::Existing) {
-        done = toPalette(sides.newIndex, sides.existing.get());
-    } else if (choice == HXQueryChoice::New) {
-        done = toPalette(sides.existingIndex, sides.added.get());
-    } else {
-        done = sides.ToTrueColour(sides.newIndex) && sides.ToTrueColour(sides.existingIndex);
-    }
-    if (!done) {
-        return outcome;
-    }
-    return Result(sides.Refresh());
-}
-
-// Size: the side that gives way is resized to the other's size.
-HXOutcome ReconcileSize(VideoSides& sides) {
-    const MRPBITMAPINFOHEADER& e = sides.ExistingHeader();
-    const MRPBITMAPINFOHEADER& n = sides.AddedHeader();
-    if (e.biWidth == n.biWidth && e.biHeight == n.biHeight) {
-        return HXOutcome::Done;
-    }
-    auto resize = [&](int& side, int32_t width, int32_t height) {
-        return Result(
-            Replace(side, HXReconcile::Resize(sides.manager, sides.context, side, width, height)));
-    };
-    if (sides.exportForm) {
-        std::string question = HXDocumentText::kResizeTo;
-        question.replace(question.find("%d"), 2, std::to_string(n.biWidth));
-        question.replace(question.find("%d"), 2, std::to_string(n.biHeight));
-        if (!AskYesNo(sides.context, question)) {
-            return HXOutcome::Cancelled;
-        }
-        return resize(sides.existingIndex, n.biWidth, n.biHeight);
-    }
-    int resample = e.biBitCount == 8 ? -1 : 1;
-    const HXQueryChoice choice =
-        sides.context.dialogs.AskResize(SizeText(e), SizeText(n), resample);
-    if (choice == HXQueryChoice::Cancel) {
-        return HXOutcome::Cancelled;
-    }
-    if (choice == HXQueryChoice::New) {
-        return resize(sides.existingIndex, n.biWidth, n.biHeight);
-    }
-    return resize(sides.newIndex, e.biWidth, e.biHeight);
-}
-
 } // namespace
 
+// Frame n of the side that gives way shows its old frame at n's time.
 HXOutcome ReconcileFrameRate(HXVideoSourceManager& manager, const HXReconcileContext& context,
                              int& existing, int& added, uint32_t mask) {
-    const int64_t dE = DurationOf(manager, existing);
-    const int64_t dN = DurationOf(manager, added);
-    if (dE == dN) {
+    const HXReconcilePlan plan = PlanFrameRate(manager, existing, added, mask);
+    if (!plan.Needed()) {
         return HXOutcome::Done;
     }
-    const bool newHasVideo = manager.FindStream(added, MRP_STREAM_VIDEO) >= 0;
-    const bool existingHasVideo = manager.FindStream(existing, MRP_STREAM_VIDEO) >= 0;
-    auto convert = [&manager](int& side, int64_t duration, bool drop) {
-        return Result(duration > 0 &&
-                      manager.MakeFrameRateConversion(side, static_cast<uint32_t>(duration), drop));
-    };
-    if ((mask & kMaskVideo) == 0 || !newHasVideo) {
-        return convert(added, dE, true);
+    const auto conversions = Answer(context, plan);
+    if (!conversions) {
+        return HXOutcome::Cancelled;
     }
-    if (!existingHasVideo) {
-        return dN != -1 ? convert(existing, dN, true) : convert(added, dE, true);
-    }
-    if (dE != -1 && dN != -1) {
-        HXFrameRateChoice choice;
-        if (!context.dialogs.AskFrameRate(static_cast<uint32_t>(dE), static_cast<uint32_t>(dN),
-                                          choice)) {
-            return HXOutcome::Cancelled;
+    for (const HXReconcileConversion& conversion : *conversions) {
+        int& side = conversion.side == HXReconcileSide::Existing ? existing : added;
+        if (conversion.duration <= 0 ||
+            !manager.MakeFrameRateConversion(side, static_cast<uint32_t>(conversion.duration),
+                                             conversion.dropDuplicate)) {
+            return HXOutcome::Failed;
         }
-        return choice.keepExisting ? convert(added, dE, choice.dropDuplicate)
-                                   : convert(existing, dN, choice.dropDuplicate);
     }
-    return dE != -1 ? convert(added, dE, false) : convert(existing, dN, false);
+    return HXOutcome::Done;
 }
 
 HXOutcome ReconcileVideo(HXVideoSourceManager& manager, const HXReconcileContext& context,
@@ -239,43 +197,44 @@ HXOutcome ReconcileVideo(HXVideoSourceManager& manager, const HXReconcileContext
     if (!sides.existing || !sides.added) {
         return HXOutcome::Failed;
     }
-    for (HXOutcome (*phase)(VideoSides&) : {ReconcileDepth, ReconcilePalette, ReconcileSize}) {
-        const HXOutcome outcome = phase(sides);
-        if (outcome != HXOutcome::Done) {
-            return outcome;
-        }
+    const HXReconcilePlan depth = PlanColourDepth(*sides.existing, *sides.added, sides.exportForm);
+    HXOutcome outcome = sides.Carry(depth, true);
+    if (outcome != HXOutcome::Done) {
+        return outcome;
     }
-    return HXOutcome::Done;
+    outcome = sides.Carry(
+        PlanPalette(*sides.existing, *sides.added, sides.exportForm, depth.Needed()), true);
+    if (outcome != HXOutcome::Done) {
+        return outcome;
+    }
+    return sides.Carry(PlanSize(*sides.existing, *sides.added, sides.exportForm), false);
 }
 
 HXOutcome ReconcileSound(HXVideoSourceManager& manager, const HXReconcileContext& context,
                          const MRPSTREAMINFO* existingInfo, const MRPSTREAMINFO* newInfo,
                          int& newIndex, int& newStream, int& existingIndex, int& existingStream) {
-    const MRPWAVEFORMATEX* e = StreamInfoSoundFormat(existingInfo);
-    const MRPWAVEFORMATEX* n = StreamInfoSoundFormat(newInfo);
-    if (e == nullptr || n == nullptr) {
+    if (StreamInfoSoundFormat(existingInfo) == nullptr ||
+        StreamInfoSoundFormat(newInfo) == nullptr) {
         return HXOutcome::Failed;
     }
-    const std::size_t size = SoundFormatSignificantSize(*e);
-    const bool fits = MRP_STREAMINFO_FORMAT_OFFSET + size <= MRPStreamInfoLength(existingInfo) &&
-                      MRP_STREAMINFO_FORMAT_OFFSET + size <= MRPStreamInfoLength(newInfo);
-    if (fits && size == SoundFormatSignificantSize(*n) && std::memcmp(e, n, size) == 0) {
+    const HXReconcilePlan plan = PlanSound(*existingInfo, *newInfo);
+    if (!plan.Needed()) {
         return HXOutcome::Done;
     }
-    const HXQueryChoice choice = context.dialogs.AskAudioFormat(
-        HXReconcile::SoundFormatName(existingInfo), HXReconcile::SoundFormatName(newInfo));
-    if (choice == HXQueryChoice::Cancel) {
+    const auto conversions = Answer(context, plan);
+    if (!conversions) {
         return HXOutcome::Cancelled;
     }
-    const bool keepExisting = choice == HXQueryChoice::Existing;
-    int& index = keepExisting ? newIndex : existingIndex;
-    int& stream = keepExisting ? newStream : existingStream;
-    const int made =
-        HXReconcile::ConvertSound(manager, index, stream, keepExisting ? existingInfo : newInfo);
-    if (made < 0) {
-        return HXOutcome::Failed;
+    for (const HXReconcileConversion& conversion : *conversions) {
+        const bool existingSide = conversion.side == HXReconcileSide::Existing;
+        int& index = existingSide ? existingIndex : newIndex;
+        int& stream = existingSide ? existingStream : newStream;
+        const MRPSTREAMINFO* target =
+            conversion.formatOf == HXReconcileSide::Existing ? existingInfo : newInfo;
+        if (!Replace(index, HXReconcile::ConvertSound(manager, index, stream, target))) {
+            return HXOutcome::Failed;
+        }
+        stream = 0;
     }
-    index = made;
-    stream = 0;
     return HXOutcome::Done;
 }

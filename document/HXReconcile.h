@@ -1,7 +1,8 @@
 // Reconciling a second movie with the current one before they are spliced (or a movie with
 // the format an export filter wants): frame rate, colour depth, palette, size and sound format.
-// Each step decides what differs, asks the document's dialogs which side gives way, and adds
-// the conversion source to the manager, replacing that side's index with the new source's.
+// Each step takes its plan (HXReconcilePlan.h: what differs and what each answer converts),
+// asks the plan's question through the document's dialogs, and adds the conversion sources
+// of the answer to the manager, replacing that side's index with the new source's.
 #pragma once
 
 #include <cstdint>
