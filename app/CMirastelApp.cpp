@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "HXActiveFilterDialog.h"
 #include "HXAppServices.h"
 #include "HXAppStrings.h"
+#include "HXAutosave.h"
 #include "HXBuildDialog.h"
 #include "HXBuiltInFilters.h"
 #include "HXDocumentStrings.h"
@@ -26,9 +28,11 @@
 #include "HXMoviePropertiesDialog.h"
 #include "HXPluginLoader.h"
 #include "HXProgressDialog.h"
+#include "HXProject.h"
 #include "HXQtDocumentDialogs.h"
 #include "HXQtFrameRenderer.h"
 #include "HXRecentFileList.h"
+#include "HXRecoveryDialog.h"
 #include "HXResourceIds.h"
 #include "HXShellRegistration.h"
 #include "HXShellServer.h"
@@ -53,6 +57,7 @@ QString Command(const char* verb, const QString& file) {
 bool IsApplicationCommand(uint32_t command) {
     switch (command) {
     case kOpen:
+    case kOpenProject:
     case kBuild:
     case kPasteAsNew:
     case kAbout:
@@ -130,6 +135,7 @@ void CMirastelApp::ExitInstance() {
         }
     }
     delete m_working.data();
+    m_autosave.reset();
     m_server.reset();
     if (m_services) {
         m_services->clipboard().Empty();
@@ -214,14 +220,24 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
             m_server.reset();
         }
     }
+    const QString autosaveFolder =
+        m_options.autosaveFolder.isEmpty() ? HXAutosave::DefaultFolder() : m_options.autosaveFolder;
+    if (autosaveFolder != QStringLiteral("-")) {
+        m_autosave = std::make_unique<HXAutosave>(autosaveFolder);
+    }
     m_frame->setEnabled(true);
     RefreshRecentFiles();
     m_frame->show();
+    bool recovered = false;
+    if (m_autosave && !HXAutosave::LeftBehind(m_autosave->Folder()).isEmpty()) {
+        splash.hide();
+        recovered = OfferRecovery();
+    }
 
     for (const QString& command : line.commands) {
         OnDDECommand(command);
     }
-    if (line.files.isEmpty() && line.commands.isEmpty() && !line.dde) {
+    if (line.files.isEmpty() && line.commands.isEmpty() && !line.dde && !recovered) {
         const int button = splash.RunStartDialog();
         switch (button) {
         case HXAppId::kCancel:
@@ -289,7 +305,16 @@ std::unique_ptr<CMirastelDoc> CMirastelApp::NewDocument() {
 }
 
 bool CMirastelApp::AddWindow(std::unique_ptr<CMirastelDoc> document) {
+    CMirastelDoc* watched = document.get();
     auto* child = new CChildFrame(std::move(document));
+    if (m_autosave) {
+        m_autosave->Watch(*watched);
+        connect(child, &QObject::destroyed, this, [this, watched] {
+            if (m_autosave) {
+                m_autosave->Forget(watched);
+            }
+        });
+    }
     connect(child, &CChildFrame::viewStateChanged, this, [this] {
         UpdatePanes();
         m_frame->UpdateCommandUI();
@@ -310,6 +335,9 @@ bool CMirastelApp::AddWindow(std::unique_ptr<CMirastelDoc> document) {
 }
 
 CMirastelDoc* CMirastelApp::OpenMovieFile(const QString& path, bool asNew, int filterIndex) {
+    if (!asNew && IsProjectFileName(path.toStdString())) {
+        return OpenProjectFile(path);
+    }
     std::unique_ptr<CMirastelDoc> document = NewDocument();
     if (!document->OpenMovieFile(path.toStdString(), asNew, filterIndex)) {
         return nullptr;
@@ -323,6 +351,85 @@ CMirastelDoc* CMirastelApp::OpenMovieFile(const QString& path, bool asNew, int f
     CMirastelDoc* opened = document.get();
     AddWindow(std::move(document));
     return opened;
+}
+
+CMirastelDoc* CMirastelApp::OpenProjectFile(const QString& path, bool remember) {
+    std::unique_ptr<CMirastelDoc> document = NewDocument();
+    m_services->ui().BeginWaitCursor();
+    const bool opened = document->OpenProject(path.toStdString());
+    m_services->ui().EndWaitCursor();
+    if (!opened) {
+        return nullptr;
+    }
+    if (remember) {
+        m_recent->Add(path);
+        RefreshRecentFiles();
+    }
+    CMirastelDoc* project = document.get();
+    AddWindow(std::move(document));
+    return project;
+}
+
+void CMirastelApp::OnOpenProject() {
+    QFileDialog dialog(m_frame.get(), Text(HXAppText::kOpenProjectTitle));
+    dialog.setObjectName(QStringLiteral("openProjectDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(Text(HXAppText::kProjectFilter));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        OpenProjectFile(dialog.selectedFiles().front());
+    }
+}
+
+bool CMirastelApp::OnSaveProject(CMirastelDoc& document) {
+    QFileDialog dialog(m_frame.get(), Text(HXAppText::kSaveProjectTitle));
+    dialog.setObjectName(QStringLiteral("saveProjectDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(Text(HXAppText::kProjectFilter));
+    dialog.setDefaultSuffix(QStringLiteral("mrproj"));
+    const QFileInfo movie(QString::fromStdString(document.GetPathName()));
+    if (!document.GetPathName().empty()) {
+        dialog.setDirectory(movie.absolutePath());
+        dialog.selectFile(movie.completeBaseName() + QStringLiteral(".mrproj"));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    return document.SaveProject(dialog.selectedFiles().front().toStdString());
+}
+
+bool CMirastelApp::OfferRecovery() {
+    if (!m_autosave) {
+        return false;
+    }
+    const QStringList left = HXAutosave::LeftBehind(m_autosave->Folder());
+    if (left.isEmpty()) {
+        return false;
+    }
+    HXRecoveryDialog dialog(left, m_frame.get());
+    const HXRecoveryDialog::Choice choice = dialog.Run();
+    bool recovered = false;
+    for (const QString& file : dialog.Chosen()) {
+        if (choice == HXRecoveryDialog::Choice::Discard) {
+            QFile::remove(file);
+        } else if (choice == HXRecoveryDialog::Choice::Recover) {
+            CMirastelDoc* document = OpenProjectFile(file, false);
+            if (document == nullptr) {
+                continue; // said why; the file stays for another try
+            }
+            recovered = true;
+            document->SetModifiedFlag(true);
+            // The session lives on under this run's name before the old file goes.
+            m_autosave->SaveNow(*document);
+            QFile::remove(file);
+            if (CChildFrame* child = ActiveChild()) {
+                child->UpdateTitle();
+            }
+        }
+    }
+    return recovered;
 }
 
 void CMirastelApp::RegisterTempFile(const QString& path) {
@@ -413,6 +520,8 @@ bool CMirastelApp::IsCommandEnabled(uint32_t command) const {
         return true;
     case kRevert:
         return !document->GetPathName().empty();
+    case kSaveProject:
+        return document->GetManager().GetEntryCount() > 0;
     case kSavePalette: {
         bool is8Bit = false;
         return document->GetManager().GetVideoDepth(is8Bit) && is8Bit;
@@ -451,6 +560,9 @@ void CMirastelApp::OnCommand(uint32_t command) {
     switch (command) {
     case kOpen:
         OnFileOpen();
+        return;
+    case kOpenProject:
+        OnOpenProject();
         return;
     case kBuild:
         OnBuild();
@@ -529,6 +641,8 @@ bool CMirastelApp::RunDocumentCommand(CMirastelDoc& document, uint32_t command) 
     }
     case kSavePalette:
         return m_dialogs->SavePalette(document);
+    case kSaveProject:
+        return OnSaveProject(document);
     case kSave:
         return document.OnFileSave();
     case kSaveAs:
@@ -546,12 +660,14 @@ bool CMirastelApp::RunDocumentCommand(CMirastelDoc& document, uint32_t command) 
 
 void CMirastelApp::OnFileOpen() {
     HXMRPOpenFileDialog dialog(*m_registry, m_services->settings(), QString(), true, m_frame.get());
+    dialog.OfferProjects(Text(HXAppText::kProjectFilter));
     if (!dialog.Run()) {
         return;
     }
     m_services->ui().BeginWaitCursor();
     for (const QString& file : dialog.Files()) {
-        OpenMovieFile(file, false, dialog.TypeIndex() - 1);
+        OpenMovieFile(file, false,
+                      IsProjectFileName(file.toStdString()) ? 0 : dialog.TypeIndex() - 1);
     }
     m_services->ui().EndWaitCursor();
 }

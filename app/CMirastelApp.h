@@ -17,6 +17,7 @@
 
 class CChildFrame;
 class CMainFrame;
+class HXAutosave;
 class CMirastelDoc;
 class CMirastelView;
 class HXAppServices;
@@ -37,6 +38,8 @@ struct HXAppOptions {
     bool registerShell = true;
     // Null: the shared settings file.
     HXSettings* settings = nullptr;
+    // Empty: the per-user autosave folder; "-" for no autosave and no recovery.
+    QString autosaveFolder;
 };
 
 // What the command line asks for.
@@ -62,7 +65,10 @@ public:
     // arguments: without the program's name.
     StartResult InitInstance(const QStringList& arguments);
 
+    // A project file (.mrproj) opens as a project.
     CMirastelDoc* OpenMovieFile(const QString& path, bool asNew, int filterIndex);
+    // remember: the project goes into the recent-file list.
+    CMirastelDoc* OpenProjectFile(const QString& path, bool remember = true);
     void RegisterTempFile(const QString& path);
     bool IdleUpdateViews();
     void OnDDECommand(const QString& command);
@@ -75,6 +81,8 @@ public:
     HXWakeUpEvent& WakeUp() const { return *m_wakeUp; }
     HXShellServer* ShellServer() const { return m_server.get(); }
     HXRecentFileList& RecentFiles() const { return *m_recent; }
+    // Null when autosave is off.
+    HXAutosave* Autosave() const { return m_autosave.get(); }
     CMirastelDoc* ActiveDocument() const;
     CMirastelView* ActiveView() const;
     CChildFrame* ActiveChild() const;
@@ -91,6 +99,8 @@ public:
     void OnBuild();
     bool BuildMovie(const QStringList& stills, int framesPerSecond);
     void OnPasteAsNew();
+    void OnOpenProject();
+    bool OnSaveProject(CMirastelDoc& document);
 
 signals:
     void quitRequested();
@@ -107,6 +117,8 @@ private:
     void OnConversationCommand(const QString& command);
     void OnConversationEnded();
     void ExitInstance();
+    // Offers the autosaved movies of an earlier run; true when one was recovered.
+    bool OfferRecovery();
 
     HXAppOptions m_options;
     std::unique_ptr<HXAppServices> m_services;
@@ -117,6 +129,7 @@ private:
     std::unique_ptr<HXFilterMenuBuilder> m_menuBuilder;
     std::unique_ptr<HXWakeUpEvent> m_wakeUp;
     std::unique_ptr<HXShellServer> m_server;
+    std::unique_ptr<HXAutosave> m_autosave;
     HXShellCommandQueue m_queue;
     QPointer<HXWorkingDialog> m_working;
     QStringList m_tempFiles;

@@ -28,6 +28,18 @@ inline constexpr std::string_view kMissingStreams =
     "wish to continue?";
 inline constexpr std::string_view kSegmentOf256 =
     "This filter cannot be applied to part of a 256 colour movie.";
+inline constexpr std::string_view kProjectFilter = "Mirastel Projects (*.mrproj)";
+inline constexpr std::string_view kOpenProjectTitle = "Open Project";
+inline constexpr std::string_view kSaveProjectTitle = "Save Project";
+inline constexpr std::string_view kRecoveryTitle = "Recover Movies";
+inline constexpr std::string_view kRecoveryText =
+    "Mirastel did not close properly. These movies had changes that were not saved; tick the "
+    "ones to recover or discard.";
+inline constexpr std::string_view kRecoverButton = "&Recover";
+inline constexpr std::string_view kDiscardButton = "&Discard";
+inline constexpr std::string_view kKeepButton = "&Keep for Later";
+inline constexpr std::string_view kRecoveryDamaged = "%1 (cannot be read: %2)";
+inline constexpr std::string_view kRecoveryRow = "%1: %2 edits, saved %3";
 
 // About box labels.
 inline constexpr std::string_view kBuildDate = "Build Date\t\t";                 // 33447

@@ -21,6 +21,7 @@ HXMRPOpenFileDialog::HXMRPOpenFileDialog(const HXFilterRegistry& registry, HXSet
     setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     m_filters = QtNameFilters(ParseFileTypes(registry.BuildImportFilterString(mask)));
     setNameFilters(m_filters);
+    m_importTypes = static_cast<int>(m_filters.size());
     if (!title.isEmpty()) {
         setWindowTitle(title);
     }
@@ -30,13 +31,19 @@ HXMRPOpenFileDialog::HXMRPOpenFileDialog(const HXFilterRegistry& registry, HXSet
     }
 }
 
+void HXMRPOpenFileDialog::OfferProjects(const QString& nameFilter) {
+    m_filters << nameFilter;
+    setNameFilters(m_filters);
+}
+
 bool HXMRPOpenFileDialog::Run() {
     if (exec() != QDialog::Accepted) {
         return false;
     }
     m_files = selectedFiles();
     m_typeIndex = FilterIndex(m_filters, selectedNameFilter()) + 1;
-    if (m_typeIndex <= 0) {
+    // Projects are no import type: their files open as projects whatever was chosen.
+    if (m_typeIndex <= 0 || m_typeIndex > m_importTypes) {
         m_typeIndex = 1;
     }
     m_settings.WriteString(kSection, "OpenFile", directory().absolutePath().toStdString());

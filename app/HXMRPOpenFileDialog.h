@@ -16,6 +16,8 @@ public:
                         const QString& title, bool multiple, QWidget* parent,
                         uint32_t mask = 0xFFFFFFFFu);
 
+    // Adds the type of project files after the import filters' types.
+    void OfferProjects(const QString& nameFilter);
     // True on OK; Files() and TypeIndex() then hold the answer.
     bool Run();
     const QStringList& Files() const { return m_files; }
@@ -27,4 +29,5 @@ private:
     QStringList m_filters;
     QStringList m_files;
     int m_typeIndex = 1;
+    int m_importTypes = 0;
 };

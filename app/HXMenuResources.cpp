@@ -8,6 +8,7 @@ using namespace HXAppCommand;
 
 constexpr HXMenuEntry kMainFile[] = {
     {kOpen, "&Open...\tCtrl+O", "Ctrl+O"},
+    {kOpenProject, "Open Pro&ject...", nullptr},
     {kBuild, "Build\tCtrl+B", "Ctrl+B"},
     {kPasteAsNew, "&Paste\tCtrl+V", "Ctrl+V"},
     {0, nullptr, nullptr},
@@ -36,9 +37,11 @@ constexpr HXMenuEntry kHelpMenu[] = {
 
 constexpr HXMenuEntry kMovieFile[] = {
     {kOpen, "&Open...\tCtrl+O", "Ctrl+O"},
+    {kOpenProject, "Open Pro&ject...", nullptr},
     {kClose, "&Close", nullptr},
     {kSave, "&Save\tCtrl+S", "Ctrl+S"},
     {kSaveAs, "Save &As...", nullptr},
+    {kSaveProject, "Save Proj&ect...", nullptr},
     {kRender, "&Render\tCtrl+R", "Ctrl+R"},
     {kRevert, "Re&vert", nullptr},
     {0, nullptr, nullptr},

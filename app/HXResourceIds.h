@@ -28,6 +28,8 @@ inline constexpr uint32_t kContextHelp = 57669;
 inline constexpr uint32_t kHelp = 57670;
 inline constexpr uint32_t kDefaultHelp = 57671;
 inline constexpr uint32_t kAbout = 57664;
+inline constexpr uint32_t kOpenProject = 32840;
+inline constexpr uint32_t kSaveProject = 32841;
 } // namespace HXAppCommand
 
 namespace HXAppId {
@@ -55,6 +57,7 @@ inline constexpr int kFrameRateQuery = 172;
 inline constexpr int kFrameRateLowDialog = 179;
 inline constexpr int kSavePaletteQuery = 203;
 inline constexpr int kSaveAsTemplate = 1119;
+inline constexpr int kRecoveryDialog = 181;
 inline constexpr int kBuildTemplate = 140;
 
 // Buttons.
@@ -127,6 +130,12 @@ inline constexpr int kFpsEdit = 1013;
 inline constexpr int kMsEdit = 1014;
 inline constexpr int kFpsScroll = 1047;
 inline constexpr int kMsScroll = 1103;
+
+// Recovery of autosaved movies.
+inline constexpr int kRecoveryList = 1130;
+inline constexpr int kRecover = 1131;
+inline constexpr int kDiscard = 1132;
+inline constexpr int kKeepForLater = 1133;
 
 // Save As template 1119.
 inline constexpr int kSaveAll = 1110;

@@ -80,7 +80,7 @@ void PrintRow(const FileFilterRow& row) {
 int RunInfo(HXCliArguments& arguments) {
     HXCliSession session(arguments);
     const std::string& path = arguments.positional[0];
-    if (IsProjectPath(path)) {
+    if (IsProjectFileName(path)) {
         const int status = OpenProject(session, path);
         if (status == kExitOk) {
             PrintScript(session.Document().GetManager());

@@ -1,15 +1,11 @@
 #include "HXCliProject.h"
 
-#include <filesystem>
-
 #include "HXCliMessage.h"
 #include "HXCliOperations.h"
 #include "HXProjectFilters.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Kind = HXCliOperation::Kind;
 using StepKind = HXProjectStep::Kind;
 
 std::string EntryName(std::size_t i, const HXProjectStep& step, bool redo) {
@@ -60,11 +56,6 @@ bool CheckStep(HXCliSession& session, const HXProjectStep& step, const std::stri
 }
 
 } // namespace
-
-bool IsProjectPath(std::string_view path) {
-    const std::string extension = fs::path(path).extension().string();
-    return extension.size() == 7 && (extension == ".mrproj" || extension == ".MRPROJ");
-}
 
 int SaveSessionProject(HXCliSession& session, const std::string& projectPath) {
     HXProject project;

@@ -7,7 +7,6 @@
 
 #include "HXCliSession.h"
 
-bool IsProjectPath(std::string_view path);
 // kExitOk, or the exit status after saying why the project was not written.
 int SaveSessionProject(HXCliSession& session, const std::string& projectPath);
 // Checks the project and everything it names, then opens its base file and runs its entries;

@@ -289,6 +289,11 @@ std::string_view ProjectKindName(HXProjectStep::Kind kind) {
     return {};
 }
 
+bool IsProjectFileName(std::string_view path) {
+    const std::string extension = fs::path(path).extension().string();
+    return extension == ".mrproj" || extension == ".MRPROJ";
+}
+
 std::string WriteProjectText(const HXProject& project, const std::string& projectPath) {
     const fs::path folder = Folder(projectPath);
     HXJson json = HXJson::Object();

@@ -73,6 +73,8 @@ struct HXProject {
 };
 
 std::string_view ProjectKindName(HXProjectStep::Kind kind);
+// Whether the name has the extension of project files (".mrproj" in either case).
+bool IsProjectFileName(std::string_view path);
 
 // The file's text; paths below the project's folder are written relative to it.
 std::string WriteProjectText(const HXProject& project, const std::string& projectPath);

@@ -19,7 +19,7 @@ cat >"$work/drive.sh" <<'DRIVE'
 #!/bin/sh
 set -eu
 editor=$1 movie=$2 out=$3 shot=$4
-XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data XDG_RUNTIME_DIR=$WORK/run \
+XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data XDG_STATE_HOME=$WORK/state XDG_RUNTIME_DIR=$WORK/run \
     SDL_AUDIODRIVER=dummy "$editor" "$movie" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
