@@ -94,7 +94,7 @@ int RunPlugin(HXCliSession& session, HXEditFilter& prototype, const HXCliOperati
         return kExitFailed;
     }
     probe.reset();
-    return session.Document().ApplyFilterWithOptions(prototype.GetCommandId(), op.options)
+    return session.Document().ApplyFilterWithOptions(prototype, op.options)
                ? kExitOk
                : session.Failure(op.text + " failed");
 }

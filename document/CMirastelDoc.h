@@ -166,8 +166,9 @@ public:
                                   bool deleteWhenClosed, int preferred = 0);
     bool OnInsertFile();
 
-    // Applies the filter of `command` with these named options in place of its dialog.
-    bool ApplyFilterWithOptions(uint32_t command, std::string_view options);
+    // Applies a clone of the registry's filter with these named options in place of its
+    // dialog.
+    bool ApplyFilterWithOptions(HXEditFilter& prototype, std::string_view options);
 
     // Projects: the movie's file and what re-creates every entry of its history.
     // Makes the project of the present history; forLater refuses what a crash recovery can
@@ -220,6 +221,7 @@ private:
                  std::vector<uint8_t> settings = {});
     // The filter's settings: the preset options when there are some, else its dialog.
     bool SetUpFilter(HXEditFilter& filter, std::vector<uint8_t>& settings);
+    bool ApplyFilterFrom(HXEditFilter& prototype);
     bool RunProjectStep(const HXProjectStep& step, std::string& error);
     bool ReopenProjectFile(const HXProjectStep& step);
     void Warn(std::string_view text) const;

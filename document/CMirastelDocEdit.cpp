@@ -438,16 +438,21 @@ bool CMirastelDoc::SetUpFilter(HXEditFilter& filter, std::vector<uint8_t>& setti
     return true;
 }
 
-bool CMirastelDoc::ApplyFilterWithOptions(uint32_t command, std::string_view options) {
+bool CMirastelDoc::ApplyFilterWithOptions(HXEditFilter& prototype, std::string_view options) {
     m_presetOptions = std::string(options);
-    const bool applied = OnApplyFilter(command);
+    const bool applied = ApplyFilterFrom(prototype);
     m_presetOptions.reset();
     return applied;
 }
 
 bool CMirastelDoc::OnApplyFilter(uint32_t command) {
-    std::unique_ptr<HXEditFilter> filter = m_services.registry.CreateEditFilter(command);
-    if (!filter) {
+    HXEditFilter* prototype = m_services.registry.FindEditFilter(command);
+    return prototype != nullptr && ApplyFilterFrom(*prototype);
+}
+
+bool CMirastelDoc::ApplyFilterFrom(HXEditFilter& prototype) {
+    std::unique_ptr<HXEditFilter> filter = prototype.Clone();
+    if (!filter || !filter->IsValid()) {
         return false;
     }
     HXProjectStep step = BeginStep(HXProjectStep::Kind::Filter);

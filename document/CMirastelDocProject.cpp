@@ -126,9 +126,8 @@ bool CMirastelDoc::RunProjectStep(const HXProjectStep& step, std::string& error)
         m_presetOptions.reset();
         break;
     case Kind::Filter: {
-        const HXEditFilter* filter = FindProjectFilter(m_services.registry, step.filter.name);
-        done = filter != nullptr &&
-               ApplyFilterWithOptions(filter->GetCommandId(), step.filter.options);
+        HXEditFilter* filter = FindProjectFilter(m_services.registry, step.filter.name);
+        done = filter != nullptr && ApplyFilterWithOptions(*filter, step.filter.options);
         break;
     }
     case Kind::Insert:

@@ -73,7 +73,10 @@ TEST_F(Autosave, TheNextStartRecoversWhatARunLeftBehind) {
     HXProjectStep reverse;
     reverse.kind = HXProjectStep::Kind::Reverse;
     reverse.description = "Reverse";
-    project.entries = {reverse};
+    HXProjectStep negative;
+    negative.kind = HXProjectStep::Kind::Filter;
+    negative.filter.name = "Negative";
+    project.entries = {negative, reverse};
     std::string error;
     ASSERT_TRUE(SaveProject(project, left.toStdString(), error)) << error;
     ASSERT_EQ(HXAutosave::LeftBehind(Folder()), QStringList{left});
@@ -96,7 +99,7 @@ TEST_F(Autosave, TheNextStartRecoversWhatARunLeftBehind) {
         if (button == HXAppId::kKeepForLater) {
             // Kept: the file stays for the next start.
             app->InitInstance({});
-            EXPECT_TRUE(listed.startsWith(QString::fromStdString(kMovie) + ": 1 edits"))
+            EXPECT_TRUE(listed.startsWith(QString::fromStdString(kMovie) + ": 2 edits"))
                 << listed.toStdString();
             EXPECT_TRUE(QFile::exists(left));
             continue;
@@ -104,7 +107,7 @@ TEST_F(Autosave, TheNextStartRecoversWhatARunLeftBehind) {
         ASSERT_EQ(app->InitInstance({}), CMirastelApp::StartResult::Running);
         CMirastelDoc* document = app->ActiveDocument();
         ASSERT_NE(document, nullptr);
-        EXPECT_EQ(document->GetManager().GetScriptLength(), 2);
+        EXPECT_EQ(document->GetManager().GetScriptLength(), 3);
         EXPECT_TRUE(document->IsModified());
         // The session goes on under this run's name; the old file is gone.
         EXPECT_FALSE(QFile::exists(left));
