@@ -42,7 +42,7 @@ field() { # line, name: the number after the name
 line=$("$bench" sync "$work/av_720p.mp4")
 echo "   $line"
 p99=$(field "$line" p99)
-echo "bench av_sync: ours $p99 ms p99 offset, target 20 ms, ratio $(awk -v a="$p99" 'BEGIN { printf "%.2f", 20 / (a > 0.1 ? a : 0.1) }')"
+echo "bench av_sync: ours $p99 ms p99 offset (worst $(field "$line" max) ms, $(field "$line" over_one_frame) frames off by more than one frame), target 20 ms, ratio $(awk -v a="$p99" 'BEGIN { printf "%.2f", 20 / (a > 0.1 ? a : 0.1) }')"
 
 ours="" theirs=""
 for pair in 1 2 3 4 5; do

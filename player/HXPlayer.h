@@ -104,6 +104,7 @@ private:
     void VideoThread();
     void VideoIdle();
     void VideoPlayLoop();
+    void PrimeVideo();
     bool VideoStep(bool reload, int32_t& wait);
     bool ForwardFetchAndDraw(bool skip, int32_t wait);
     void FetchIntoFrameBuffer(bool skip);

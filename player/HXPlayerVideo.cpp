@@ -60,6 +60,9 @@ void HXPlayer::VideoPlayLoop() {
     m_direction = m_playRequest == 1 ? 1 : 0;
     m_speed = m_requestedSpeed.load();
     const bool opened = OpenStreams();
+    if (opened) {
+        PrimeVideo();
+    }
 
     bool started = true;
     if (SoundPlays() && !Meet(m_videoReady, m_audioReady, m_videoWake, false)) {
@@ -91,6 +94,30 @@ void HXPlayer::VideoPlayLoop() {
     m_videoIdle.Set();
     WakeUp();
     m_videoDone.Set();
+}
+
+// Before the clock starts, the first frame to be read is read once: the decoder opens, or
+// finds its place again after a still, while the sound is pre-rolled rather than while the
+// frame is due. The still on the screen is the first frame shown, so the frame after it is
+// the one read.
+void HXPlayer::PrimeVideo() {
+    m_lastDecoded = -1;
+    if (!VideoPlays()) {
+        return;
+    }
+    const int32_t first = m_videoFrame;
+    int32_t frame = first;
+    if (first == m_lastConverted && !m_emptyMark && !m_errorMark) {
+        frame = m_direction == 1 ? first + 1 : first - 1;
+        if (frame < m_segmentStart || frame > m_segmentEnd) {
+            return;
+        }
+        if (m_direction == 1) {
+            m_lastDecoded = first;
+        }
+    }
+    HXStreamBuffer* buffer = nullptr;
+    ReadStream(m_videoStream, frame, false, buffer);
 }
 
 void HXPlayer::VideoTakeSeek(int32_t target) {

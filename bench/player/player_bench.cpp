@@ -77,22 +77,49 @@ bool WaitStopped(HXPlayer& player, std::chrono::seconds limit) {
     return !player.IsPlaying();
 }
 
+// Shows the first frame as a still, as a movie window does when it opens.
+bool ShowStill(HXPlayer& player, TimingSink& sink, int32_t frame) {
+    std::unique_lock guard(sink.lock);
+    sink.shown.clear();
+    guard.unlock();
+    player.Seek(frame);
+    guard.lock();
+    const bool shown = sink.changed.wait_for(guard, std::chrono::seconds(10), [&] {
+        return std::any_of(sink.shown.begin(), sink.shown.end(),
+                           [&](const auto& s) { return s.frame == frame; });
+    });
+    sink.shown.clear();
+    return shown;
+}
+
 int Sync(HXPlayer& player, TimingSink& sink) {
+    if (!ShowStill(player, sink, 0)) {
+        std::fprintf(stderr, "the first frame never showed\n");
+        return 1;
+    }
     player.Play(1, 1);
     WaitStopped(player, std::chrono::seconds(600));
     std::vector<double> offsets;
     double worst = 0;
+    int32_t worstFrame = -1;
+    std::size_t overOneFrame = 0;
+    const double frameMs = player.GetFrameDuration() / 1000.0;
     std::lock_guard guard(sink.lock);
     for (const auto& s : sink.shown) {
         if (s.offsetMs != INT64_MIN) {
             offsets.push_back(std::abs(static_cast<double>(s.offsetMs)));
-            worst = std::max(worst, offsets.back());
+            if (offsets.back() > worst) {
+                worst = offsets.back();
+                worstFrame = s.frame;
+            }
+            overOneFrame += offsets.back() > frameMs ? 1 : 0;
         }
     }
     const int frames = player.GetLastFrame() + 1;
-    std::printf("frames %d shown %zu clocked %zu p50 %.1f p99 %.1f max %.1f frame_ms %.1f\n",
+    std::printf("frames %d shown %zu clocked %zu p50 %.1f p99 %.1f max %.1f at_frame %d "
+                "over_one_frame %zu frame_ms %.1f\n",
                 frames, sink.shown.size(), offsets.size(), Percentile(offsets, 0.5),
-                Percentile(offsets, 0.99), worst, player.GetFrameDuration() / 1000.0);
+                Percentile(offsets, 0.99), worst, worstFrame, overOneFrame, frameMs);
     return 0;
 }
 

@@ -102,6 +102,32 @@ TEST(PlayerEngineTest, SeeksPostedWhileAStillIsReadReplaceEachOtherAndOnlyTheNew
     EXPECT_TRUE(Eventually([&] { return f.player.GetCurrentFrame() == 30; }));
 }
 
+TEST(PlayerEngineTest, PlayFromAStillReadsTheFrameAfterItFirstAndNotTheStillAgain) {
+    for (const int direction : {1, 0}) {
+        Fixture f;
+        f.player.Seek(30);
+        ASSERT_TRUE(f.sink.WaitForFrame(30));
+        f.movie.source->ClearReads();
+        ASSERT_TRUE(f.player.Play(direction, 1));
+        ASSERT_TRUE(direction == 1 ? f.sink.WaitForFrameFrom(33)
+                                   : Eventually([&] { return f.player.GetCurrentFrame() <= 27; }));
+        f.player.Stop(false, true);
+        const std::vector<int32_t> reads = f.movie.source->ReadsOf(kVideo);
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(reads.front(), direction == 1 ? 31 : 29) << direction;
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), 30), 0) << direction;
+    }
+    // Without a still the first frame itself is read before the clock starts.
+    Fixture f;
+    ASSERT_TRUE(f.player.Play(1, 1));
+    ASSERT_TRUE(f.sink.WaitForFrameFrom(3));
+    f.player.Stop(false, true);
+    const std::vector<int32_t> reads = f.movie.source->ReadsOf(kVideo);
+    ASSERT_GE(reads.size(), 2u);
+    EXPECT_EQ(reads[0], 0);
+    EXPECT_EQ(reads[1], 0);
+}
+
 TEST(PlayerEngineTest, PreRollQueuesThreeQuartersOfASecondOfSoundTimesTheSpeed) {
     // 15 frames a second: P = 750000 / 66666 = 11.
     for (const int speed : {1, 3}) {
