@@ -7,7 +7,8 @@
 #             against `ffmpeg -threads 1 -f null` decoding the same file (5 alternating pairs)
 #   seek_*    Seek to the picture reaching the sink, 100 random frames, against the figures of a
 #             widely used player measured on this kind of machine (15.7 / 76.5 ms median)
-#   backward  720p30 H.264, key frame every 60: frames shown per second, against the movie's 30
+#   backward  720p30 H.264, key frame every 60: frames shown per second from the first one
+#             played, and the frames skipped, against the movie's 30
 # Takes about four minutes, most of it real-time play.
 set -eu
 
@@ -80,4 +81,4 @@ done
 line=$("$bench" backward "$work/back_720p.mp4")
 echo "   $line"
 shown=$(field "$line" per_second)
-echo "bench backward: ours $shown frames/s, movie 30 frames/s, ratio $(awk -v a="$shown" 'BEGIN { printf "%.2f", a / 30 }')"
+echo "bench backward: ours $shown frames/s ($(field "$line" skipped) frames skipped, first frame after $(field "$line" start_ms) ms), movie 30 frames/s, ratio $(awk -v a="$shown" 'BEGIN { printf "%.2f", a / 30 }')"

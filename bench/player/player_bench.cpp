@@ -169,27 +169,38 @@ int SeekLatency(HXPlayer& player, TimingSink& sink) {
 }
 
 int Backward(HXPlayer& player, TimingSink& sink) {
-    player.Seek(player.GetLastFrame());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    {
-        std::lock_guard guard(sink.lock);
-        sink.shown.clear();
+    if (!ShowStill(player, sink, player.GetLastFrame())) {
+        std::fprintf(stderr, "the last frame never showed\n");
+        return 1;
     }
     const auto start = Clock::now();
     player.Play(0, 1);
     std::this_thread::sleep_for(std::chrono::seconds(8));
     player.Stop(false, true);
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     std::lock_guard guard(sink.lock);
-    // A frame held to its due time is handed over again as play moves on: count frames once.
+    // A frame held to its due time is handed over again as play moves on: count frames once,
+    // from the first frame played (the start, reading the first stretch, is timed apart).
     std::vector<int32_t> frames;
+    Clock::time_point first = start;
+    Clock::time_point last = start;
     for (const auto& s : sink.shown) {
-        frames.push_back(s.frame);
+        if (std::find(frames.begin(), frames.end(), s.frame) == frames.end()) {
+            first = frames.empty() ? s.at : first;
+            last = s.at;
+            frames.push_back(s.frame);
+        }
     }
-    std::sort(frames.begin(), frames.end());
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-    std::printf("shown %zu per_second %.1f of %.1f\n", frames.size(),
-                static_cast<double>(frames.size()) / wall, 1e6 / player.GetFrameDuration());
+    if (frames.size() < 2) {
+        std::fprintf(stderr, "backward play showed no frames\n");
+        return 1;
+    }
+    const auto [low, high] = std::minmax_element(frames.begin(), frames.end());
+    const std::size_t skipped = static_cast<std::size_t>(*high - *low + 1) - frames.size();
+    const double seconds = std::chrono::duration<double>(last - first).count();
+    std::printf("shown %zu skipped %zu per_second %.1f of %.1f start_ms %.0f\n", frames.size(),
+                skipped, static_cast<double>(frames.size() - 1) / seconds,
+                1e6 / player.GetFrameDuration(),
+                std::chrono::duration<double, std::milli>(first - start).count());
     return 0;
 }
 

@@ -18,8 +18,9 @@ public:
     HXVideoReader(const VideoIndex& index, std::string path, HXAvInputPtr input,
                   HXAvCodecContextPtr decoder);
 
-    int32_t Width() const { return m_decoder->width; }
-    int32_t Height() const { return m_decoder->height; }
+    // Fixed when the reader is made: safe to ask while another thread decodes.
+    int32_t Width() const { return m_width; }
+    int32_t Height() const { return m_height; }
     bool IsPalettized() const { return m_palettized; }
     // The colour table of the first frame, for the stream description of 8-bit sources.
     bool FirstPalette(std::span<MRPRGBQUAD, 256> colours);
@@ -50,6 +51,8 @@ private:
     std::string m_path;
     HXAvInputPtr m_input;
     HXAvCodecContextPtr m_decoder;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
     HXAvPacketPtr m_packet;
     HXAvFramePtr m_current;
     HXSwsPtr m_scaler;
