@@ -1,27 +1,46 @@
 #include "ImageFilterSpace/PointProcessFilter.h"
 
-#include <optional>
+#include <memory>
 
 #include "BitmapSpace/PackedPalette.h"
 #include "ExceptionSpace/Exceptions.h"
+#include "ImageFilterSpace/PairTables.h"
 #include "ImageFilterSpace/SpreadTables.h"
 
 namespace ImageFilterSpace {
 namespace {
 
-std::optional<SpreadTables> SpreadOf(const ChannelTables* tables) {
-    if (tables == nullptr) {
-        return std::nullopt;
-    }
-    return std::make_optional<SpreadTables>(tables->blue.data(), tables->green.data(),
-                                            tables->red.data());
-}
+// From this many pixels on, pair tables pay for their building even when a filter object
+// serves one frame only.
+constexpr int64_t kPairFramePixels = int64_t{1} << 18;
 
 unsigned char* Bytes(Pixel24* pixels) {
     return reinterpret_cast<unsigned char*>(pixels);
 }
 
 } // namespace
+
+PointProcessFilter::RowMap PointProcessFilter::RowMapper(int64_t pixels) {
+    const ChannelTables* tables = Tables();
+    if (tables == nullptr) {
+        return {};
+    }
+    const unsigned char* blue = tables->blue.data();
+    const unsigned char* green = tables->green.data();
+    const unsigned char* red = tables->red.data();
+    auto spread = std::make_shared<const SpreadTables>(blue, green, red);
+    if (spread->Shifts() || pixels < kPairFramePixels) {
+        return [spread](const unsigned char* in, unsigned char* out, std::size_t count) {
+            spread->MapRow(in, out, count);
+        };
+    }
+    if (m_pairs == nullptr || !m_pairs->Maps(blue, green, red)) {
+        m_pairs = std::make_shared<const PairTables>(blue, green, red);
+    }
+    return [pairs = m_pairs](const unsigned char* in, unsigned char* out, std::size_t count) {
+        pairs->MapRow(in, out, count);
+    };
+}
 
 void PointProcessFilter::PerformModify(BitmapInfo& bitmap) {
     CheckBitmaps(CanModify(), bitmap);
@@ -38,11 +57,11 @@ void PointProcessFilter::PerformModify(BitmapInfo& bitmap) {
     }
     BitmapSpace::PackedRaster24 walker;
     walker.Initialize(bitmap);
-    const std::optional<SpreadTables> spread = SpreadOf(Tables());
+    const RowMap map = RowMapper(int64_t{walker.ClipWidth()} * walker.ClipHeight());
     for (int32_t row = 0; row < walker.ClipHeight(); ++row) {
         Pixel24* line = walker.LineStart();
-        if (spread) {
-            spread->MapRow(Bytes(line), Bytes(line), static_cast<std::size_t>(walker.ClipWidth()));
+        if (map) {
+            map(Bytes(line), Bytes(line), static_cast<std::size_t>(walker.ClipWidth()));
         } else {
             for (int32_t x = 0; x < walker.ClipWidth(); ++x) {
                 ModifyPixel24(line[x]);
@@ -74,12 +93,12 @@ void PointProcessFilter::PerformCopy(BitmapInfo& source, BitmapInfo& target) {
     if (to.Width() < from.Width() || to.Height() < from.Height()) {
         ExceptionSpace::Throw<ExceptionSpace::Parameter>("Incompatible bitmap");
     }
-    const std::optional<SpreadTables> spread = SpreadOf(Tables());
+    const RowMap map = RowMapper(int64_t{from.ClipWidth()} * from.ClipHeight());
     for (int32_t row = 0; row < from.ClipHeight(); ++row) {
         Pixel24* in = from.LineStart();
         Pixel24* out = to.LineStart();
-        if (spread) {
-            spread->MapRow(Bytes(in), Bytes(out), static_cast<std::size_t>(from.ClipWidth()));
+        if (map) {
+            map(Bytes(in), Bytes(out), static_cast<std::size_t>(from.ClipWidth()));
         } else {
             for (int32_t x = 0; x < from.ClipWidth(); ++x) {
                 CopyPixel24(in[x], out[x]);

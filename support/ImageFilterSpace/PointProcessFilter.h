@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "BitmapSpace/PackedRaster24.h"
 #include "ImageFilterSpace/ImageFilter.h"
@@ -11,6 +14,8 @@
 namespace ImageFilterSpace {
 
 using Pixel24 = BitmapSpace::PackedRaster24::Pixel;
+
+class PairTables;
 
 // One lookup table per channel.
 struct ChannelTables {
@@ -42,6 +47,16 @@ protected:
     // A filter whose channel functions are these tables returns them, and its pixels are
     // then mapped a row at a time instead of through a call per pixel.
     virtual const ChannelTables* Tables() const { return nullptr; }
+
+private:
+    using RowMap =
+        std::function<void(const unsigned char* in, unsigned char* out, std::size_t count)>;
+    // How the rows of a frame of this many pixels are mapped through Tables(); empty
+    // without tables.
+    RowMap RowMapper(int64_t pixels);
+
+    // The pair tables of the last large frame, kept while the tables stay the same.
+    std::shared_ptr<const PairTables> m_pairs;
 };
 
 } // namespace ImageFilterSpace

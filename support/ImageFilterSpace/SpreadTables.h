@@ -19,6 +19,9 @@ public:
     // Channel tables of 256 entries each.
     SpreadTables(const unsigned char* blue, const unsigned char* green, const unsigned char* red);
 
+    // True when the tables add one amount and clamp.
+    bool Shifts() const { return m_shift.has_value(); }
+
     // Maps count pixels (blue, green, red bytes) of in into out; in and out may be the same row.
     void MapRow(const unsigned char* in, unsigned char* out, std::size_t count) const;
 

@@ -132,6 +132,45 @@ TEST(PointFilters, CopyWritesTheTargetFromTheSource) {
     EXPECT_THROW(filter.PerformCopy(InfoOf(source), InfoOf(small)), ExceptionSpace::Parameter);
 }
 
+// Large frames go through tables of byte pairs that the filter keeps between frames; each
+// pixel must still be what the filter's own pixel operation gives, also after a new level.
+TEST(PointFilters, LargeFramesMapAsEachPixelDoes) {
+    constexpr int32_t kWidth = 1021; // rows end inside a group of four pixels
+    constexpr int32_t kHeight = 260;
+    Packed source = mrptest::MakePacked(kWidth, kHeight, 24);
+    auto rgbLevels = Block<RgbOptions>();
+    rgbLevels.red = 0.5F;
+    rgbLevels.blue = -0.25F;
+    RgbFilter rgb(Base(rgbLevels));
+    ContrastFilter contrast = Contrast(60);
+    const auto check = [&source](PointProcessFilter& filter, const char* name) {
+        Packed target = mrptest::MakeFilled(kWidth, kHeight, 0, 0, 0);
+        filter.PerformCopy(InfoOf(source), InfoOf(target));
+        Packed inPlace = mrptest::MakePacked(kWidth, kHeight, 24);
+        filter.PerformModify(InfoOf(inPlace));
+        const auto rowWidth = BitmapSpace::RowWidth(kWidth, 24);
+        int wrong = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            auto* in = reinterpret_cast<Pixel24*>(mrptest::Raster(source) + y * rowWidth);
+            auto* out = reinterpret_cast<Pixel24*>(mrptest::Raster(target) + y * rowWidth);
+            auto* modified = reinterpret_cast<Pixel24*>(mrptest::Raster(inPlace) + y * rowWidth);
+            for (int32_t x = 0; x < kWidth; ++x) {
+                Pixel24 expected{};
+                filter.CopyPixel24(in[x], expected);
+                wrong += std::memcmp(&expected, &out[x], 3) != 0;
+                wrong += std::memcmp(&expected, &modified[x], 3) != 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << name;
+    };
+    check(rgb, "rgb");
+    check(contrast, "contrast 60");
+    auto lower = Block<LevelOptions>();
+    lower.level = -30;
+    contrast = Base(lower);
+    check(contrast, "contrast -30 after 60");
+}
+
 TEST(PointFilters, UnsupportedBitmapsAreRefused) {
     Packed packed = mrptest::MakePacked(3, 2, 24);
     InfoOf(packed).biCompression = MRP_BI_RLE8;

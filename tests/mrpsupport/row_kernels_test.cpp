@@ -10,6 +10,7 @@
 
 #include "ImageFilterSpace/BlendKernels.h"
 #include "ImageFilterSpace/ImageFilter.h"
+#include "ImageFilterSpace/PairTables.h"
 #include "ImageFilterSpace/SpreadTables.h"
 
 using namespace ImageFilterSpace;
@@ -62,9 +63,11 @@ std::vector<TableSet> TableSets() {
 
 } // namespace
 
-TEST(RowKernels, SpreadTablesMapEveryChannelAtEveryRowLength) {
+TEST(RowKernels, SpreadAndPairTablesMapEveryChannelAtEveryRowLength) {
     for (const TableSet& set : TableSets()) {
         const SpreadTables spread(set.tables[0].data(), set.tables[1].data(), set.tables[2].data());
+        const PairTables pairs(set.tables[0].data(), set.tables[1].data(), set.tables[2].data());
+        EXPECT_TRUE(pairs.Maps(set.tables[0].data(), set.tables[1].data(), set.tables[2].data()));
         for (std::size_t count = 0; count <= 23; ++count) {
             const Bytes in = RandomBytes(count * 3 + 4, static_cast<unsigned>(count));
             Bytes expected = in;
@@ -81,6 +84,9 @@ TEST(RowKernels, SpreadTablesMapEveryChannelAtEveryRowLength) {
             }
             EXPECT_EQ(copied, expected) << set.name << ", " << count << " pixels copied";
             EXPECT_EQ(inPlace, expected) << set.name << ", " << count << " pixels in place";
+            Bytes paired = in;
+            pairs.MapRow(paired.data(), paired.data(), count);
+            EXPECT_EQ(paired, expected) << set.name << ", " << count << " pixels in pairs";
         }
     }
 }
