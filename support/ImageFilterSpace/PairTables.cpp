@@ -3,22 +3,14 @@
 #include <bit>
 #include <cstring>
 
+#include "ImageFilterSpace/UnalignedWords.h"
+
 namespace ImageFilterSpace {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "pairs are indexed little-endian");
 
 enum Channel { kBlue, kGreen, kRed };
-
-uint32_t Load32(const unsigned char* p) {
-    uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-void Store32(unsigned char* p, uint32_t word) {
-    std::memcpy(p, &word, sizeof word);
-}
 
 std::vector<uint16_t> Pairs(const std::array<unsigned char, 256>& first,
                             const std::array<unsigned char, 256>& second) {
@@ -61,12 +53,12 @@ void PairTables::MapRow(const unsigned char* in, unsigned char* out, std::size_t
     std::size_t x = 0;
     // Four pixels are three words: (b g r b) (g r b g) (r b g r).
     for (; x + 4 <= count; x += 4, in += 12, out += 12) {
-        const uint32_t first = Load32(in);
-        const uint32_t second = Load32(in + 4);
-        const uint32_t third = Load32(in + 8);
-        Store32(out, map(blueGreen, redBlue, first));
-        Store32(out + 4, map(greenRed, blueGreen, second));
-        Store32(out + 8, map(redBlue, greenRed, third));
+        const uint32_t first = LoadWord(in);
+        const uint32_t second = LoadWord(in + 4);
+        const uint32_t third = LoadWord(in + 8);
+        StoreWord(out, map(blueGreen, redBlue, first));
+        StoreWord(out + 4, map(greenRed, blueGreen, second));
+        StoreWord(out + 8, map(redBlue, greenRed, third));
     }
     for (; x < count; ++x, in += 3, out += 3) {
         const unsigned char blue = m_channels[kBlue][in[0]];

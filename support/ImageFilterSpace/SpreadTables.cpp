@@ -3,18 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#include "ImageFilterSpace/UnalignedWords.h"
+
 namespace ImageFilterSpace {
 namespace {
-
-uint32_t Load32(const unsigned char* p) {
-    uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-void Store32(unsigned char* p, uint32_t word) {
-    std::memcpy(p, &word, sizeof word);
-}
 
 // Where byte i (0 = lowest address) of a word lands in its value.
 constexpr unsigned Shift(unsigned byte) {
@@ -92,12 +84,12 @@ void SpreadTables::MapRow(const unsigned char* in, unsigned char* out, std::size
     };
     std::size_t x = 0;
     for (; x + 4 <= count; x += 4, in += 12, out += 12) {
-        const uint32_t first = Load32(in);
-        const uint32_t second = Load32(in + 4);
-        const uint32_t third = Load32(in + 8);
-        Store32(out, map(first, 0));
-        Store32(out + 4, map(second, 4));
-        Store32(out + 8, map(third, 8));
+        const uint32_t first = LoadWord(in);
+        const uint32_t second = LoadWord(in + 4);
+        const uint32_t third = LoadWord(in + 8);
+        StoreWord(out, map(first, 0));
+        StoreWord(out + 4, map(second, 4));
+        StoreWord(out + 8, map(third, 8));
     }
     for (; x < count; ++x, in += 3, out += 3) {
         const unsigned char blue = m_channels[0][in[0]];
