@@ -1,5 +1,6 @@
-// A 1000-entry project: writing it, reading it back, and rebuilding its chain of sources
-// through the command-line session (the sources open lazily, so no frame is read).
+// A 1000-entry project: writing it, reading it back, rebuilding its chain of sources through
+// the command-line session (the sources open lazily, so no frame is read), and the part of an
+// autosave that runs on the window's thread.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -103,6 +104,37 @@ void BM_OpenProjectAndRebuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenProjectAndRebuild)->Unit(benchmark::kMillisecond);
+
+// What an autosave does on the window's thread for a movie with a 1000-entry history: the
+// project of the document's history and its text (the file is written on another thread).
+// It must stay well inside one frame of a 60 Hz screen.
+void BM_AutosaveOnTheWindowThread(benchmark::State& state) {
+    std::string error;
+    SaveProject(Thousand(), TheFolder().Project(), error);
+    HXCliArguments arguments;
+    arguments.command = "info";
+    arguments.progress = HXProgressMode::Never;
+    HXCliSession session(arguments);
+    if (OpenProject(session, TheFolder().Project()) != kExitOk) {
+        state.SkipWithError("the project did not rebuild");
+        return;
+    }
+    const std::string autosave = (TheFolder().path / "autosave.mrproj").string();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        HXProject project;
+        if (!session.Document().MakeProject(false, project, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        const std::string text = WriteProjectText(project, autosave);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["frame_budget_ms"] = 1000.0 / 60.0;
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_AutosaveOnTheWindowThread)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
