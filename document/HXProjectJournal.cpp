@@ -25,8 +25,10 @@ void HXProjectJournal::Clear() {
 bool HXProjectJournal::Describe(const Recorded& recorded, const std::string& entry, bool forLater,
                                 HXProjectStep& step, std::string& error) const {
     step = recorded.step;
-    const std::string named =
-        entry + " (" + std::string(ProjectKindName(step.kind)) + ", " + step.description + ")";
+    // Entries the script describes itself (filters, frame rates) are named by their filter.
+    const std::string& label = step.description.empty() ? step.filter.name : step.description;
+    const std::string named = entry + " (" + std::string(ProjectKindName(step.kind)) +
+                              (label.empty() ? "" : ", " + label) + ")";
     if (forLater && step.temporary) {
         error = named + " uses a temporary file that goes when the movie closes.";
         return false;

@@ -2,7 +2,9 @@
 // the history itself decides what a project holds, and Open Project runs it all again.
 #include "document_fixture.h"
 
+#include "HXProcessVideoSource.h"
 #include "HXProject.h"
+#include "HXProjectFilters.h"
 #include "HXVolumeSoundFilter.h"
 
 namespace {
@@ -156,6 +158,42 @@ TEST_F(ProjectTest, OpenProjectChecksTheFilesBeforeOpeningAnything) {
     auto missing = MakeDocument();
     EXPECT_FALSE(missing->OpenProject(InFolder("p.mrproj")));
     EXPECT_TRUE(Shown("The base file " + base + " is missing."));
+}
+
+TEST_F(ProjectTest, PluginSettingsAndRenderedBasesAreKeptOnlyWhereTheyCanBeMadeAgain) {
+    if (!LoadPlugins()) {
+        GTEST_SKIP() << "the plug-ins are not built beside the tests";
+    }
+    auto document = Open(CopyToFolder("images/im_bmp3-24_64x48_grad.bmp", "base.bmp"));
+    ASSERT_TRUE(document);
+    HXEditFilter* reduce = FindProjectFilter(*registry, "Convert to 256 colours");
+    ASSERT_NE(reduce, nullptr);
+    ASSERT_TRUE(document->ApplyFilterWithOptions(*reduce, ""));
+    HXProject project;
+    std::string error;
+    ASSERT_TRUE(document->MakeProject(true, project, error)) << error;
+    EXPECT_EQ(project.entries.at(0).filter.library, "hxbmp24.so");
+
+    // A palette given to the filter another way than through its named options (as its own
+    // dialog would) is a setting the project cannot hold.
+    const HXVideoSourceManager& manager = document->GetManager();
+    auto* source = dynamic_cast<HXProcessVideoSource*>(manager.GetCurrentSource());
+    ASSERT_NE(source, nullptr);
+    const MRPRGBQUAD grey[2] = {{0, 0, 0, 0}, {200, 200, 200, 0}};
+    ASSERT_TRUE(source->GetFilterProcess().FirstFilter()->SetPalette(grey, 2));
+    EXPECT_FALSE(document->MakeProject(false, project, error));
+    EXPECT_NE(error.find("Entry 1 (filter, Convert to 256 colours"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot be kept in a project"), std::string::npos) << error;
+
+    // A render makes a temporary base: good for a recovery, not for later.
+    ASSERT_TRUE(document->OnUndo());
+    ASSERT_TRUE(document->Render(nullptr, true));
+    ASSERT_TRUE(document->MakeProject(false, project, error)) << error;
+    ASSERT_EQ(project.entries.size(), 1u);
+    EXPECT_EQ(project.entries[0].kind, HXProjectStep::Kind::Open);
+    EXPECT_TRUE(project.entries[0].temporary);
+    EXPECT_FALSE(document->MakeProject(true, project, error));
+    EXPECT_FALSE(document->SaveProject(InFolder("p.mrproj")));
 }
 
 } // namespace
