@@ -3,7 +3,8 @@
 # it and reverse it, wait for the autosave, kill the editor with SIGKILL, start it again,
 # recover the movie in the recovery dialog (a screenshot of it is kept), then Save As and
 # Save Project. The saved movie must equal what mirastel-cli makes of the same edits (decoded
-# by ffmpeg, frame by frame), and the saved project must hold the two edits.
+# by ffmpeg, frame by frame), the saved project must hold the two edits, and mirastel-cli must
+# render that project to the very bytes the editor saved.
 # Usage: editor_recovery_xvfb_test.sh MIRASTEL MIRASTEL_CLI CORPUS_DIR ARTEFACT_DIR
 set -eu
 
@@ -140,6 +141,12 @@ fi
 kinds=$(python3 -c 'import json,sys; print(",".join(e["kind"] + ":" + e.get("filter", {}).get("name", "") for e in json.load(open(sys.argv[1]))["entries"]))' "$work/recovered.mrproj")
 if [ "$kinds" != "filter:Negative,reverse:" ]; then
     echo "FAIL: the recovered script is '$kinds'" >&2
+    exit 1
+fi
+# The project the editor saved renders on the command line to the very bytes it saved.
+XDG_CONFIG_HOME=$work/config "$cli" render "$work/recovered.mrproj" "$work/rendered.avi" --quiet
+if ! cmp -s "$work/recovered.avi" "$work/rendered.avi"; then
+    echo "FAIL: mirastel-cli renders the editor's project to other bytes" >&2
     exit 1
 fi
 echo "PASS: recovered after SIGKILL: 20 frames equal to the edited movie, script $kinds;" \
