@@ -7,18 +7,7 @@
 #include <string>
 
 #include "HXBuiltInEditFilter.h"
-
-struct HXTransparentSettings {
-    int32_t mode = 1;         // 0 palette index, 1 colour
-    int32_t paletteIndex = 0; // 0 to 255
-    uint32_t colour = 0;      // red in the low byte, then green, then blue
-    int32_t tolerance = 0;    // percent, 0 to 100
-    std::string path;         // the still image
-    // Set only in the block the options dialog is given: the movie's frame format, which
-    // underlay needs to know whether its frames have a palette; null when not known. Never
-    // kept with the settings.
-    const MRPIMAGEDATAFORMAT* input = nullptr;
-};
+#include "HXTransparentSettings.h"
 
 class HXTransparentFilter : public HXEditFilter, public HXBuiltInFilter, public HXOptionsFilter {
 public:

@@ -94,7 +94,7 @@ void HXOverlayDialog::StaticColourBox::paintEvent(QPaintEvent* event) {
 }
 
 HXOverlayDialog::HXOverlayDialog(HXUserInterface& ui, HXSettings& store, bool overlay,
-                                 const HXOverlayDialogSettings& settings, QWidget* parent)
+                                 const HXTransparentSettings& settings, QWidget* parent)
     : HXDialogBase(HXDialogId::kOverlay, parent), m_overlay(overlay), m_ui(ui),
       m_settings(settings), m_file(HXWithId(new QLineEdit(this), HXDialogId::kOverlayFile)),
       m_browse(

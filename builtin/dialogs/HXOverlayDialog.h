@@ -4,7 +4,7 @@
 
 #include "HXDialogBase.h"
 #include "HXLinkedValue.h"
-#include "HXOverlayDialogSettings.h"
+#include "HXTransparentSettings.h"
 #include "mrpplugin.h"
 
 #include <QFrame>
@@ -47,7 +47,7 @@ public:
 
     // ui reports a file that does not load; store remembers the browser's folder.
     HXOverlayDialog(HXUserInterface& ui, HXSettings& store, bool overlay,
-                    const HXOverlayDialogSettings& settings, QWidget* parent);
+                    const HXTransparentSettings& settings, QWidget* parent);
     ~HXOverlayDialog() override;
 
     void SetFileBrowser(FileBrowser browser) { m_browser = std::move(browser); }
@@ -62,7 +62,7 @@ public:
     void accept() override;
 
     // The edited settings; the caller keeps them only after OK.
-    const HXOverlayDialogSettings& Settings() const { return m_settings; }
+    const HXTransparentSettings& Settings() const { return m_settings; }
     bool HasImage() const { return m_image != nullptr; }
 
     // The browser's choice: a file that does not load is reported and changes nothing.
@@ -84,7 +84,7 @@ private:
 
     bool m_overlay;
     HXUserInterface& m_ui;
-    HXOverlayDialogSettings m_settings;
+    HXTransparentSettings m_settings;
     std::unique_ptr<HXPackedBitmap> m_image;
 
     QLineEdit* m_file;

@@ -77,36 +77,15 @@ bool RunVolume(QWidget* parent, HXVolumeSettings& settings) {
     return true;
 }
 
-// Underlay needs the movie's frame format to know whether its frames have a palette. While
-// the filter's settings carry none, palette-index mode stays offered whatever the depth (the
-// filter's preferred format then asks for 8-bit frames).
-template <typename Settings> const MRPIMAGEDATAFORMAT* InputFormat(const Settings& settings) {
-    if constexpr (requires { settings.input; }) {
-        return settings.input;
-    } else {
-        return nullptr;
-    }
-}
-
+// The dialog edits a copy of the filter's block and hands back the whole of it (the frame
+// format it was given stays as it was).
 bool RunOverlay(HXUserInterface& ui, HXSettings& store, bool overlay, QWidget* parent,
                 HXTransparentSettings& settings) {
-    HXOverlayDialogSettings working;
-    working.mode = settings.mode;
-    working.paletteIndex = settings.paletteIndex;
-    working.colour = settings.colour;
-    working.tolerance = settings.tolerance;
-    working.path = settings.path;
-    working.input = InputFormat(settings);
-    HXOverlayDialog dialog(ui, store, overlay, working, parent);
+    HXOverlayDialog dialog(ui, store, overlay, settings, parent);
     if (!Accepted(dialog)) {
         return false;
     }
-    const HXOverlayDialogSettings& chosen = dialog.Settings();
-    settings.mode = chosen.mode;
-    settings.paletteIndex = chosen.paletteIndex;
-    settings.colour = chosen.colour;
-    settings.tolerance = chosen.tolerance;
-    settings.path = chosen.path;
+    settings = dialog.Settings();
     return true;
 }
 } // namespace

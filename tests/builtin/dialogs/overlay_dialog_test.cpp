@@ -40,7 +40,7 @@ QColor CentreColour(QWidget& widget) {
 }
 
 TEST_F(OverlayDialog, OpensWithTheSettingsAndTheStillImage) {
-    HXOverlayDialogSettings settings;
+    HXTransparentSettings settings;
     settings.colour = 0x00332211;
     settings.tolerance = 10;
     settings.path = kIndexed;
@@ -74,7 +74,7 @@ TEST_F(OverlayDialog, OpensWithTheSettingsAndTheStillImage) {
 }
 
 TEST_F(OverlayDialog, AltLettersFocusTheColourAndFileEdits) {
-    HXOverlayDialogSettings settings;
+    HXTransparentSettings settings;
     settings.path = kIndexed;
     settings.colour = 0x00030201;
     HXOverlayDialog dialog(ui, store, true, settings, nullptr);
@@ -101,7 +101,7 @@ TEST_F(OverlayDialog, AltLettersFocusTheColourAndFileEdits) {
 }
 
 TEST_F(OverlayDialog, ControlsEditTheCopyOfTheSettings) {
-    HXOverlayDialogSettings settings;
+    HXTransparentSettings settings;
     settings.path = kIndexed;
     HXOverlayDialog dialog(ui, store, true, settings, nullptr);
     ASSERT_TRUE(dialog.Prepare());
@@ -143,7 +143,7 @@ TEST_F(OverlayDialog, ControlsEditTheCopyOfTheSettings) {
 }
 
 TEST_F(OverlayDialog, ChooseAndPaletteTakeTheOutsideDialogsAnswers) {
-    HXOverlayDialogSettings settings;
+    HXTransparentSettings settings;
     settings.path = kIndexed;
     settings.mode = 0;
     HXOverlayDialog dialog(ui, store, true, settings, nullptr);
@@ -169,7 +169,7 @@ TEST_F(OverlayDialog, ChooseAndPaletteTakeTheOutsideDialogsAnswers) {
 }
 
 TEST_F(OverlayDialog, TrueColourStillImageLeavesOnlyColourMode) {
-    HXOverlayDialogSettings settings;
+    HXTransparentSettings settings;
     settings.path = kTrueColour;
     settings.mode = 0;
     HXOverlayDialog dialog(ui, store, true, settings, nullptr);
@@ -183,7 +183,7 @@ TEST_F(OverlayDialog, UnderlayOfTrueColourFramesLeavesOnlyColourMode) {
     MRPIMAGEDATAFORMAT input{};
     input.size = sizeof(input);
     input.header.biBitCount = 24;
-    HXOverlayDialogSettings settings;
+    HXTransparentSettings settings;
     settings.path = kIndexed;
     settings.mode = 0;
     settings.input = &input;
@@ -200,7 +200,7 @@ TEST_F(OverlayDialog, UnderlayPicksFromTheMoviesPalette) {
     input.header.biBitCount = 8;
     input.header.biClrUsed = 16;
     input.colours[5] = MRPRGBQUAD{1, 2, 3, 0};
-    HXOverlayDialogSettings settings;
+    HXTransparentSettings settings;
     settings.path = kTrueColour;
     settings.mode = 0;
     settings.paletteIndex = 5;
@@ -221,7 +221,7 @@ TEST_F(OverlayDialog, UnderlayPicksFromTheMoviesPalette) {
 }
 
 TEST_F(OverlayDialog, WithoutAGoodFileTheBrowserOpensAtOnce) {
-    HXOverlayDialogSettings settings;
+    HXTransparentSettings settings;
     settings.path = kBroken;
     HXOverlayDialog dialog(ui, store, true, settings, nullptr);
     std::vector<std::string> answers{kBroken, kIndexed};
@@ -249,7 +249,7 @@ TEST_F(OverlayDialog, WithoutAGoodFileTheBrowserOpensAtOnce) {
 }
 
 TEST_F(OverlayDialog, CancellingTheFirstBrowseCancelsTheDialog) {
-    HXOverlayDialog dialog(ui, store, false, HXOverlayDialogSettings{}, nullptr);
+    HXOverlayDialog dialog(ui, store, false, HXTransparentSettings{}, nullptr);
     bool sawOverlay = true;
     dialog.SetFileBrowser([&](QWidget*, QString&, bool overlay) {
         sawOverlay = overlay;
