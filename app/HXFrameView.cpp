@@ -46,15 +46,9 @@ void HXFrameView::ReadCurrentFrame() {
         return;
     }
     const int index = manager.GetCurrentIndex();
-    int stream = -1;
-    for (int s = 0; s < std::min(source->GetStreamCount(), kStreamSlots); ++s) {
-        const MRPSTREAMINFO* info = source->GetStreamInfo(s);
-        if (info != nullptr && info->kind == MRP_STREAM_VIDEO) {
-            stream = s;
-            break;
-        }
-    }
-    if (stream < 0) {
+    // Only the stream slots can be opened and read.
+    const int stream = source->FindStream(MRP_STREAM_VIDEO);
+    if (stream < 0 || stream >= kStreamSlots) {
         return;
     }
     HXStreamInfoPtr wanted = CopyDecodedStreamInfo(source->GetStreamInfo(stream));

@@ -29,16 +29,13 @@ bool IsVideoFilter(const HXEditFilter& filter) {
 // underlay, for one, offers its palette mode only for frames that have a palette.
 void GiveInputFormat(HXEditFilter& filter, const HXVideoSourceManager& manager) {
     const uint32_t kind = IsVideoFilter(filter) ? MRP_STREAM_VIDEO : MRP_STREAM_SOUND;
-    const MRPMOVIEINFO* movie = manager.GetCurrentMovieInfo();
-    for (int32_t s = 0; movie != nullptr && s < movie->streams; ++s) {
-        const MRPSTREAMINFO* info = manager.GetCurrentStreamInfo(s);
-        if (info != nullptr && info->kind == kind) {
-            const HXFilterFormat format(info, filter.GetFilterIndex());
-            if (format.Data() != nullptr) {
-                filter.SetInputFormat(format.Data());
-            }
-            return;
-        }
+    const int stream = manager.FindStream(manager.GetCurrentIndex(), kind);
+    if (stream < 0) {
+        return;
+    }
+    const HXFilterFormat format(manager.GetCurrentStreamInfo(stream), filter.GetFilterIndex());
+    if (format.Data() != nullptr) {
+        filter.SetInputFormat(format.Data());
     }
 }
 

@@ -135,27 +135,13 @@ const MRPSTREAMINFO* HXVideoSourceManager::FindVideoInfo() const {
     if (source == nullptr) {
         return nullptr;
     }
-    for (int stream = 0; stream < source->GetStreamCount(); ++stream) {
-        const MRPSTREAMINFO* info = source->GetStreamInfo(stream);
-        if (info != nullptr && info->kind == MRP_STREAM_VIDEO) {
-            return info;
-        }
-    }
-    return nullptr;
+    const int stream = source->FindStream(MRP_STREAM_VIDEO);
+    return stream >= 0 ? source->GetStreamInfo(stream) : nullptr;
 }
 
 bool HXVideoSourceManager::HasSound() const {
     HXVideoSource* source = GetCurrentSource();
-    if (source == nullptr) {
-        return false;
-    }
-    for (int stream = 0; stream < source->GetStreamCount(); ++stream) {
-        const MRPSTREAMINFO* info = source->GetStreamInfo(stream);
-        if (info != nullptr && info->kind == MRP_STREAM_SOUND) {
-            return true;
-        }
-    }
-    return false;
+    return source != nullptr && source->FindStream(MRP_STREAM_SOUND) >= 0;
 }
 
 bool HXVideoSourceManager::GetVideoDepth(bool& is8Bit) const {
