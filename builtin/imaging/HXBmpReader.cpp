@@ -62,34 +62,44 @@ bool DepthAndCompressionValid(uint16_t bits, uint32_t compression) {
     }
 }
 
-// Reads the headers; the palette and pixel positions are checked against the file later.
-bool ParseLayout(std::span<const uint8_t> bytes, BmpLayout& layout) {
-    HXByteReader reader(bytes);
+// The two headers' fields the layout needs: where the pixels start (0 when the file does not
+// say) and the info header's own size, with its known part copied into a zeroed block (later
+// header versions only add fields).
+struct BmpHeaders {
+    uint32_t dataOffset = 0;
+    uint32_t headerSize = 0;
+    std::array<uint8_t, kMaxHeaderSize> header{};
+};
+
+bool ReadHeaders(HXByteReader& reader, BmpHeaders& headers) {
     uint16_t signature = 0;
     uint32_t fileSize = 0;
     uint32_t reserved = 0;
-    uint32_t dataOffset = 0;
-    uint32_t headerSize = 0;
     if (!reader.ReadU16(signature) || signature != 0x4D42 || !reader.ReadU32(fileSize) ||
-        !reader.ReadU32(reserved) || !reader.ReadU32(dataOffset) || !reader.ReadU32(headerSize)) {
+        !reader.ReadU32(reserved) || !reader.ReadU32(headers.dataOffset) ||
+        !reader.ReadU32(headers.headerSize)) {
         return false;
     }
+    const uint32_t headerSize = headers.headerSize;
     if (headerSize < kCoreHeaderSize || (headerSize > kCoreHeaderSize && headerSize < 16) ||
         headerSize > 4096) {
         return false;
     }
-    // Later header versions only add fields, so the known part is copied into a zeroed block.
-    std::array<uint8_t, kMaxHeaderSize> header{};
     std::span<const uint8_t> present;
     const std::size_t known = std::min<std::size_t>(headerSize, kMaxHeaderSize);
     if (!reader.Seek(kFileHeaderSize) || !reader.Take(known, present)) {
         return false;
     }
-    std::copy(present.begin(), present.end(), header.begin());
+    std::copy(present.begin(), present.end(), headers.header.begin());
+    return true;
+}
 
+// Size, depth and compression, from the core header of OS/2 1.x or from an info header.
+bool ReadPictureFormat(const BmpHeaders& headers, BmpLayout& layout) {
+    const auto& header = headers.header;
     int64_t width = 0;
     int64_t height = 0;
-    if (headerSize == kCoreHeaderSize) {
+    if (headers.headerSize == kCoreHeaderSize) {
         width = HXLoadLE16(&header[4]);
         height = HXLoadLE16(&header[6]);
         layout.bitCount = HXLoadLE16(&header[10]);
@@ -101,7 +111,7 @@ bool ParseLayout(std::span<const uint8_t> bytes, BmpLayout& layout) {
         layout.bitCount = HXLoadLE16(&header[14]);
         layout.compression = HXLoadLE32(&header[16]);
         // OS/2 2.x numbers its Huffman and RLE24 schemes where Windows has bit fields.
-        if (headerSize == kOs2HeaderSize && layout.compression > kRle4) {
+        if (headers.headerSize == kOs2HeaderSize && layout.compression > kRle4) {
             return false;
         }
     }
@@ -115,10 +125,16 @@ bool ParseLayout(std::span<const uint8_t> bytes, BmpLayout& layout) {
     }
     layout.width = static_cast<int32_t>(width);
     layout.height = static_cast<int32_t>(height);
+    return true;
+}
 
-    std::size_t paletteOffset = kFileHeaderSize + headerSize;
+// The red, green and blue masks of 16- and 32-bit pictures, and so where the colour table
+// starts: after masks that follow an info header rather than stand in it.
+bool ReadColourMasks(HXByteReader& reader, const BmpHeaders& headers, BmpLayout& layout) {
+    const auto& header = headers.header;
+    std::size_t paletteOffset = kFileHeaderSize + headers.headerSize;
     if (layout.compression == kBitFields || layout.compression == kAlphaBitFields) {
-        if (headerSize >= 52) {
+        if (headers.headerSize >= 52) {
             layout.masks = {HXLoadLE32(&header[40]), HXLoadLE32(&header[44]),
                             HXLoadLE32(&header[48])};
         } else {
@@ -137,10 +153,17 @@ bool ParseLayout(std::span<const uint8_t> bytes, BmpLayout& layout) {
         layout.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
     }
     layout.paletteOffset = paletteOffset;
+    return true;
+}
 
+// How many colour-table entries there are and where the pixels start.
+bool PlaceTableAndPixels(const BmpHeaders& headers, BmpLayout& layout) {
+    const std::size_t paletteOffset = layout.paletteOffset;
+    const uint32_t dataOffset = headers.dataOffset;
     if (layout.bitCount <= 8) {
         const uint32_t full = 1u << layout.bitCount;
-        const uint32_t used = headerSize > kCoreHeaderSize ? HXLoadLE32(&header[32]) : 0;
+        const uint32_t used =
+            headers.headerSize > kCoreHeaderSize ? HXLoadLE32(&headers.header[32]) : 0;
         uint32_t entries = used == 0 || used > full ? full : used;
         if (dataOffset != 0) {
             // The table cannot run into the pixels, whatever the header says it holds.
@@ -159,6 +182,14 @@ bool ParseLayout(std::span<const uint8_t> bytes, BmpLayout& layout) {
                                         : paletteOffset + std::size_t{layout.paletteEntries} *
                                                               layout.paletteEntrySize;
     return layout.dataOffset >= paletteOffset;
+}
+
+// Reads the headers; the palette and pixel positions are checked against the file later.
+bool ParseLayout(std::span<const uint8_t> bytes, BmpLayout& layout) {
+    HXByteReader reader(bytes);
+    BmpHeaders headers;
+    return ReadHeaders(reader, headers) && ReadPictureFormat(headers, layout) &&
+           ReadColourMasks(reader, headers, layout) && PlaceTableAndPixels(headers, layout);
 }
 
 struct Channel {
