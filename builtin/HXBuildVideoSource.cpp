@@ -79,32 +79,20 @@ bool HXBuildVideoSource::OpenStream(int stream, const MRPSTREAMINFO* wanted) {
     if (!m_valid || stream != 0) {
         return false;
     }
-    const bool first = GetOpenCount(0) == 0;
-    if (first) {
+    const auto makeFrame = [this] {
         m_frame = std::make_unique<HXPackedBitmap>(GetStreamInfo(0));
         if (!m_frame->IsValid()) {
             m_frame.reset();
             return false;
         }
-    }
-    if (!HXVideoSource::OpenStream(0, wanted)) {
-        if (first) {
-            m_frame.reset();
-        }
-        return false;
-    }
-    return true;
+        return true;
+    };
+    return OpenCounted(0, wanted, makeFrame, [this] { m_frame.reset(); });
 }
 
 bool HXBuildVideoSource::CloseStream(int stream, const MRPSTREAMINFO* wanted) {
     HXExclusiveLock lock(*this);
-    if (stream != 0 || !HXVideoSource::CloseStream(0, wanted)) {
-        return false;
-    }
-    if (GetOpenCount(0) == 0) {
-        m_frame.reset();
-    }
-    return true;
+    return stream == 0 && CloseCounted(0, wanted, [this] { m_frame.reset(); });
 }
 
 bool HXBuildVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out,

@@ -82,40 +82,32 @@ bool HXProcessVideoSource::OpenStream(int stream, const MRPSTREAMINFO* wanted) {
         stream >= static_cast<int>(m_inputInfo.size())) {
         return false;
     }
-    const bool first = GetOpenCount(stream) == 0;
     const MRPSTREAMINFO* input = m_inputInfo[static_cast<std::size_t>(stream)].get();
-    const int kind = FilterKindOfStream(input);
-    if (first) {
+    const auto acquire = [this, stream, input] {
         if (!GetManager()->OpenStream(m_input, stream, input)) {
             return false;
         }
-        if (!m_process.Open(kind, input)) {
+        if (!m_process.Open(FilterKindOfStream(input), input)) {
             GetManager()->CloseStream(m_input, stream, input);
             return false;
         }
         m_lastRead = -1;
-    }
-    if (!HXVideoSource::OpenStream(stream, wanted)) {
-        if (first) {
-            m_process.Close(kind);
-            GetManager()->CloseStream(m_input, stream, input);
-        }
-        return false;
-    }
-    return true;
+        return true;
+    };
+    return OpenCounted(stream, wanted, acquire, [this, stream] { Release(stream); });
 }
 
 bool HXProcessVideoSource::CloseStream(int stream, const MRPSTREAMINFO* wanted) {
     HXExclusiveLock lock(*this);
-    if (!IsSlot(stream) || GetOpenCount(stream) == 0) {
-        return false;
-    }
-    if (GetOpenCount(stream) == 1 && stream < static_cast<int>(m_inputInfo.size())) {
+    return CloseCounted(stream, wanted, [this, stream] { Release(stream); });
+}
+
+void HXProcessVideoSource::Release(int stream) {
+    if (stream < static_cast<int>(m_inputInfo.size())) {
         const MRPSTREAMINFO* input = m_inputInfo[static_cast<std::size_t>(stream)].get();
         m_process.Close(FilterKindOfStream(input));
         GetManager()->CloseStream(m_input, stream, input);
     }
-    return HXVideoSource::CloseStream(stream, wanted);
 }
 
 bool HXProcessVideoSource::AllKindsIndependent() const {

@@ -44,6 +44,8 @@ public:
     bool SetInput(int input) override;
 
 private:
+    // Gives back what the first open of `stream` took: the filter process and the input.
+    void Release(int stream);
     // Takes the input's descriptions again and negotiates the chains on them.
     bool Rebuild();
     bool AllKindsIndependent() const;

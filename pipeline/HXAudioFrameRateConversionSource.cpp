@@ -17,7 +17,7 @@ HXAudioFrameRateConversionSource::HXAudioFrameRateConversionSource(HXVideoSource
 }
 
 HXAudioFrameRateConversionSource::~HXAudioFrameRateConversionSource() {
-    if (m_opens > 0 && GetManager() != nullptr) {
+    if (GetOpenCount(0) > 0 && GetManager() != nullptr) {
         GetManager()->CloseStream(m_input, m_inputStream, nullptr);
     }
 }
@@ -86,44 +86,30 @@ bool HXAudioFrameRateConversionSource::IsValid() const {
     return m_valid;
 }
 
-bool HXAudioFrameRateConversionSource::HasOpenStreams() const {
-    HXExclusiveLock lock(*this);
-    return m_opens > 0;
-}
-
 bool HXAudioFrameRateConversionSource::OpenStream(int stream, const MRPSTREAMINFO* wanted) {
     HXExclusiveLock lock(*this);
     if (!m_valid || stream != 0) {
         return false;
     }
-    if (m_opens == 0) {
+    const auto acquire = [this] {
         auto work = std::make_unique<HXSoundBuffer>(GetStreamInfo(0));
         if (!work->IsValid() || !GetManager()->OpenStream(m_input, m_inputStream, nullptr)) {
             return false;
         }
         m_work = std::move(work);
-    }
-    if (!HXVideoSource::OpenStream(0, wanted)) {
-        if (m_opens == 0) {
-            GetManager()->CloseStream(m_input, m_inputStream, nullptr);
-            m_work.reset();
-        }
-        return false;
-    }
-    ++m_opens;
-    return true;
+        return true;
+    };
+    return OpenCounted(0, wanted, acquire, [this] { Release(); });
 }
 
 bool HXAudioFrameRateConversionSource::CloseStream(int stream, const MRPSTREAMINFO* wanted) {
     HXExclusiveLock lock(*this);
-    if (stream != 0 || m_opens == 0) {
-        return false;
-    }
-    if (--m_opens == 0) {
-        GetManager()->CloseStream(m_input, m_inputStream, nullptr);
-        m_work.reset();
-    }
-    return HXVideoSource::CloseStream(0, wanted);
+    return stream == 0 && CloseCounted(0, wanted, [this] { Release(); });
+}
+
+void HXAudioFrameRateConversionSource::Release() {
+    GetManager()->CloseStream(m_input, m_inputStream, nullptr);
+    m_work.reset();
 }
 
 const std::vector<HXAudioFrameRateConversionSource::Piece>&
@@ -144,7 +130,7 @@ bool HXAudioFrameRateConversionSource::ReadFrame(const HXWantedStreams& wanted,
         out[0] = nullptr;
         return true;
     }
-    if (m_opens == 0 || !m_work || frame < 0 || frame >= m_movieInfo.frames) {
+    if (GetOpenCount(0) == 0 || !m_work || frame < 0 || frame >= m_movieInfo.frames) {
         return false;
     }
     if (skip) {
@@ -202,7 +188,7 @@ void HXAudioFrameRateConversionSource::Describe(int32_t, int32_t, uint32_t, std:
 
 bool HXAudioFrameRateConversionSource::Refresh() {
     HXExclusiveLock lock(*this);
-    if (GetManager() == nullptr || !GetManager()->Refresh(m_input) || m_opens > 0) {
+    if (GetManager() == nullptr || !GetManager()->Refresh(m_input) || GetOpenCount(0) > 0) {
         return false;
     }
     m_valid = Build();

@@ -22,7 +22,6 @@ public:
     ~HXAudioFrameRateConversionSource() override;
 
     bool IsValid() const override;
-    bool HasOpenStreams() const override;
     bool OpenStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool CloseStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
@@ -37,12 +36,13 @@ public:
 
 private:
     bool Build();
+    // Gives back what the first open took: the input stream and the work buffer.
+    void Release();
 
     std::vector<std::vector<Piece>> m_chunks;
     int m_input;
     int m_inputStream;
     uint32_t m_duration;
-    int m_opens = 0;
     std::unique_ptr<HXSoundBuffer> m_work;
     HXStreamInfoPtr m_inputInfo; // the input's own description, in which it is read
     bool m_valid = false;

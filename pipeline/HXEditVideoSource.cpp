@@ -108,35 +108,30 @@ bool HXEditVideoSource::OpenStream(int stream, const MRPSTREAMINFO* wanted) {
     if (!IsSlot(stream) || stream >= GetStreamCount() || GetManager() == nullptr) {
         return false;
     }
-    const bool first = GetOpenCount(stream) == 0;
     const MRPSTREAMINFO* own = GetStreamInfo(stream);
-    if (first && m_maps[stream]) {
-        for (int i = 0; i < m_maps[stream]->Count(); ++i) {
+    const auto openEntries = [this, stream, own] {
+        for (int i = 0; m_maps[stream] && i < m_maps[stream]->Count(); ++i) {
             const FrameMapEntry* entry = m_maps[stream]->At(i);
             if (!GetManager()->OpenStream(entry->source, entry->sourceStream, own)) {
                 CloseEntrySources(stream, i, own);
                 return false;
             }
         }
-    }
-    if (!HXVideoSource::OpenStream(stream, wanted)) {
-        if (first && m_maps[stream]) {
-            CloseEntrySources(stream, m_maps[stream]->Count(), own);
-        }
-        return false;
-    }
-    return true;
+        return true;
+    };
+    return OpenCounted(stream, wanted, openEntries, [this, stream, own] { CloseAll(stream, own); });
 }
 
 bool HXEditVideoSource::CloseStream(int stream, const MRPSTREAMINFO* wanted) {
     HXExclusiveLock lock(*this);
-    if (!IsSlot(stream) || GetOpenCount(stream) == 0) {
-        return false;
+    return CloseCounted(stream, wanted,
+                        [this, stream] { CloseAll(stream, GetStreamInfo(stream)); });
+}
+
+void HXEditVideoSource::CloseAll(int stream, const MRPSTREAMINFO* wanted) {
+    if (m_maps[stream]) {
+        CloseEntrySources(stream, m_maps[stream]->Count(), wanted);
     }
-    if (GetOpenCount(stream) == 1 && m_maps[stream]) {
-        CloseEntrySources(stream, m_maps[stream]->Count(), GetStreamInfo(stream));
-    }
-    return HXVideoSource::CloseStream(stream, wanted);
 }
 
 bool HXEditVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out,

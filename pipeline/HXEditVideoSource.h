@@ -46,6 +46,7 @@ private:
     // The source covering `frame` in the first stream of a kind in the mask; -1 when none.
     int CoveringSource(int32_t frame, uint32_t mask) const;
     void CloseEntrySources(int stream, int count, const MRPSTREAMINFO* wanted);
+    void CloseAll(int stream, const MRPSTREAMINFO* wanted);
 
     std::array<std::unique_ptr<HXFrameMap>, kStreamSlots> m_maps;
     int64_t m_frameDuration;

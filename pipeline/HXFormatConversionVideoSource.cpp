@@ -30,8 +30,7 @@ bool HXFormatConversionVideoSource::OpenStream(int stream, const MRPSTREAMINFO* 
         return false;
     }
     m_lastRead = -1;
-    const bool first = GetOpenCount(0) == 0;
-    if (first) {
+    const auto acquire = [this] {
         if (!CanConvert() || !GetManager()->OpenStream(m_input, m_inputStream, nullptr)) {
             return false;
         }
@@ -42,33 +41,23 @@ bool HXFormatConversionVideoSource::OpenStream(int stream, const MRPSTREAMINFO* 
             return false;
         }
         m_conversionOpen = true;
-    }
-    if (!HXVideoSource::OpenStream(0, wanted)) {
-        if (first) {
-            m_conversion->Close();
-            m_conversionOpen = false;
-            GetManager()->CloseStream(m_input, m_inputStream, nullptr);
-            m_output.reset();
-        }
-        return false;
-    }
-    return true;
+        return true;
+    };
+    return OpenCounted(0, wanted, acquire, [this] { Release(); });
 }
 
 bool HXFormatConversionVideoSource::CloseStream(int stream, const MRPSTREAMINFO* wanted) {
     HXExclusiveLock lock(*this);
-    if (stream != 0 || GetOpenCount(0) == 0) {
-        return false;
+    return stream == 0 && CloseCounted(0, wanted, [this] { Release(); });
+}
+
+void HXFormatConversionVideoSource::Release() {
+    if (m_conversionOpen) {
+        m_conversion->Close();
+        m_conversionOpen = false;
     }
-    if (GetOpenCount(0) == 1) {
-        if (m_conversionOpen) {
-            m_conversion->Close();
-            m_conversionOpen = false;
-        }
-        GetManager()->CloseStream(m_input, m_inputStream, nullptr);
-        m_output.reset();
-    }
-    return HXVideoSource::CloseStream(0, wanted);
+    GetManager()->CloseStream(m_input, m_inputStream, nullptr);
+    m_output.reset();
 }
 
 bool HXFormatConversionVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out,

@@ -26,6 +26,8 @@ public:
     bool Refresh() override;
 
 private:
+    // Gives back what the first open took: the conversion, the input stream, the buffer.
+    void Release();
     std::unique_ptr<HXFormatConversionStream> m_conversion;
     std::unique_ptr<HXStreamBuffer> m_output;
     bool m_conversionOpen = false;

@@ -51,28 +51,18 @@ bool HXReverseVideoSource::OpenStream(int stream, const MRPSTREAMINFO* wanted) {
     if (!m_valid || stream < 0 || stream >= GetStreamCount()) {
         return false;
     }
-    const bool first = GetOpenCount(stream) == 0;
-    if (first && !GetManager()->OpenStream(m_input, stream, GetStreamInfo(stream))) {
-        return false;
-    }
-    if (!HXVideoSource::OpenStream(stream, wanted)) {
-        if (first) {
-            GetManager()->CloseStream(m_input, stream, GetStreamInfo(stream));
-        }
-        return false;
-    }
-    return true;
+    const MRPSTREAMINFO* own = GetStreamInfo(stream);
+    return OpenCounted(
+        stream, wanted,
+        [this, stream, own] { return GetManager()->OpenStream(m_input, stream, own); },
+        [this, stream, own] { GetManager()->CloseStream(m_input, stream, own); });
 }
 
 bool HXReverseVideoSource::CloseStream(int stream, const MRPSTREAMINFO* wanted) {
     HXExclusiveLock lock(*this);
-    if (!IsSlot(stream) || GetOpenCount(stream) == 0) {
-        return false;
-    }
-    if (GetOpenCount(stream) == 1) {
+    return CloseCounted(stream, wanted, [this, stream] {
         GetManager()->CloseStream(m_input, stream, GetStreamInfo(stream));
-    }
-    return HXVideoSource::CloseStream(stream, wanted);
+    });
 }
 
 bool HXReverseVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out,

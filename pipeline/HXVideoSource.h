@@ -89,6 +89,37 @@ protected:
     std::recursive_mutex& StreamLock(int stream) { return m_streamLocks[stream]; }
     static bool IsSlot(int stream) { return stream >= 0 && stream < kStreamSlots; }
 
+    // The open of a stream whose first open takes what its last close gives back (inputs
+    // opened, buffers made): `acquire()` runs before the first open is counted and answers
+    // whether it got everything; `release()` gives it back when that first open then fails.
+    // Callers hold the object lock and have checked `stream` themselves.
+    template <class Acquire, class Release>
+    bool OpenCounted(int stream, const MRPSTREAMINFO* wanted, Acquire acquire, Release release) {
+        const bool first = GetOpenCount(stream) == 0;
+        if (first && !acquire()) {
+            return false;
+        }
+        if (!HXVideoSource::OpenStream(stream, wanted)) {
+            if (first) {
+                release();
+            }
+            return false;
+        }
+        return true;
+    }
+    // The close that matches OpenCounted: `release()` runs before the last open is uncounted,
+    // so the source is idle only once everything is given back. False for a stream not open.
+    template <class Release>
+    bool CloseCounted(int stream, const MRPSTREAMINFO* wanted, Release release) {
+        if (!IsSlot(stream) || GetOpenCount(stream) == 0) {
+            return false;
+        }
+        if (GetOpenCount(stream) == 1) {
+            release();
+        }
+        return HXVideoSource::CloseStream(stream, wanted);
+    }
+
     MRPMOVIEINFO m_movieInfo{sizeof(MRPMOVIEINFO), 0, MRP_NO_FRAME_RATE, 0};
     HXStreamInfoArray m_streamInfo;
 
