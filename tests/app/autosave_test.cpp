@@ -1,7 +1,9 @@
 // Autosave and recovery in the editor: a window with changes keeps its project in the
 // autosave folder, a clean close removes it, and the next start offers what a run left.
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -113,6 +115,41 @@ TEST_F(Autosave, TheNextStartRecoversWhatARunLeftBehind) {
         EXPECT_FALSE(QFile::exists(left));
         EXPECT_TRUE(QFile::exists(app->Autosave()->FileOf(document)));
     }
+}
+
+TEST_F(Autosave, ProjectsAreSavedFromTheMenuAndOpenFromTheCommandLine) {
+    const QString project = TempPath(QStringLiteral("edited.mrproj"));
+    {
+        auto app = MakeApp();
+        ASSERT_EQ(app->InitInstance({QString::fromStdString(kMovie)}),
+                  CMirastelApp::StartResult::Running);
+        app->MainFrame()->UpdateCommandUI();
+        EXPECT_TRUE(app->MainFrame()->Action(HXAppCommand::kOpenProject)->isEnabled());
+        EXPECT_TRUE(app->MainFrame()->Action(HXAppCommand::kSaveProject)->isEnabled());
+        app->OnCommand(HXAppCommand::kPingPong);
+        WhenModalShows([&](QDialog& dialog) {
+            ASSERT_EQ(dialog.objectName(), QStringLiteral("saveProjectDialog"));
+            auto& files = static_cast<QFileDialog&>(dialog);
+            EXPECT_EQ(files.nameFilters(),
+                      QStringList{QStringLiteral("Mirastel Projects (*.mrproj)")});
+            files.selectFile(project);
+            dialog.accept();
+        });
+        app->OnCommand(HXAppCommand::kSaveProject);
+        ASSERT_TRUE(QFile::exists(project));
+        delete app->ActiveChild();
+        app->MainFrame()->UpdateCommandUI();
+        EXPECT_FALSE(app->MainFrame()->Action(HXAppCommand::kSaveProject)->isEnabled());
+    }
+    auto app = MakeApp();
+    ASSERT_EQ(app->InitInstance({project}), CMirastelApp::StartResult::Running);
+    CMirastelDoc* document = app->ActiveDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->GetManager().GetScriptLength(), 2);
+    HXVideoSourceManager::ActiveEntry entry;
+    document->GetManager().GetScriptEntry(1, entry);
+    EXPECT_EQ(entry.description, "PingPong");
+    EXPECT_EQ(document->GetPathName(), kMovie);
 }
 
 } // namespace
