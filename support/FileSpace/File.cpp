@@ -38,8 +38,9 @@ void File::Open(const std::string& path, Mode mode) {
     // Others may read but not write: a reader shares the file with other readers, a writer
     // has it alone. The lock is advisory, so it holds off every opener that takes these
     // locks (this library in any process) and no one else.
+    // A file system without such locks opens the file unshared rather than not at all.
     const int share = mode == Mode::Read ? LOCK_SH : LOCK_EX;
-    if (::flock(m_fd, share | LOCK_NB) != 0) {
+    if (::flock(m_fd, share | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         Abort();
         Throw<Environment>();
     }
