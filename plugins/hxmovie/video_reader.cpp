@@ -18,6 +18,10 @@ namespace hxmovie {
 namespace {
 // Seeks tried for one frame, each one key frame further back, the last from the start.
 constexpr int kSeekAttempts = 4;
+// The longest stretch from a key frame to a frame reached by a jump over which the decoder is
+// drained. Beyond it, draining saves little against the seek itself, while playing on from
+// the frame would decode the whole stretch a second time.
+constexpr int32_t kMostFramesToDrain = 64;
 
 bool IsFullRange(const AVFrame& frame) {
     switch (frame.format) {
@@ -253,7 +257,12 @@ bool HXVideoReader::DecodeSource(int32_t source, bool alone) {
         return false;
     }
     for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
-        m_drainAtTarget = alone && !forward && m_index.timestamped && m_targetPts != AV_NOPTS_VALUE;
+        // A drained decoder makes the next frame in sequence decode again from the key frame:
+        // worth it only over a short stretch, and never where seeks start again from the
+        // file's beginning.
+        m_drainAtTarget = alone && !forward && m_index.timestamped &&
+                          m_targetPts != AV_NOPTS_VALUE && source - key <= kMostFramesToDrain &&
+                          !SeeksAreUnreliable(*m_input);
         while (ReceiveNext()) {
             if (m_currentSource == source) {
                 return true;
