@@ -3,15 +3,17 @@
 #include <array>
 #include <utility>
 
+#include "HXQueryAnswers.h"
+
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kQuestions = {{
-    {"depth", "existing|new"},
-    {"palette", "existing|new|both"},
-    {"size", "existing|new"},
-    {"audio", "existing|new"},
-    {"rate", "existing|new"},
-    {"drop", "yes|no"},
+    {HXQueryKey::kDepth, "existing|new"},
+    {HXQueryKey::kPalette, "existing|new|both"},
+    {HXQueryKey::kSize, "existing|new"},
+    {HXQueryKey::kAudio, "existing|new"},
+    {HXQueryKey::kRate, "existing|new"},
+    {HXQueryKey::kDrop, "yes|no"},
     {"whole", "yes|no"},
     {"convert", "yes|no"},
     {"savepalette", "yes|no"},

@@ -9,6 +9,7 @@
 #include "HXDocumentStrings.h"
 #include "HXFileNames.h"
 #include "HXFilterRegistry.h"
+#include "HXQueryAnswers.h"
 #include "HXSavePalette.h"
 #include "HXStreamInfo.h"
 
@@ -85,41 +86,36 @@ std::unique_ptr<HXProgress> HXCliDocumentDialogs::OpenProgress(std::string_view)
 
 HXQueryChoice HXCliDocumentDialogs::Choose(std::string_view key, std::string_view question) {
     const std::optional<std::string> choice = m_answers.Take(key, question);
-    if (!choice) {
-        return HXQueryChoice::Cancel;
-    }
-    if (*choice == "existing") {
-        return HXQueryChoice::Existing;
-    }
-    if (*choice == "new") {
-        return HXQueryChoice::New;
-    }
-    return *choice == "both" ? HXQueryChoice::Both : HXQueryChoice::Cancel;
+    return choice ? QueryChoiceNamed(*choice) : HXQueryChoice::Cancel;
 }
 
 HXQueryChoice HXCliDocumentDialogs::AskColourDepth(std::string_view existing,
                                                    std::string_view added) {
-    return Choose("depth", "The file you are inserting has a different colour depth from the "
-                           "original (" +
-                               std::string(existing) + " / " + std::string(added) + ")");
+    return Choose(HXQueryKey::kDepth,
+                  "The file you are inserting has a different colour depth from the "
+                  "original (" +
+                      std::string(existing) + " / " + std::string(added) + ")");
 }
 
 HXQueryChoice HXCliDocumentDialogs::AskPalette() {
-    return Choose("palette", "The file you are inserting has a different palette from the "
-                             "original");
+    return Choose(HXQueryKey::kPalette,
+                  "The file you are inserting has a different palette from the "
+                  "original");
 }
 
 HXQueryChoice HXCliDocumentDialogs::AskResize(std::string_view existing, std::string_view added,
                                               int&) {
-    return Choose("size", "The file you are inserting is a different size from the original. " +
-                              std::string(existing) + " / " + std::string(added));
+    return Choose(HXQueryKey::kSize,
+                  "The file you are inserting is a different size from the original. " +
+                      std::string(existing) + " / " + std::string(added));
 }
 
 HXQueryChoice HXCliDocumentDialogs::AskAudioFormat(std::string_view existing,
                                                    std::string_view added) {
-    return Choose("audio", "The file you are inserting has a different audio format than the "
-                           "original (" +
-                               std::string(existing) + " / " + std::string(added) + ")");
+    return Choose(HXQueryKey::kAudio,
+                  "The file you are inserting has a different audio format than the "
+                  "original (" +
+                      std::string(existing) + " / " + std::string(added) + ")");
 }
 
 bool HXCliDocumentDialogs::AskFrameRate(uint32_t existing, uint32_t added,
@@ -128,17 +124,14 @@ bool HXCliDocumentDialogs::AskFrameRate(uint32_t existing, uint32_t added,
         "The file you are inserting has a different frame rate (" + FramesPerSecondText(existing) +
         " / " + FramesPerSecondText(added) + " frames per second, " + std::to_string(existing) +
         " / " + std::to_string(added) + " microseconds per frame)";
-    const std::optional<std::string> rate = m_answers.Take("rate", question);
+    const std::optional<std::string> rate = m_answers.Take(HXQueryKey::kRate, question);
     if (!rate) {
         return false;
     }
-    choice.keepExisting = *rate == "existing";
-    // The box keeps its preset state unless drop= says otherwise; it is no question of its own.
-    if (const std::optional<std::string> drop = m_answers.Find("drop")) {
-        choice.dropDuplicate = *drop == "yes";
-    } else {
-        choice.dropDuplicate = true;
-    }
+    // drop= is no question of its own: without it the box keeps its preset state.
+    const std::optional<std::string> drop = m_answers.Find(HXQueryKey::kDrop);
+    choice =
+        FrameRateChoiceNamed(*rate, drop ? std::optional<std::string_view>(*drop) : std::nullopt);
     return true;
 }
 

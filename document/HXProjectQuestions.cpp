@@ -1,34 +1,7 @@
 #include "HXProjectQuestions.h"
 
 #include "HXDocumentStrings.h"
-
-namespace {
-
-std::string_view ChoiceName(HXQueryChoice choice) {
-    switch (choice) {
-    case HXQueryChoice::Existing:
-        return "existing";
-    case HXQueryChoice::New:
-        return "new";
-    case HXQueryChoice::Both:
-        return "both";
-    case HXQueryChoice::Cancel:
-        break;
-    }
-    return {};
-}
-
-HXQueryChoice ChoiceNamed(std::string_view name) {
-    if (name == "existing") {
-        return HXQueryChoice::Existing;
-    }
-    if (name == "new") {
-        return HXQueryChoice::New;
-    }
-    return name == "both" ? HXQueryChoice::Both : HXQueryChoice::Cancel;
-}
-
-} // namespace
+#include "HXQueryAnswers.h"
 
 std::string ProjectQuestionKey(std::string_view text) {
     // Filters on part of a 256-colour movie: whole=yes applies to the whole movie, whole=no
@@ -83,49 +56,50 @@ HXAnswer HXProjectQuestions::MessageBox(std::string_view text, HXButtons buttons
 template <typename Ask> HXQueryChoice HXProjectQuestions::Choice(const std::string& key, Ask ask) {
     if (const std::string* replayed = Replayed(key)) {
         m_taken[key] = *replayed;
-        return ChoiceNamed(*replayed);
+        return QueryChoiceNamed(*replayed);
     }
     const HXQueryChoice choice = ask();
     if (choice != HXQueryChoice::Cancel) {
-        m_taken[key] = std::string(ChoiceName(choice));
+        m_taken[key] = std::string(QueryChoiceName(choice));
     }
     return choice;
 }
 
 HXQueryChoice HXProjectQuestions::AskColourDepth(std::string_view existing,
                                                  std::string_view added) {
-    return Choice("depth", [&] { return m_dialogs.AskColourDepth(existing, added); });
+    return Choice(HXQueryKey::kDepth, [&] { return m_dialogs.AskColourDepth(existing, added); });
 }
 
 HXQueryChoice HXProjectQuestions::AskPalette() {
-    return Choice("palette", [&] { return m_dialogs.AskPalette(); });
+    return Choice(HXQueryKey::kPalette, [&] { return m_dialogs.AskPalette(); });
 }
 
 HXQueryChoice HXProjectQuestions::AskResize(std::string_view existing, std::string_view added,
                                             int& resample) {
-    return Choice("size", [&] { return m_dialogs.AskResize(existing, added, resample); });
+    return Choice(HXQueryKey::kSize,
+                  [&] { return m_dialogs.AskResize(existing, added, resample); });
 }
 
 HXQueryChoice HXProjectQuestions::AskAudioFormat(std::string_view existing,
                                                  std::string_view added) {
-    return Choice("audio", [&] { return m_dialogs.AskAudioFormat(existing, added); });
+    return Choice(HXQueryKey::kAudio, [&] { return m_dialogs.AskAudioFormat(existing, added); });
 }
 
 bool HXProjectQuestions::AskFrameRate(uint32_t existing, uint32_t added,
                                       HXFrameRateChoice& choice) {
-    if (const std::string* rate = Replayed("rate")) {
-        choice.keepExisting = *rate == "existing";
-        const std::string* drop = Replayed("drop");
-        choice.dropDuplicate = drop == nullptr || *drop == "yes";
-        m_taken["rate"] = *rate;
-        m_taken["drop"] = choice.dropDuplicate ? "yes" : "no";
+    if (const std::string* rate = Replayed(HXQueryKey::kRate)) {
+        const std::string* drop = Replayed(HXQueryKey::kDrop);
+        choice = FrameRateChoiceNamed(
+            *rate, drop != nullptr ? std::optional<std::string_view>(*drop) : std::nullopt);
+        m_taken[HXQueryKey::kRate] = *rate;
+        m_taken[HXQueryKey::kDrop] = std::string(DropName(choice));
         return true;
     }
     if (!m_dialogs.AskFrameRate(existing, added, choice)) {
         return false;
     }
-    m_taken["rate"] = choice.keepExisting ? "existing" : "new";
-    m_taken["drop"] = choice.dropDuplicate ? "yes" : "no";
+    m_taken[HXQueryKey::kRate] = std::string(FrameRateName(choice));
+    m_taken[HXQueryKey::kDrop] = std::string(DropName(choice));
     return true;
 }
 
