@@ -27,12 +27,9 @@ MRPSTREAMINFO** StreamArray(std::span<MRPSTREAMINFO* const> streams) {
 HXPluginExportFilter::HXPluginExportFilter(std::shared_ptr<HXFilterDLL> library, int32_t index)
     : HXExclusiveObject(), HXPluginFilter(std::move(library), index) {
     const auto describe = [this](HXFilterDLL& dll) {
-        m_exportInfo = MRPEXPORTINFO{};
-        m_exportInfo.size = sizeof(MRPEXPORTINFO);
-        const bool described = MRP_BOOL16_OK(dll.GetExportInformation(&m_exportInfo, GetIndex()));
-        TerminateRecordText(m_exportInfo.extension);
-        TerminateRecordText(m_exportInfo.name);
-        return described;
+        return DescribeFileFilter(m_exportInfo, [&](auto* record) {
+            return dll.GetExportInformation(record, GetIndex());
+        });
     };
     const auto defaults = [this](HXFilterDLL& dll) {
         return dll.GetDefaultExportOptions(m_options.Get(), GetIndex());

@@ -151,6 +151,17 @@ template <std::size_t N> void TerminateRecordText(char (&field)[N]) {
     field[N - 1] = '\0';
 }
 
+// Fills the information record of an import or export filter through `ask(&record)`, which
+// answers an MRPBOOL16; the texts end inside their fields whatever the plug-in wrote.
+template <class Record, class Ask> bool DescribeFileFilter(Record& record, Ask ask) {
+    record = Record{};
+    record.size = sizeof(Record);
+    const bool described = MRP_BOOL16_OK(ask(&record));
+    TerminateRecordText(record.extension);
+    TerminateRecordText(record.name);
+    return described;
+}
+
 template <class Describe, class Defaults>
 bool HXPluginFilter::BindToLibrary(std::span<const HXPluginExport> required, Describe describe,
                                    const uint32_t& optionsSize, HXPluginOptionsBlock& options,

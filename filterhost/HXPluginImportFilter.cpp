@@ -21,12 +21,9 @@ constexpr HXDefaultOptionsRule kImportDefaults{HXPluginExport::GetDefaultImportO
 HXPluginImportFilter::HXPluginImportFilter(std::shared_ptr<HXFilterDLL> library, int32_t index)
     : HXExclusiveObject(), HXPluginFilter(std::move(library), index) {
     const auto describe = [this](HXFilterDLL& dll) {
-        m_importInfo = MRPIMPORTINFO{};
-        m_importInfo.size = sizeof(MRPIMPORTINFO);
-        const bool described = MRP_BOOL16_OK(dll.GetImportInformation(&m_importInfo, GetIndex()));
-        TerminateRecordText(m_importInfo.extension);
-        TerminateRecordText(m_importInfo.name);
-        return described;
+        return DescribeFileFilter(m_importInfo, [&](auto* record) {
+            return dll.GetImportInformation(record, GetIndex());
+        });
     };
     const auto defaults = [this](HXFilterDLL& dll) {
         return dll.GetDefaultImportOptions(m_options.Get(), GetIndex());
