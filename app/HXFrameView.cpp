@@ -58,6 +58,9 @@ void HXFrameView::ReadCurrentFrame() {
     HXWantedStreams streams{};
     streams[stream] = wanted.get();
     HXStreamBuffers out{};
+    // An export may be reading the same source on its own thread: the frame is copied out
+    // before anyone else reads into the source's buffer.
+    HXExclusiveLock lock(*source);
     if (manager.ReadFrame(index, streams, out, m_current, m_current + 1, false) &&
         out[stream] != nullptr && out[stream]->Kind() == MRP_STREAM_VIDEO) {
         const auto* frame = static_cast<const HXPackedBitmap*>(out[stream]);
@@ -68,6 +71,7 @@ void HXFrameView::ReadCurrentFrame() {
             m_image = image;
         }
     }
+    lock.Unlock();
     manager.CloseStream(index, stream, wanted.get());
 }
 

@@ -2,7 +2,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <numeric>
+
+namespace {
+
+// Grows a copy's storage; false when there is no memory for it (on the reading thread an
+// exception would end the program).
+bool Reserve(std::vector<std::byte>& copy, std::size_t bytes) {
+    try {
+        copy.resize(std::max(copy.size(), bytes));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void HXExportFrame::Reset(int32_t frame) {
     m_frame = frame;
@@ -34,7 +50,9 @@ bool HXExportFrame::Keep(int stream, HXStreamBuffer& buffer) {
     if (record.kind == MRP_STREAM_VIDEO) {
         // A video record's pixels follow its header in one block, `data` bytes on.
         const std::size_t bytes = std::size_t{record.data} + record.length;
-        copy.resize(std::max(copy.size(), bytes));
+        if (!Reserve(copy, bytes)) {
+            return false;
+        }
         std::memcpy(copy.data(), header, bytes);
         m_kept[stream] = bytes;
         record.header = copy.data();
@@ -46,7 +64,9 @@ bool HXExportFrame::Keep(int stream, HXStreamBuffer& buffer) {
         const std::size_t formatBytes = sizeof(MRPWAVEFORMATEX) + format->cbSize;
         const std::size_t samplesAt = (formatBytes + 15) / 16 * 16;
         const std::size_t bytes = samplesAt + record.length;
-        copy.resize(std::max(copy.size(), bytes));
+        if (!Reserve(copy, bytes)) {
+            return false;
+        }
         std::memcpy(copy.data(), header, formatBytes);
         if (record.length != 0) {
             std::memcpy(copy.data() + samplesAt, reinterpret_cast<const void*>(record.data),

@@ -14,7 +14,9 @@
 // - Ownership: ReadFrame fills out[i] with a buffer the source owns (its own or a conversion
 //   stage's), valid until the next ReadFrame of that stream or until it is closed; callers never
 //   free it. GetStreamInfo returns a borrowed description; CopyStreamInfo a caller-owned copy.
-// - Threads: sources are used from the user-interface thread and the player's thread.
+// - Threads: sources are used from the user-interface thread, the player's thread and an
+//   export's reading thread. Whoever reads a source that another thread may read too holds the
+//   source's object lock from the read until it has copied what it needs out of the buffers.
 #pragma once
 
 #include <array>

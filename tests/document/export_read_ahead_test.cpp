@@ -1,0 +1,103 @@
+// The export's read-ahead: the reading thread stays within the queue's bounds in frames and in
+// bytes, hands the frames over in order, stops after a frame it could not read, and Stop ends
+// it at once.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "HXExportReadAhead.h"
+#include "HXPackedBitmap.h"
+
+namespace {
+
+// A 24-bit frame of about `bytes` bytes.
+MRPBITMAPINFOHEADER FrameHeader(uint32_t bytes) {
+    MRPBITMAPINFOHEADER header{};
+    header.biSize = sizeof(header);
+    header.biWidth = 256;
+    header.biHeight = static_cast<int32_t>(bytes / (256 * 3));
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = MRP_BI_RGB;
+    return header;
+}
+
+TEST(ExportReadAheadTest, ReadsAheadNoFurtherThanItsBoundsAndInOrder) {
+    constexpr uint32_t kFrameBytes = 1u << 20;
+    const struct {
+        std::size_t frames;
+        std::size_t bytes;
+        int32_t mostAhead; // frames read but not yet taken
+    } cases[] = {
+        {2, std::size_t{1} << 30, 2},
+        {8, kFrameBytes * 5 / 2, 3}, // a frame is queued while fewer bytes than the bound are
+        {8, 1, 1},                   // one frame always goes through
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const MRPBITMAPINFOHEADER header = FrameHeader(kFrameBytes);
+        std::atomic<int32_t> taken{0};
+        std::atomic<int32_t> mostAhead{0};
+        HXExportReadAhead ahead(
+            [&](int32_t frame, HXExportFrame& into) {
+                HXPackedBitmap bitmap(&header);
+                std::memset(bitmap.GetBits(), frame & 0xFF, bitmap.GetImageSize());
+                const int32_t now = frame - taken.load() + 1;
+                mostAhead = std::max(mostAhead.load(), now);
+                EXPECT_TRUE(into.Keep(0, bitmap));
+            },
+            {c.frames, c.bytes});
+        ASSERT_TRUE(ahead.Start(0, 29));
+        for (int32_t f = 0; f < 30; ++f) {
+            // A slow writer: the reader has all the time it wants to run ahead.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::unique_ptr<HXExportFrame> frame = ahead.Next();
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->Frame(), f);
+            const auto* record = frame->Records(1)[0];
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(static_cast<const uint8_t*>(record->header)[record->data], f & 0xFF);
+            taken = f + 1;
+            ahead.Recycle(std::move(frame));
+        }
+        EXPECT_EQ(ahead.Next(), nullptr);
+        EXPECT_LE(mostAhead.load(), c.mostAhead + 1); // the frame being read counts too
+    }
+}
+
+TEST(ExportReadAheadTest, StopsAfterAFrameItCouldNotReadAndWhenStopped) {
+    std::atomic<int32_t> lastRead{-1};
+    HXExportReadAhead failing(
+        [&](int32_t frame, HXExportFrame& into) {
+            lastRead = frame;
+            if (frame == 5) {
+                into.SetStatus(HXExportFrame::Status::Unreadable);
+            }
+        },
+        {});
+    ASSERT_TRUE(failing.Start(0, 99));
+    for (int32_t f = 0; f <= 5; ++f) {
+        std::unique_ptr<HXExportFrame> frame = failing.Next();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetStatus(),
+                  f == 5 ? HXExportFrame::Status::Unreadable : HXExportFrame::Status::Read);
+    }
+    EXPECT_EQ(failing.Next(), nullptr);
+    EXPECT_EQ(lastRead.load(), 5);
+
+    std::atomic<int32_t> reads{0};
+    HXExportReadAhead stopped([&](int32_t, HXExportFrame&) { ++reads; }, {3, std::size_t{1} << 20});
+    ASSERT_TRUE(stopped.Start(0, 1000000));
+    ASSERT_NE(stopped.Next(), nullptr);
+    stopped.Stop();
+    const int32_t after = reads.load();
+    EXPECT_LE(after, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(reads.load(), after);
+}
+
+} // namespace
