@@ -349,7 +349,22 @@ bool HXMovieWriter::FreshPicture() {
     if (av_frame_is_writable(m_picture.get()) != 0) {
         return true;
     }
-    // Still held by the encoder: a new buffer instead of a copy of one about to be overwritten.
+    // Still held by the encoder: one it has let go of since, or a new buffer, instead of
+    // overwriting one it is still reading.
+    for (HXAvFramePtr& held : m_heldPictures) {
+        if (av_frame_is_writable(held.get()) != 0) {
+            std::swap(held, m_picture);
+            return true;
+        }
+    }
+    constexpr std::size_t kMostHeld = 64;
+    if (m_heldPictures.size() < kMostHeld) {
+        HXAvFramePtr next(av_frame_clone(m_picture.get()));
+        if (next) {
+            m_heldPictures.push_back(std::move(m_picture));
+            m_picture = std::move(next);
+        }
+    }
     const int format = m_picture->format;
     const int width = m_picture->width;
     const int height = m_picture->height;

@@ -94,6 +94,10 @@ private:
     HXSwrPtr m_resampler;
     std::unique_ptr<AVAudioFifo, AudioFifoDeleter> m_fifo;
     HXAvFramePtr m_picture;
+    // Pictures an encoder that works on several frames at once still holds, kept to be filled
+    // again once it lets them go: a fresh picture each frame costs page faults on the
+    // encoding thread.
+    std::vector<HXAvFramePtr> m_heldPictures;
     HXAvFramePtr m_samples;
     HXAvPacketPtr m_packet;
     MRPVIDEOSTREAMINFO m_videoInfo{};
