@@ -12,7 +12,6 @@
 
 #include "CMirastelDoc.h"
 #include "HXProject.h"
-#include "HXReplacingFile.h"
 
 namespace {
 
@@ -38,14 +37,6 @@ HXAutosave::HXAutosave(QString folder, QObject* parent)
     }
     connect(&m_timer, &QTimer::timeout, this, &HXAutosave::Tick);
     m_timer.start(kTickMs);
-}
-
-HXAutosave::~HXAutosave() {
-    for (auto& [document, watched] : m_watched) {
-        if (watched.writing.valid()) {
-            watched.writing.wait();
-        }
-    }
 }
 
 QString HXAutosave::DefaultFolder() {
@@ -89,9 +80,7 @@ void HXAutosave::Forget(const CMirastelDoc* document) {
     if (found == m_watched.end()) {
         return;
     }
-    if (found->second.writing.valid()) {
-        found->second.writing.wait();
-    }
+    found->second.writer.Wait();
     QFile::remove(found->second.file);
     m_watched.erase(found);
 }
@@ -125,12 +114,7 @@ void HXAutosave::Write(CMirastelDoc& document, Watched& watched) {
     QFile::setPermissions(m_folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     watched.text = std::move(text);
-    watched.onDisk = true;
-    watched.writing =
-        std::async(std::launch::async, [path = watched.file.toStdString(), text = watched.text] {
-            return HXWriteFileReplacing(
-                path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-        });
+    watched.onDisk = watched.writer.Start(watched.file.toStdString(), watched.text);
 }
 
 void HXAutosave::Tick() {
@@ -141,12 +125,10 @@ void HXAutosave::Tick() {
             watched.seen = changes;
             watched.sinceChange.restart();
         }
-        if (watched.writing.valid()) {
-            if (watched.writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-                continue;
-            }
-            watched.onDisk = watched.writing.get();
+        if (watched.writer.Busy()) {
+            continue;
         }
+        watched.onDisk = watched.onDisk && watched.writer.Wait();
         if (!document.IsModified()) {
             // Saved (or never changed): nothing would be lost.
             if (watched.onDisk) {
@@ -170,15 +152,9 @@ bool HXAutosave::SaveNow(CMirastelDoc& document) {
         return false;
     }
     Watched& watched = found->second;
-    if (watched.writing.valid()) {
-        watched.writing.wait();
-        watched.writing.get();
-    }
+    watched.writer.Wait();
     watched.onDisk = false;
     Write(document, watched);
-    if (!watched.writing.valid()) {
-        return false;
-    }
-    watched.onDisk = watched.writing.get();
+    watched.onDisk = watched.onDisk && watched.writer.Wait();
     return watched.onDisk;
 }

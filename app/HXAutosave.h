@@ -13,9 +13,10 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <future>
 #include <map>
 #include <string>
+
+#include "HXBackgroundWriter.h"
 
 class CMirastelDoc;
 
@@ -24,8 +25,8 @@ class HXAutosave : public QObject {
 public:
     // An empty folder turns autosave off.
     explicit HXAutosave(QString folder, QObject* parent = nullptr);
-    // Waits for the writes under way.
-    ~HXAutosave() override;
+    // The writes under way finish first.
+    ~HXAutosave() override = default;
 
     // $XDG_STATE_HOME/Halvex/Mirastel/autosave (~/.local/state when the variable is unset).
     static QString DefaultFolder();
@@ -55,7 +56,7 @@ private:
         bool onDisk = false;
         QElapsedTimer sinceChange;
         std::string text; // the last text written
-        std::future<bool> writing;
+        HXBackgroundWriter writer;
     };
     // Starts writing the document's project when it differs from the last one written.
     void Write(CMirastelDoc& document, Watched& watched);
