@@ -26,16 +26,14 @@ MRPSTREAMINFO** StreamArray(std::span<MRPSTREAMINFO* const> streams) {
 
 HXPluginExportFilter::HXPluginExportFilter(std::shared_ptr<HXFilterDLL> library, int32_t index)
     : HXExclusiveObject(), HXPluginFilter(std::move(library), index) {
-    const auto describe = [this](HXFilterDLL& dll) {
-        return DescribeFileFilter(m_exportInfo, [&](auto* record) {
-            return dll.GetExportInformation(record, GetIndex());
-        });
-    };
-    const auto defaults = [this](HXFilterDLL& dll) {
-        return dll.GetDefaultExportOptions(m_options.Get(), GetIndex());
-    };
-    SetValid(BindToLibrary(kRequiredExportExports, describe, m_exportInfo.optionsSize, m_options,
-                           kExportDefaults, defaults));
+    SetValid(BindFileFilter(
+        kRequiredExportExports, m_exportInfo, m_options, kExportDefaults,
+        [this](HXFilterDLL& dll, MRPEXPORTINFO* info) {
+            return dll.GetExportInformation(info, GetIndex());
+        },
+        [this](HXFilterDLL& dll) {
+            return dll.GetDefaultExportOptions(m_options.Get(), GetIndex());
+        }));
 }
 
 HXPluginExportFilter::~HXPluginExportFilter() {

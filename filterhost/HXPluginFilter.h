@@ -33,6 +33,22 @@ private:
     bool m_loaded;
 };
 
+// A text field of a record the plug-in filled: whatever it wrote, the field ends inside itself.
+template <std::size_t N> void TerminateRecordText(char (&field)[N]) {
+    field[N - 1] = '\0';
+}
+
+// Fills the information record of an import or export filter through `ask(&record)`, which
+// answers an MRPBOOL16; the texts end inside their fields whatever the plug-in wrote.
+template <class Record, class Ask> bool DescribeFileFilter(Record& record, Ask ask) {
+    record = Record{};
+    record.size = sizeof(Record);
+    const bool described = MRP_BOOL16_OK(ask(&record));
+    TerminateRecordText(record.extension);
+    TerminateRecordText(record.name);
+    return described;
+}
+
 // What an adapter makes of a default-options call that answers failure.
 enum class HXDefaultsFailure {
     Ignored,     // the options keep whatever the call wrote; the filter stays usable
@@ -80,6 +96,18 @@ protected:
     bool BindToLibrary(std::span<const HXPluginExport> required, Describe describe,
                        const uint32_t& optionsSize, HXPluginOptionsBlock& options,
                        const HXDefaultOptionsRule& rule, Defaults defaults);
+    // BindToLibrary for an import or export filter, whose information record `record` is
+    // filled by `askInformation(library, &record)` (see DescribeFileFilter).
+    template <class Record, class AskInformation, class Defaults>
+    bool BindFileFilter(std::span<const HXPluginExport> required, Record& record,
+                        HXPluginOptionsBlock& options, const HXDefaultOptionsRule& rule,
+                        AskInformation askInformation, Defaults defaults) {
+        const auto describe = [&](HXFilterDLL& dll) {
+            return DescribeFileFilter(record,
+                                      [&](Record* asked) { return askInformation(dll, asked); });
+        };
+        return BindToLibrary(required, describe, record.optionsSize, options, rule, defaults);
+    }
     void SetDescribed(bool described) { m_described = described; }
     // With the library loaded: whether it has every one of `required`.
     bool HasExports(std::span<const HXPluginExport> required) const;
@@ -145,22 +173,6 @@ private:
     uint32_t m_valid = 1;
     bool m_described = false;
 };
-
-// A text field of a record the plug-in filled: whatever it wrote, the field ends inside itself.
-template <std::size_t N> void TerminateRecordText(char (&field)[N]) {
-    field[N - 1] = '\0';
-}
-
-// Fills the information record of an import or export filter through `ask(&record)`, which
-// answers an MRPBOOL16; the texts end inside their fields whatever the plug-in wrote.
-template <class Record, class Ask> bool DescribeFileFilter(Record& record, Ask ask) {
-    record = Record{};
-    record.size = sizeof(Record);
-    const bool described = MRP_BOOL16_OK(ask(&record));
-    TerminateRecordText(record.extension);
-    TerminateRecordText(record.name);
-    return described;
-}
 
 template <class Describe, class Defaults>
 bool HXPluginFilter::BindToLibrary(std::span<const HXPluginExport> required, Describe describe,

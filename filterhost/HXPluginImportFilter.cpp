@@ -20,16 +20,14 @@ constexpr HXDefaultOptionsRule kImportDefaults{HXPluginExport::GetDefaultImportO
 
 HXPluginImportFilter::HXPluginImportFilter(std::shared_ptr<HXFilterDLL> library, int32_t index)
     : HXExclusiveObject(), HXPluginFilter(std::move(library), index) {
-    const auto describe = [this](HXFilterDLL& dll) {
-        return DescribeFileFilter(m_importInfo, [&](auto* record) {
-            return dll.GetImportInformation(record, GetIndex());
-        });
-    };
-    const auto defaults = [this](HXFilterDLL& dll) {
-        return dll.GetDefaultImportOptions(m_options.Get(), GetIndex());
-    };
-    SetValid(BindToLibrary(kRequiredImportExports, describe, m_importInfo.optionsSize, m_options,
-                           kImportDefaults, defaults));
+    SetValid(BindFileFilter(
+        kRequiredImportExports, m_importInfo, m_options, kImportDefaults,
+        [this](HXFilterDLL& dll, MRPIMPORTINFO* info) {
+            return dll.GetImportInformation(info, GetIndex());
+        },
+        [this](HXFilterDLL& dll) {
+            return dll.GetDefaultImportOptions(m_options.Get(), GetIndex());
+        }));
 }
 
 HXPluginImportFilter::~HXPluginImportFilter() {
