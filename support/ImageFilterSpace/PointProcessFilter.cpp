@@ -1,10 +1,13 @@
 #include "ImageFilterSpace/PointProcessFilter.h"
 
 #include <memory>
+#include <utility>
 
 #include "BitmapSpace/PackedPalette.h"
 #include "ExceptionSpace/Exceptions.h"
+#include "ImageFilterSpace/BlendKernels.h"
 #include "ImageFilterSpace/PairTables.h"
+#include "ImageFilterSpace/ShuffleTables.h"
 #include "ImageFilterSpace/SpreadTables.h"
 
 namespace ImageFilterSpace {
@@ -18,6 +21,11 @@ unsigned char* Bytes(Pixel24* pixels) {
     return reinterpret_cast<unsigned char*>(pixels);
 }
 
+template <typename Tables> auto RowsOf(std::shared_ptr<const Tables> tables) {
+    return [tables = std::move(tables)](const unsigned char* in, unsigned char* out,
+                                        std::size_t count) { tables->MapRow(in, out, count); };
+}
+
 } // namespace
 
 PointProcessFilter::RowMap PointProcessFilter::RowMapper(int64_t pixels) {
@@ -29,17 +37,19 @@ PointProcessFilter::RowMap PointProcessFilter::RowMapper(int64_t pixels) {
     const unsigned char* green = tables->green.data();
     const unsigned char* red = tables->red.data();
     auto spread = std::make_shared<const SpreadTables>(blue, green, red);
-    if (spread->Shifts() || pixels < kPairFramePixels) {
-        return [spread](const unsigned char* in, unsigned char* out, std::size_t count) {
-            spread->MapRow(in, out, count);
-        };
+    if (spread->Shifts()) {
+        return RowsOf(std::move(spread));
+    }
+    if (HasWideBlends()) {
+        return RowsOf(std::make_shared<const ShuffleTables>(blue, green, red));
+    }
+    if (pixels < kPairFramePixels) {
+        return RowsOf(std::move(spread));
     }
     if (m_pairs == nullptr || !m_pairs->Maps(blue, green, red)) {
         m_pairs = std::make_shared<const PairTables>(blue, green, red);
     }
-    return [pairs = m_pairs](const unsigned char* in, unsigned char* out, std::size_t count) {
-        pairs->MapRow(in, out, count);
-    };
+    return RowsOf(m_pairs);
 }
 
 void PointProcessFilter::PerformModify(BitmapInfo& bitmap) {
