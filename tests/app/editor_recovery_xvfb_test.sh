@@ -53,7 +53,8 @@ autosaved_entries() {
     python3 - "$autosave" <<'PY'
 import glob, json, sys
 count = 0
-for name in glob.glob(sys.argv[1] + "/*.mrproj"):
+# Only finished autosaves: the writer's temporary file beside one ends in .mrproj too.
+for name in glob.glob(sys.argv[1] + "/mirastel-*.mrproj"):
     try:
         count = len(json.load(open(name))["entries"])
     except (OSError, ValueError, KeyError):
