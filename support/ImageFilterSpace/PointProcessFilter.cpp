@@ -5,7 +5,6 @@
 
 #include "BitmapSpace/PackedPalette.h"
 #include "ExceptionSpace/Exceptions.h"
-#include "ImageFilterSpace/BlendKernels.h"
 #include "ImageFilterSpace/PairTables.h"
 #include "ImageFilterSpace/ShuffleTables.h"
 #include "ImageFilterSpace/SpreadTables.h"
@@ -40,7 +39,7 @@ PointProcessFilter::RowMap PointProcessFilter::RowMapper(int64_t pixels) {
     if (spread->Shifts()) {
         return RowsOf(std::move(spread));
     }
-    if (HasWideBlends()) {
+    if (ShuffleTables::Runs(ShuffleWidth::Avx2)) {
         return RowsOf(std::make_shared<const ShuffleTables>(blue, green, red));
     }
     if (pixels < kPairFramePixels) {

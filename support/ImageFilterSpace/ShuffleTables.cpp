@@ -5,6 +5,7 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define MRP_WIDE_TABLES __attribute__((target("avx2")))
+#define MRP_WIDER_TABLES __attribute__((target("avx512f,avx512bw")))
 #endif
 
 namespace ImageFilterSpace {
@@ -101,11 +102,11 @@ MRP_WIDE_TABLES inline Three Regroup(const Three& in) {
     };
 }
 
-// Each period is loaded whole before it is stored, so in may be out.
+// Each period is loaded whole before it is stored, so in may be out. Goes on from done.
 MRP_WIDE_TABLES void MapWide(const std::array<ShuffleTables::Steps, 3>& steps, bool oneTable,
                              const unsigned char* in, unsigned char* out, std::size_t& done,
                              std::size_t bytes) {
-    std::size_t i = 0;
+    std::size_t i = done;
     if (oneTable) {
         for (; i + 32 <= bytes; i += 32) {
             Store(out + i, Look(steps[0], Load(in + i)));
@@ -129,12 +130,105 @@ MRP_WIDE_TABLES void MapWide(const std::array<ShuffleTables::Steps, 3>& steps, b
     done = i;
 }
 
+// The same on 64-byte vectors, whose four lanes each shuffle with a copy of the run.
+MRP_WIDER_TABLES inline __m512i RunOperand512(const ShuffleTables::Steps& steps, unsigned run) {
+    // The masked form, as the plain one trips a warning in the compiler's own header.
+    return _mm512_maskz_broadcast_i32x4(
+        0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(steps.runs[run].data())));
+}
+
+MRP_WIDER_TABLES inline __m512i Down512(__m512i index, __m512i step) {
+    index = _mm512_sub_epi8(index, step);
+    asm("" : "+v"(index));
+    return index;
+}
+
+MRP_WIDER_TABLES inline __m512i Look512(const ShuffleTables::Steps& steps, __m512i bytes) {
+    const __m512i step = _mm512_set1_epi8(16);
+    __m512i index = bytes;
+    __m512i below = _mm512_shuffle_epi8(RunOperand512(steps, 0), index);
+    index = Down512(index, step);
+    __m512i above = _mm512_shuffle_epi8(RunOperand512(steps, 8), index);
+    below = _mm512_xor_si512(below, _mm512_shuffle_epi8(RunOperand512(steps, 1), index));
+    for (unsigned k = 2; k < 8; ++k) {
+        index = Down512(index, step);
+        below = _mm512_xor_si512(below, _mm512_shuffle_epi8(RunOperand512(steps, k), index));
+        above = _mm512_xor_si512(above, _mm512_shuffle_epi8(RunOperand512(steps, k + 7), index));
+    }
+    index = Down512(index, step);
+    above = _mm512_xor_si512(above, _mm512_shuffle_epi8(RunOperand512(steps, 15), index));
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), below, above);
+}
+
+constexpr uint64_t PlacesOf(unsigned remainder) {
+    uint64_t places = 0;
+    for (unsigned j = 0; j < 64; ++j) {
+        places |= j % 3 == remainder ? uint64_t{1} << j : 0;
+    }
+    return places;
+}
+
+// Byte j of each of three: the first where j mod 3 is 0, the second where 1, the third where 2.
+MRP_WIDER_TABLES inline __m512i Select512(__m512i zeros, __m512i ones, __m512i twos) {
+    return _mm512_mask_blend_epi8(PlacesOf(2), _mm512_mask_blend_epi8(PlacesOf(1), zeros, ones),
+                                  twos);
+}
+
+MRP_WIDER_TABLES inline __m512i Load512(const unsigned char* p) {
+    return _mm512_loadu_si512(p);
+}
+
+MRP_WIDER_TABLES inline void Store512(unsigned char* p, __m512i bytes) {
+    _mm512_storeu_si512(p, bytes);
+}
+
+// Byte j of the vector at offset 64v of a 192-byte period belongs to channel (v + j) mod 3.
+MRP_WIDER_TABLES void MapWider(const std::array<ShuffleTables::Steps, 3>& steps, bool oneTable,
+                               const unsigned char* in, unsigned char* out, std::size_t& done,
+                               std::size_t bytes) {
+    std::size_t i = 0;
+    if (oneTable) {
+        for (; i + 64 <= bytes; i += 64) {
+            Store512(out + i, Look512(steps[0], Load512(in + i)));
+        }
+    } else {
+        for (; i + 192 <= bytes; i += 192) {
+            const __m512i first = Load512(in + i);
+            const __m512i second = Load512(in + i + 64);
+            const __m512i third = Load512(in + i + 128);
+            const __m512i blue = Look512(steps[0], Select512(first, third, second));
+            const __m512i green = Look512(steps[1], Select512(second, first, third));
+            const __m512i red = Look512(steps[2], Select512(third, second, first));
+            Store512(out + i, Select512(blue, green, red));
+            Store512(out + i + 64, Select512(green, red, blue));
+            Store512(out + i + 128, Select512(red, blue, green));
+        }
+    }
+    done = i;
+}
+
 #endif
 
 } // namespace
 
+bool ShuffleTables::Runs(ShuffleWidth width) {
+#ifdef MRP_WIDE_TABLES
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx512 = avx2 && __builtin_cpu_supports("avx512bw");
+    return width == ShuffleWidth::Avx2 ? avx2 : avx512;
+#else
+    (void)width;
+    return false;
+#endif
+}
+
+ShuffleWidth ShuffleTables::Widest() {
+    return Runs(ShuffleWidth::Avx512) ? ShuffleWidth::Avx512 : ShuffleWidth::Avx2;
+}
+
 ShuffleTables::ShuffleTables(const unsigned char* blue, const unsigned char* green,
-                             const unsigned char* red) {
+                             const unsigned char* red, ShuffleWidth width)
+    : m_width(width) {
     std::memcpy(m_channels[0].data(), blue, 256);
     std::memcpy(m_channels[1].data(), green, 256);
     std::memcpy(m_channels[2].data(), red, 256);
@@ -148,6 +242,9 @@ void ShuffleTables::MapRow(const unsigned char* in, unsigned char* out, std::siz
     const std::size_t bytes = count * 3;
     std::size_t done = 0;
 #ifdef MRP_WIDE_TABLES
+    if (m_width == ShuffleWidth::Avx512) {
+        MapWider(m_steps, m_oneTable, in, out, done, bytes);
+    }
     MapWide(m_steps, m_oneTable, in, out, done, bytes);
 #endif
     MapBytes(m_channels, in, out, done, bytes);

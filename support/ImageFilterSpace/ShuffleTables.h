@@ -12,13 +12,23 @@
 
 namespace ImageFilterSpace {
 
+// The vectors the shuffles work on: 32 bytes, or 64 where the processor has AVX-512BW (the
+// ends of rows then go on in 32).
+enum class ShuffleWidth { Avx2, Avx512 };
+
 class ShuffleTables {
 public:
+    // True when the processor can run this width.
+    static bool Runs(ShuffleWidth width);
+    // The widest that runs, Avx2 when none does.
+    static ShuffleWidth Widest();
+
     // Channel tables of 256 entries each; they are copied.
-    ShuffleTables(const unsigned char* blue, const unsigned char* green, const unsigned char* red);
+    ShuffleTables(const unsigned char* blue, const unsigned char* green, const unsigned char* red,
+                  ShuffleWidth width = Widest());
 
     // Maps count pixels (blue, green, red bytes) of in into out; in and out may be the same row.
-    // Only where HasWideBlends() holds.
+    // Only where Runs(width) holds.
     void MapRow(const unsigned char* in, unsigned char* out, std::size_t count) const;
 
     // One run's shuffle operands, the same sixteen bytes in both halves of a vector.
@@ -35,6 +45,7 @@ private:
     std::array<std::array<unsigned char, 256>, 3> m_channels{};
     std::array<Steps, 3> m_steps{};
     bool m_oneTable = false;
+    ShuffleWidth m_width;
 };
 
 } // namespace ImageFilterSpace

@@ -93,7 +93,7 @@ TEST(RowKernels, SpreadAndPairTablesMapEveryChannelAtEveryRowLength) {
 }
 
 TEST(RowKernels, ShuffleTablesGiveTheTableBytesAtEveryRowLengthAndOffset) {
-    if (!HasWideBlends()) {
+    if (!ShuffleTables::Runs(ShuffleWidth::Avx2)) {
         GTEST_SKIP() << "the processor has no AVX2";
     }
     std::vector<TableSet> sets = TableSets();
@@ -105,32 +105,38 @@ TEST(RowKernels, ShuffleTablesGiveTheTableBytesAtEveryRowLengthAndOffset) {
     }
     sets.push_back({"reversed, random and a shift", {reversed, one, ShiftTable(-7)}});
     constexpr std::size_t kGuard = 40;
-    for (const TableSet& set : sets) {
-        const ShuffleTables shuffle(set.tables[0].data(), set.tables[1].data(),
-                                    set.tables[2].data());
-        for (std::size_t count = 0; count <= 200; ++count) {
-            const Bytes in = RandomBytes(count * 3 + 2 * kGuard, static_cast<unsigned>(count));
-            for (const std::size_t offset : {0, 1, 7, 13}) {
-                Bytes expected = in;
-                for (std::size_t i = 0; i < count * 3; ++i) {
-                    expected[offset + i] = set.tables[i % 3][in[offset + i]];
-                }
-                Bytes inPlace = in;
-                shuffle.MapRow(inPlace.data() + offset, inPlace.data() + offset, count);
-                EXPECT_EQ(inPlace, expected)
-                    << set.name << ", " << count << " pixels in place at " << offset;
-                // The copy lands at another misalignment than it is read from.
-                const std::size_t to = kGuard - offset;
-                Bytes copied(in.size(), 0xA5);
-                shuffle.MapRow(in.data() + offset, copied.data() + to, count);
-                for (std::size_t i = 0; i < copied.size(); ++i) {
-                    const bool inside = i >= to && i < to + count * 3;
-                    const unsigned char want = inside ? expected[offset + i - to] : 0xA5;
-                    if (copied[i] != want) {
-                        ADD_FAILURE()
-                            << set.name << ", " << count << " pixels copied from " << offset
-                            << ": byte " << i << " is " << int{copied[i]} << ", not " << int{want};
-                        break;
+    for (const auto& [width, widthName] :
+         {std::pair{ShuffleWidth::Avx2, "AVX2"}, std::pair{ShuffleWidth::Avx512, "AVX-512"}}) {
+        if (!ShuffleTables::Runs(width)) {
+            continue;
+        }
+        for (const TableSet& set : sets) {
+            const ShuffleTables shuffle(set.tables[0].data(), set.tables[1].data(),
+                                        set.tables[2].data(), width);
+            for (std::size_t count = 0; count <= 200; ++count) {
+                const Bytes in = RandomBytes(count * 3 + 2 * kGuard, static_cast<unsigned>(count));
+                for (const std::size_t offset : {0, 1, 7, 13}) {
+                    Bytes expected = in;
+                    for (std::size_t i = 0; i < count * 3; ++i) {
+                        expected[offset + i] = set.tables[i % 3][in[offset + i]];
+                    }
+                    Bytes inPlace = in;
+                    shuffle.MapRow(inPlace.data() + offset, inPlace.data() + offset, count);
+                    EXPECT_EQ(inPlace, expected)
+                        << set.name << ", " << count << " pixels in place at " << offset;
+                    // The copy lands at another misalignment than it is read from.
+                    const std::size_t to = kGuard - offset;
+                    Bytes copied(in.size(), 0xA5);
+                    shuffle.MapRow(in.data() + offset, copied.data() + to, count);
+                    for (std::size_t i = 0; i < copied.size(); ++i) {
+                        const bool inside = i >= to && i < to + count * 3;
+                        const unsigned char want = inside ? expected[offset + i - to] : 0xA5;
+                        if (copied[i] != want) {
+                            ADD_FAILURE() << set.name << ", " << count << " pixels copied from "
+                                          << offset << ": byte " << i << " is " << int{copied[i]}
+                                          << ", not " << int{want};
+                            break;
+                        }
                     }
                 }
             }
