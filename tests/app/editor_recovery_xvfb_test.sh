@@ -95,13 +95,20 @@ key ctrl+a
 xdotool type --delay 5 "$out"
 key Return
 i=0
-while [ ! -s "$out" ] && [ "$i" -lt 60 ]; do
+while [ ! -s "$out" ] && [ "$i" -lt 160 ]; do
     if xdotool search --onlyvisible --name "AVI|Options|Compression" >/dev/null 2>&1; then
         key Return
     fi
     i=$((i + 1))
     sleep 0.25
 done
+if [ ! -s "$out" ]; then
+    # Say what the screen showed instead of the saved movie.
+    echo "no movie saved; windows on the screen:" >&2
+    xdotool search --onlyvisible --name "." getwindowname %@ >&2 || true
+    import -window root "${shot%.png}-save.png" 2>/dev/null || true
+    exit 1
+fi
 sleep 1
 wait_window "^Mirastel"
 key alt+f e            # File > Save Proj&ect...
