@@ -50,8 +50,14 @@ void CMirastelView::paintEvent(QPaintEvent* event) {
         emit firstPaint();
     }
     Paint(event);
+    if (HasFrameShown()) {
+        NoteFramePainted();
+    }
+}
+
+void CMirastelView::NoteFramePainted() {
     static bool reported = false;
-    if (ExitAfterFirstFrame() && !reported && HasFrameShown()) {
+    if (ExitAfterFirstFrame() && !reported) {
         reported = true;
         ReportPeakMemory();
         // Once the painted frame has gone to the screen; the clean-up is not measured.

@@ -43,6 +43,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Draws the view's content; the base emits firstPaint once before the first call.
     virtual void Paint(QPaintEvent* event) = 0;
+    // A frame of the movie has just been painted, by the view or by a child window of it.
+    void NoteFramePainted();
 
 private:
     CMirastelDoc& m_document;

@@ -32,6 +32,7 @@ HXPlayerView::HXPlayerView(CMirastelDoc& document, QWidget* parent)
         emit stateChanged();
     });
     m_playerWnd = new HXVideoPlayerWnd(this, this);
+    connect(m_playerWnd, &HXVideoPlayerWnd::picturePainted, this, [this] { NoteFramePainted(); });
     m_playerWnd->setFocusPolicy(Qt::NoFocus);
     m_bar = new HXVCRBar(m_playerWnd->GetPlayer(), *this, this);
     m_bar->CreateBar();

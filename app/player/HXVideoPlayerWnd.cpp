@@ -139,4 +139,5 @@ void HXVideoPlayerWnd::paintEvent(QPaintEvent* /*event*/) {
         painter.fillRect(strip, kGrey);
     }
     painter.drawImage(video, image);
+    emit picturePainted();
 }

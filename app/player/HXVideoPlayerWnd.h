@@ -38,6 +38,10 @@ public:
     void PresentFrame(const HXPackedBitmap& frame, int32_t number) override;
     void PresentMessage(std::string_view text) override;
 
+signals:
+    // A picture of the movie (not a message) has just been painted.
+    void picturePainted();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
