@@ -1,7 +1,6 @@
 // Brightness (index 0), Contrast (1) and Red/Green/Blue (2), the point filters of mrpsupport,
 // exported under their plain names.
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "GeneralSpace/OptionText.h"
@@ -33,11 +32,6 @@ template <typename Call> MRPBOOL16 Dispatch(int32_t index, Call call) {
     default:
         return 0;
     }
-}
-
-template <std::size_t N> void CopyText(char (&field)[N], const char* text) {
-    std::memset(field, 0, N);
-    std::strncpy(field, text, N - 1);
 }
 
 bool SetLevelOption(MRPFILTEROPTIONS* options, std::string_view key, std::string_view value,
@@ -88,18 +82,8 @@ bool SetRgbOption(MRPFILTEROPTIONS* options, std::string_view key, std::string_v
 extern "C" {
 
 MRPBOOL16 GetPluginInfo(MRPPLUGININFO* info) {
-    if (info == nullptr || info->size != sizeof(MRPPLUGININFO)) {
-        return 0;
-    }
-    info->version = MRP_PLUGIN_VERSION;
-    CopyText(info->name, "Colour levels");
-    CopyText(info->text1, "Brightness, contrast and red/green/blue levels");
-    CopyText(info->text2, "Halvex");
-    CopyText(info->legal, "");
-    info->importFilters = 0;
-    info->exportFilters = 0;
-    info->editFilters = kFilterCount;
-    return 1;
+    return FillEditPluginInfo(info, "Colour levels",
+                              "Brightness, contrast and red/green/blue levels", kFilterCount);
 }
 
 MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index) {

@@ -1,7 +1,6 @@
 // The entry points of a plug-in holding one of mrpsupport's installed-bitmap filters, built
 // once as "texture" (LIST_FILTER_TEXTURE) and once as "watermark". The library's file name
 // is the one the filter looks for to place its list file beside it.
-#include <cstring>
 #include <string>
 
 #include "GeneralSpace/OptionText.h"
@@ -26,11 +25,6 @@ constexpr const char* kText = "Adds an installed watermark to every frame";
 #endif
 
 using Adapter = PluginAdapter<ListFilter, ListOptions>;
-
-template <std::size_t N> void CopyText(char (&field)[N], const char* text) {
-    std::memset(field, 0, N);
-    std::strncpy(field, text, N - 1);
-}
 
 bool SetOption(MRPFILTEROPTIONS* options, std::string_view key, std::string_view value,
                std::string& error) {
@@ -65,18 +59,7 @@ bool SetOption(MRPFILTEROPTIONS* options, std::string_view key, std::string_view
 extern "C" {
 
 MRPBOOL16 GetPluginInfo(MRPPLUGININFO* info) {
-    if (info == nullptr || info->size != sizeof(MRPPLUGININFO)) {
-        return 0;
-    }
-    info->version = MRP_PLUGIN_VERSION;
-    CopyText(info->name, kName);
-    CopyText(info->text1, kText);
-    CopyText(info->text2, "Halvex");
-    CopyText(info->legal, "");
-    info->importFilters = 0;
-    info->exportFilters = 0;
-    info->editFilters = 1;
-    return 1;
+    return FillEditPluginInfo(info, kName, kText, 1);
 }
 
 MRPBOOL16 ModifyFilterOptions(MRPFILTEROPTIONS* options, MRPWINDOW parent, int32_t index) {

@@ -21,6 +21,28 @@
 
 namespace ImageFilterSpace {
 
+// The library record of a plug-in whose filters are all edit filters; false when the host's
+// record is not the size this plug-in was built with.
+inline MRPBOOL16 FillEditPluginInfo(MRPPLUGININFO* info, const char* name, const char* text,
+                                    int32_t editFilters) {
+    if (info == nullptr || info->size != sizeof(MRPPLUGININFO)) {
+        return 0;
+    }
+    const auto copy = [](char* field, std::size_t size, const char* from) {
+        std::memset(field, 0, size);
+        std::strncpy(field, from, size - 1);
+    };
+    info->version = MRP_PLUGIN_VERSION;
+    copy(info->name, sizeof info->name, name);
+    copy(info->text1, sizeof info->text1, text);
+    copy(info->text2, sizeof info->text2, "Halvex");
+    copy(info->legal, sizeof info->legal, "");
+    info->importFilters = 0;
+    info->exportFilters = 0;
+    info->editFilters = editFilters;
+    return 1;
+}
+
 template <typename F> MRPBOOL16 Guarded(F&& body) noexcept {
     try {
         return body() ? 1 : 0;
