@@ -24,30 +24,7 @@ cat >"$work/drive.sh" <<'DRIVE'
 set -eu
 editor=$1 movie=$2 out=$3 project=$4 shot=$5
 autosave=$WORK/state/Halvex/Mirastel/autosave
-start_editor() {
-    XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data XDG_STATE_HOME=$WORK/state \
-        XDG_RUNTIME_DIR=$WORK/run SDL_AUDIODRIVER=dummy "$editor" "$@" &
-    pid=$!
-}
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
-wait_window() {
-    i=0
-    while ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
-        i=$((i + 1))
-        if [ "$i" -gt 150 ]; then
-            echo "no window named '$1'" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
-    win=$(xdotool search --onlyvisible --name "$1" | head -1)
-    xdotool windowfocus --sync "$win" 2>/dev/null || true
-    sleep 0.5
-}
-key() {
-    xdotool key --clearmodifiers "$@"
-    sleep 0.3
-}
+. "$DRIVE_LIBRARY"
 # The number of entries of the autosaved project, 0 while there is none.
 autosaved_entries() {
     python3 - "$autosave" <<'PY'
@@ -89,19 +66,7 @@ import -window root "$shot" 2>/dev/null || true
 key Return             # &Recover, the default button
 wait_window "^Mirastel"
 sleep 1
-key alt+f a            # File > Save &As...
-wait_window "Save As"
-key ctrl+a
-xdotool type --delay 5 "$out"
-key Return
-i=0
-while [ ! -s "$out" ] && [ "$i" -lt 160 ]; do
-    if xdotool search --onlyvisible --name "AVI|Options|Compression" >/dev/null 2>&1; then
-        key Return
-    fi
-    i=$((i + 1))
-    sleep 0.25
-done
+save_as "$out" 160
 if [ ! -s "$out" ]; then
     # Say what the screen showed instead of the saved movie.
     echo "no movie saved; windows on the screen:" >&2
@@ -124,7 +89,7 @@ done
 DRIVE
 chmod +x "$work/drive.sh"
 
-export WORK="$work"
+export WORK="$work" DRIVE_LIBRARY="$(cd "$(dirname "$0")" && pwd)/xvfb_drive.sh"
 xvfb-run -a -s "-screen 0 1280x900x24" "$work/drive.sh" "$editor" "$work/movie.avi" \
     "$work/recovered.avi" "$work/recovered.mrproj" "$artefacts/editor-recovery.png"
 

@@ -19,31 +19,9 @@ cat >"$work/drive.sh" <<'DRIVE'
 #!/bin/sh
 set -eu
 editor=$1 movie=$2 out=$3 shot=$4
-XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data XDG_STATE_HOME=$WORK/state XDG_RUNTIME_DIR=$WORK/run \
-    SDL_AUDIODRIVER=dummy "$editor" "$movie" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
-# Waits until a window with this name is up.
-wait_window() {
-    i=0
-    while ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
-        i=$((i + 1))
-        if [ "$i" -gt 100 ]; then
-            echo "no window named '$1'" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
-}
+. "$DRIVE_LIBRARY"
+start_editor "$movie"
 wait_window "^Mirastel$"
-win=$(xdotool search --onlyvisible --name "^Mirastel$" | head -1)
-# Without a window manager the window takes the focus itself; a refusal is harmless.
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-sleep 0.5
-key() {
-    xdotool key --clearmodifiers "$@"
-    sleep 0.3
-}
 # Play and stop with the space bar; the screen before and after must differ where the
 # picture and the frame number are.
 import -window root "$WORK/before-play.png" 2>/dev/null
@@ -67,27 +45,12 @@ key ctrl+z             # Undo
 key alt+e o            # Edit > Red&o
 sleep 0.5
 import -window root "$shot" 2>/dev/null || true
-key alt+f a            # File > Save &As...
-wait_window "Save As"
-sleep 0.3
-# The name box has the focus: replace its text with the new file's full name.
-key ctrl+a
-xdotool type --delay 5 "$out"
-key Return
-# The export filter's options, when it has some, are taken as they are.
-i=0
-while [ ! -s "$out" ] && [ "$i" -lt 60 ]; do
-    if xdotool search --onlyvisible --name "AVI|Options|Compression" >/dev/null 2>&1; then
-        key Return
-    fi
-    i=$((i + 1))
-    sleep 0.25
-done
+save_as "$out" 60
 sleep 1
 DRIVE
 chmod +x "$work/drive.sh"
 
-export WORK="$work"
+export WORK="$work" DRIVE_LIBRARY="$(cd "$(dirname "$0")" && pwd)/xvfb_drive.sh"
 xvfb-run -a -s "-screen 0 1280x900x24" "$work/drive.sh" "$editor" "$movie" "$work/negative.avi" \
     "$artefacts/editor-negative.png"
 
