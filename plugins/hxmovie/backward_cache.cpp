@@ -1,7 +1,8 @@
 #include "backward_cache.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "mrprowstride.h"
 
 namespace hxmovie {
 
@@ -13,6 +14,12 @@ std::atomic<size_t> g_limit{kDefaultBackwardCacheBytes};
 // may skip frames); anything else is a jump, for which decoding ahead would be wasted.
 constexpr int32_t kBackwardStep = 8;
 
+// The most frames one stretch holds. A longer interval is read in several stretches, each
+// decoded from the key frame again: for 250 frames between key frames that decodes two and a
+// half times the interval, which costs less than holding it whole next to the encoder's own
+// frames, and decoding is several times faster than encoding.
+constexpr size_t kMostFramesHeld = 64;
+
 } // namespace
 
 size_t BackwardCacheLimit() {
@@ -23,33 +30,39 @@ void SetBackwardCacheLimit(size_t bytes) {
     g_limit.store(bytes);
 }
 
-HXBackwardCache::HXBackwardCache(const VideoIndex& index, FrameReader reader)
-    : m_index(index), m_reader(std::move(reader)) {}
+size_t HXBackwardCache::Stretch::Bytes() const {
+    size_t bytes = 0;
+    for (const HXHeldPicture& picture : frames) {
+        bytes += picture.Bytes();
+    }
+    return bytes;
+}
+
+HXBackwardCache::HXBackwardCache(const VideoIndex& index, Source source, Picture picture)
+    : m_index(index), m_source(std::move(source)),
+      m_converter(picture.width, picture.height, picture.palettized),
+      // Until a stretch measures it, a held picture counts as much as the host's frame.
+      m_frameBytes(MRPRowStride(picture.width, picture.palettized ? 8 : 24) *
+                       static_cast<size_t>(std::max(picture.height, 0)) +
+                   (picture.palettized ? 256 * sizeof(uint32_t) : 0)) {}
 
 HXBackwardCache::~HXBackwardCache() {
     CancelPrefetch();
 }
 
 size_t HXBackwardCache::HeldBytes() const {
-    size_t bytes = 0;
-    auto add = [&bytes](const Stretch& stretch) {
-        for (const Held& held : stretch.frames) {
-            bytes += held.pixels.capacity() + held.colours.capacity() * sizeof(MRPRGBQUAD);
-        }
-    };
-    add(m_current);
-    if (!m_prefetch.valid()) {
-        add(m_below);
-    }
-    return bytes;
+    return m_current.Bytes() + (m_prefetch.valid() ? 0 : m_below.Bytes());
 }
 
-void HXBackwardCache::Hand(int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours) const {
-    const Held& held = m_current.frames[static_cast<size_t>(frame - m_current.first)];
-    std::memcpy(pixels.data(), held.pixels.data(), held.pixels.size());
-    if (colours != nullptr && !held.colours.empty()) {
-        std::copy(held.colours.begin(), held.colours.end(), colours);
-    }
+size_t HXBackwardCache::Room(size_t held) const {
+    const size_t fit = BackwardCacheLimit() / std::max<size_t>(m_frameBytes, 1);
+    return fit > held ? std::min(fit - held, kMostFramesHeld) : 0;
+}
+
+bool HXBackwardCache::Hand(int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
+    const HXHeldPicture& held = m_current.frames[static_cast<size_t>(frame - m_current.first)];
+    return m_converter.Convert(*held.frame, held.colours.empty() ? nullptr : held.colours.data(),
+                               pixels, colours);
 }
 
 int32_t HXBackwardCache::StretchStart(int32_t last, size_t room) const {
@@ -62,21 +75,15 @@ int32_t HXBackwardCache::StretchStart(int32_t last, size_t room) const {
     return first;
 }
 
-bool HXBackwardCache::Decode(Stretch& stretch, int32_t first, int32_t last, size_t pixelBytes,
-                             bool palettized) {
+bool HXBackwardCache::Decode(Stretch& stretch, int32_t first, int32_t last) {
     const auto count = static_cast<size_t>(last - first + 1);
-    stretch.count = 0; // nothing is held while the frames are replaced
-    // Frames no longer needed are let go, so the limit holds also when frames get larger.
-    for (size_t i = count; i < stretch.frames.size(); ++i) {
-        stretch.frames[i] = Held{};
-    }
+    stretch.count = 0; // nothing is held while the pictures are replaced
+    // Pictures no longer needed are let go before new ones are decoded, so the limit holds.
+    stretch.frames.clear();
     stretch.frames.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        Held& held = stretch.frames[i];
-        held.pixels.resize(pixelBytes);
-        held.colours.resize(palettized ? 256 : 0);
-        if (m_cancel.load() || !m_reader(first + static_cast<int32_t>(i), held.pixels,
-                                         palettized ? held.colours.data() : nullptr, false)) {
+        if (m_cancel.load() ||
+            !m_source.hold(first + static_cast<int32_t>(i), stretch.frames[i], false)) {
             stretch.frames.clear();
             return false;
         }
@@ -86,36 +93,35 @@ bool HXBackwardCache::Decode(Stretch& stretch, int32_t first, int32_t last, size
     return true;
 }
 
-bool HXBackwardCache::Fill(int32_t last, size_t pixelBytes, bool palettized) {
-    const size_t frameBytes = pixelBytes + (palettized ? 256 * sizeof(MRPRGBQUAD) : 0);
-    const size_t room = BackwardCacheLimit() / std::max<size_t>(frameBytes, 1);
+bool HXBackwardCache::Fill(int32_t last) {
+    // The stretch below is gone by now: the whole limit is free.
+    m_current = Stretch{};
+    const size_t room = Room(0);
     if (room < 2) {
         return false;
     }
     // Down to the first movie frame decoded from the same key frame as `last`.
     const int32_t first = StretchStart(last, room);
-    if (first == last || !Decode(m_current, first, last, pixelBytes, palettized)) {
+    if (first == last || !Decode(m_current, first, last)) {
+        m_current = Stretch{};
         return false;
     }
-    PrefetchBelow(pixelBytes, palettized);
+    m_frameBytes = std::max<size_t>(m_current.Bytes() / m_current.frames.size(), 1);
+    PrefetchBelow();
     return true;
 }
 
-void HXBackwardCache::PrefetchBelow(size_t pixelBytes, bool palettized) {
-    const size_t frameBytes = pixelBytes + (palettized ? 256 * sizeof(MRPRGBQUAD) : 0);
-    const size_t room = BackwardCacheLimit() / std::max<size_t>(frameBytes, 1);
-    const auto held = static_cast<size_t>(m_current.count);
-    // Colour tables come from the reader's palette state, which stays on one thread.
-    if (palettized || m_current.first <= 0 || room < held + 2) {
+void HXBackwardCache::PrefetchBelow() {
+    const size_t room = Room(static_cast<size_t>(m_current.count));
+    if (m_current.first <= 0 || room < 2) {
         m_below = Stretch{};
         return;
     }
     const int32_t last = m_current.first - 1;
-    const int32_t first = StretchStart(last, room - held);
+    const int32_t first = StretchStart(last, room);
     m_cancel = false;
-    m_prefetch = std::async(std::launch::async, [this, first, last, pixelBytes] {
-        return Decode(m_below, first, last, pixelBytes, false);
-    });
+    m_prefetch = std::async(std::launch::async,
+                            [this, first, last] { return Decode(m_below, first, last); });
 }
 
 bool HXBackwardCache::FinishPrefetch() {
@@ -134,36 +140,29 @@ void HXBackwardCache::CancelPrefetch() {
 bool HXBackwardCache::Read(int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
     const int32_t previous = m_previous;
     m_previous = frame;
-    auto fits = [&pixels](const Stretch& stretch, int32_t f) {
-        return stretch.Holds(f) &&
-               stretch.frames[static_cast<size_t>(f - stretch.first)].pixels.size() ==
-                   pixels.size();
-    };
-    if (fits(m_current, frame)) {
-        Hand(frame, pixels, colours);
-        return true;
+    if (m_current.Holds(frame)) {
+        return Hand(frame, pixels, colours);
     }
     const bool backwards = frame < previous && frame >= previous - kBackwardStep;
     if (backwards && m_prefetch.valid()) {
-        if (FinishPrefetch() && fits(m_below, frame)) {
-            // The stretch below becomes the one handed out; the old one's memory is reused.
-            std::swap(m_current, m_below);
-            m_below.count = 0;
-            Hand(frame, pixels, colours);
-            PrefetchBelow(pixels.size(), colours != nullptr);
-            return true;
+        if (FinishPrefetch() && m_below.Holds(frame)) {
+            // The stretch below becomes the one handed out; the old one is let go.
+            m_current = std::move(m_below);
+            m_below = Stretch{};
+            m_frameBytes = std::max<size_t>(m_current.Bytes() / m_current.frames.size(), 1);
+            PrefetchBelow();
+            return Hand(frame, pixels, colours);
         }
         m_below = Stretch{};
     } else {
         // The reader is needed here: the worker stops at its next frame.
         CancelPrefetch();
     }
-    if (backwards && Fill(frame, pixels.size(), colours != nullptr)) {
-        Hand(frame, pixels, colours);
-        return true;
+    if (backwards && Fill(frame)) {
+        return Hand(frame, pixels, colours);
     }
     // A jump: the reads after it may well jump again. In sequence the reader goes on anyway.
-    return m_reader(frame, pixels, colours, frame != previous + 1);
+    return m_source.read(frame, pixels, colours, frame != previous + 1);
 }
 
 } // namespace hxmovie

@@ -1,10 +1,11 @@
 // Frames read backwards through a long key-frame interval: every frame read alone would
-// decode again from its key frame. Once reads go downwards, the stretch from the key frame up
-// to the frame asked for is decoded forward once and held, within a memory limit, so the
-// frames below come out of memory. While they are handed out, the stretch below is decoded on
-// a worker thread when both fit within the limit, so that backward play does not wait at the
-// start of every interval. The frames held are the reader's own output for them, so their
-// content never depends on the order of reading.
+// decode again from its key frame. Once reads go downwards, a stretch of frames from the
+// frame asked for down towards its key frame is decoded forward once and held, within a
+// memory limit, so the frames below come out of memory. While they are handed out, the
+// stretch below is decoded on a worker thread, so that backward play does not wait at the
+// start of every stretch. The pictures are held as the decoder gave them (YUV 4:2:0 for the
+// common movies, half the bytes of a 24-bit frame) and converted when handed out, by the same
+// conversion a forward read makes, so their content never depends on the order of reading.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,8 @@
 #include <span>
 #include <vector>
 
+#include "frame_converter.h"
+#include "held_picture.h"
 #include "movie_index.h"
 #include "mrpmedia.h"
 
@@ -27,48 +30,60 @@ void SetBackwardCacheLimit(size_t bytes);
 
 class HXBackwardCache {
 public:
-    // Reads movie frame n into a packed frame's pixels and, for 8-bit streams, its colours.
-    // `alone`: the read is not the first of a run of frames in sequence.
-    using FrameReader = std::function<bool(int32_t frame, std::span<uint8_t> pixels,
-                                           MRPRGBQUAD* colours, bool alone)>;
+    // Where the frames come from. `alone`: the read is not the first of a run of frames in
+    // sequence. Both are called on a worker thread too, never at the same time as on the
+    // caller's.
+    struct Source {
+        // Decodes movie frame n and keeps its picture.
+        std::function<bool(int32_t frame, HXHeldPicture& into, bool alone)> hold;
+        // Decodes movie frame n into a packed frame's pixels and, for 8-bit streams, colours.
+        std::function<bool(int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours,
+                           bool alone)>
+            read;
+    };
+    struct Picture {
+        int32_t width = 0;
+        int32_t height = 0;
+        bool palettized = false;
+    };
 
-    // The index must outlive the cache. The reader is called on a worker thread too, never
-    // at the same time as on the caller's.
-    HXBackwardCache(const VideoIndex& index, FrameReader reader);
+    // The index must outlive the cache.
+    HXBackwardCache(const VideoIndex& index, Source source, Picture picture);
     ~HXBackwardCache();
     HXBackwardCache(const HXBackwardCache&) = delete;
     HXBackwardCache& operator=(const HXBackwardCache&) = delete;
 
     bool Read(int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours);
 
-    // Bytes the held frames take, for the memory figures (the stretch being decoded below
-    // counts once it is done).
+    // Bytes the held pictures keep alive (the stretch being decoded below counts once it is
+    // done).
     size_t HeldBytes() const;
 
 private:
-    struct Held {
-        std::vector<uint8_t> pixels;
-        std::vector<MRPRGBQUAD> colours;
-    };
     struct Stretch {
-        std::vector<Held> frames; // movie frames first .. first + count - 1
+        std::vector<HXHeldPicture> frames; // movie frames first .. first + count - 1
         int32_t first = 0;
         int32_t count = 0;
         bool Holds(int32_t frame) const { return frame >= first && frame < first + count; }
+        size_t Bytes() const;
     };
 
+    // Frames a stretch may hold when `held` frames are held already.
+    size_t Room(size_t held) const;
     // The lowest frame decoded from the same key frame as `last`, at most `room` below it.
     int32_t StretchStart(int32_t last, size_t room) const;
-    bool Fill(int32_t last, size_t pixelBytes, bool palettized);
-    bool Decode(Stretch& stretch, int32_t first, int32_t last, size_t pixelBytes, bool palettized);
-    void PrefetchBelow(size_t pixelBytes, bool palettized);
+    bool Fill(int32_t last);
+    bool Decode(Stretch& stretch, int32_t first, int32_t last);
+    void PrefetchBelow();
     // Waits for the worker; true when it finished the stretch below.
     bool FinishPrefetch();
     void CancelPrefetch();
-    void Hand(int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours) const;
+    bool Hand(int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours);
 
     const VideoIndex& m_index;
-    FrameReader m_reader;
+    Source m_source;
+    HXFrameConverter m_converter; // the caller's: the worker never converts
+    size_t m_frameBytes;          // one held picture, as the last stretch decoded measured it
     Stretch m_current;
     int32_t m_previous = -1; // the frame read last
     // Only the worker touches m_below while m_prefetch is valid.

@@ -42,11 +42,16 @@ std::unique_ptr<HXMovieImport> HXMovieImport::Open(const char* path) {
         movie->m_video = std::make_unique<HXVideoReader>(index.video, path, std::move(videoInput),
                                                          std::move(decoder));
         HXVideoReader& reader = *movie->m_video;
-        movie->m_backward = std::make_unique<HXBackwardCache>(
-            index.video,
+        HXBackwardCache::Source source{
+            [&reader](int32_t frame, HXHeldPicture& into, bool alone) {
+                return reader.ReadPicture(frame, into, alone);
+            },
             [&reader](int32_t frame, std::span<uint8_t> pixels, MRPRGBQUAD* colours, bool alone) {
                 return reader.ReadFrame(frame, pixels, colours, alone);
-            });
+            }};
+        movie->m_backward = std::make_unique<HXBackwardCache>(
+            index.video, std::move(source),
+            HXBackwardCache::Picture{reader.Width(), reader.Height(), reader.IsPalettized()});
         movie->m_frameDuration = FrameDurationOf(index.video.frameRate);
         RememberSourceRate(index.video.frameRate);
         movie->m_frames = index.video.MovieFrames();

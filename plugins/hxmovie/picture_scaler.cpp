@@ -40,7 +40,7 @@ HXAvFramePtr Borrow(int width, int height, AVPixelFormat format, const PicturePl
 } // namespace
 
 HXSwsPtr MakePictureScaler(int width, int height, AVPixelFormat from, AVPixelFormat to,
-                                  bool sliced) {
+                           bool sliced) {
     HXSwsPtr scaler(sws_alloc_context());
     if (!scaler) {
         return nullptr;

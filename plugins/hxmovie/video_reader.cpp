@@ -11,7 +11,6 @@ extern "C" {
 #include "demuxer_seek.h"
 #include "mrprowstride.h"
 #include "packed_frame.h"
-#include "picture_scaler.h"
 
 namespace hxmovie {
 
@@ -23,27 +22,15 @@ constexpr int kSeekAttempts = 4;
 // the frame would decode the whole stretch a second time.
 constexpr int32_t kMostFramesToDrain = 64;
 
-bool IsFullRange(const AVFrame& frame) {
-    switch (frame.format) {
-    case AV_PIX_FMT_YUVJ420P:
-    case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P:
-    case AV_PIX_FMT_YUVJ440P:
-    case AV_PIX_FMT_YUVJ411P:
-        return true;
-    default:
-        return frame.color_range == AVCOL_RANGE_JPEG;
-    }
-}
 } // namespace
 
 HXVideoReader::HXVideoReader(const VideoIndex& index, std::string path, HXAvInputPtr input,
                              HXAvCodecContextPtr decoder)
     : m_index(index), m_path(std::move(path)), m_input(std::move(input)),
-      m_decoder(std::move(decoder)), m_packet(av_packet_alloc()), m_current(av_frame_alloc()) {
-    m_width = m_decoder->width;
-    m_height = m_decoder->height;
-    m_palettized = m_input->streams[m_index.stream]->codecpar->format == AV_PIX_FMT_PAL8;
+      m_decoder(std::move(decoder)), m_width(m_decoder->width), m_height(m_decoder->height),
+      m_palettized(m_input->streams[m_index.stream]->codecpar->format == AV_PIX_FMT_PAL8),
+      m_packet(av_packet_alloc()), m_current(av_frame_alloc()),
+      m_converter(m_width, m_height, m_palettized) {
     DiscardOtherStreams();
     m_positioned = true; // a freshly opened file starts at its first packet
 }
@@ -281,89 +268,52 @@ bool HXVideoReader::DecodeSource(int32_t source, bool alone) {
     return false;
 }
 
-void HXVideoReader::SetColourDetails(const AVFrame& frame) {
-    HXSetScalerSourceColours(m_scaler.get(), sws_getCoefficients(frame.colorspace),
-                             IsFullRange(frame));
-}
-
 const uint32_t* HXVideoReader::FrameColours() const {
     const std::array<uint32_t, 256>* stored = m_index.PaletteOf(m_currentSource);
     return stored != nullptr ? stored->data()
                              : reinterpret_cast<const uint32_t*>(m_current->data[1]);
 }
 
-bool HXVideoReader::Convert(std::span<uint8_t> pixels, MRPRGBQUAD* colours) {
-    const AVFrame& frame = *m_current;
-    const int width = Width();
-    const int height = Height();
-    if (frame.width != width || frame.height != height) {
-        return false;
-    }
-    const size_t stride = MRPRowStride(width, m_palettized ? 8 : 24);
-    if (pixels.size() < stride * static_cast<size_t>(height)) {
-        return false;
-    }
-    if (m_palettized) {
-        if (frame.format != AV_PIX_FMT_PAL8 || colours == nullptr || frame.data[1] == nullptr) {
-            return false;
-        }
-        for (int row = 0; row < height; ++row) {
-            uint8_t* target = pixels.data() + stride * static_cast<size_t>(height - 1 - row);
-            std::memcpy(target, frame.data[0] + static_cast<ptrdiff_t>(row) * frame.linesize[0],
-                        static_cast<size_t>(width));
-            std::memset(target + width, 0, stride - static_cast<size_t>(width));
-        }
-        const auto* argb = FrameColours();
-        for (uint32_t i = 0; i < kPaletteEntries; ++i) {
-            colours[i].rgbBlue = static_cast<uint8_t>(argb[i]);
-            colours[i].rgbGreen = static_cast<uint8_t>(argb[i] >> 8);
-            colours[i].rgbRed = static_cast<uint8_t>(argb[i] >> 16);
-            colours[i].rgbReserved = 0;
-        }
-        return true;
-    }
-    const auto format = static_cast<AVPixelFormat>(frame.format);
-    // A converter is made once per picture format (the cached-context call of swscale would
-    // rebuild it for every full-range frame).
-    if (!m_scaler || format != m_scalerFormat || frame.colorspace != m_scalerColourSpace ||
-        IsFullRange(frame) != m_scalerFullRange) {
-        m_scaler = MakePictureScaler(width, height, format, AV_PIX_FMT_BGR24, true);
-        if (!m_scaler) {
-            return false;
-        }
-        m_scalerFormat = format;
-        m_scalerColourSpace = frame.colorspace;
-        m_scalerFullRange = IsFullRange(frame);
-        SetColourDetails(frame);
-    }
-
-    // Rows go bottom-up: start at the last row and step backwards.
-    for (size_t row = 0; row < static_cast<size_t>(height); ++row) {
-        std::memset(pixels.data() + row * stride + static_cast<size_t>(width) * 3, 0,
-                    stride - static_cast<size_t>(width) * 3);
-    }
-    PicturePlanes source;
-    for (int p = 0; p < 4; ++p) {
-        source.data[p] = frame.data[p];
-        source.linesize[p] = frame.linesize[p];
-    }
-    PicturePlanes target;
-    target.data[0] = pixels.data() + stride * static_cast<size_t>(height - 1);
-    target.linesize[0] = -static_cast<int>(stride);
-    return ScalePicture(*m_scaler, width, height, format, source, AV_PIX_FMT_BGR24, target);
-}
-
-bool HXVideoReader::ReadFrame(int32_t movieFrame, std::span<uint8_t> pixels, MRPRGBQUAD* colours,
-                              bool alone) {
+bool HXVideoReader::DecodeMovieFrame(int32_t movieFrame, bool alone) {
     if (movieFrame < 0 || movieFrame >= m_index.MovieFrames() || !m_packet || !m_current) {
         return false;
     }
     const bool decoded = DecodeSource(m_index.SourceFrame(movieFrame), alone);
     m_drainAtTarget = false;
-    if (!decoded) {
+    return decoded;
+}
+
+bool HXVideoReader::ReadFrame(int32_t movieFrame, std::span<uint8_t> pixels, MRPRGBQUAD* colours,
+                              bool alone) {
+    return DecodeMovieFrame(movieFrame, alone) &&
+           m_converter.Convert(*m_current, m_palettized ? FrameColours() : nullptr, pixels,
+                               colours);
+}
+
+bool HXVideoReader::ReadPicture(int32_t movieFrame, HXHeldPicture& into, bool alone) {
+    if (!DecodeMovieFrame(movieFrame, alone) || m_current->width != m_width ||
+        m_current->height != m_height) {
         return false;
     }
-    return Convert(pixels, colours);
+    if (!into.frame) {
+        into.frame.reset(av_frame_alloc());
+    }
+    if (!into.frame) {
+        return false;
+    }
+    av_frame_unref(into.frame.get());
+    if (av_frame_ref(into.frame.get(), m_current.get()) < 0) {
+        return false;
+    }
+    into.colours.clear();
+    if (m_palettized) {
+        const uint32_t* argb = FrameColours();
+        if (argb == nullptr) {
+            return false;
+        }
+        into.colours.assign(argb, argb + kPaletteEntries);
+    }
+    return true;
 }
 
 bool HXVideoReader::FirstPalette(std::span<MRPRGBQUAD, 256> colours) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ffmpeg_owners.h"
+#include "frame_converter.h"
+#include "held_picture.h"
 #include "movie_index.h"
 #include "mrpmedia.h"
 
@@ -33,19 +35,21 @@ public:
     // again.
     bool ReadFrame(int32_t movieFrame, std::span<uint8_t> pixels, MRPRGBQUAD* colours,
                    bool alone = false);
+    // Decodes movie frame n as ReadFrame does and keeps the decoder's picture itself (a
+    // reference, no copy) with its colour table, for converting later.
+    bool ReadPicture(int32_t movieFrame, HXHeldPicture& into, bool alone = false);
 
 private:
     bool DecodeSource(int32_t source, bool alone = false);
+    bool DecodeMovieFrame(int32_t movieFrame, bool alone);
     bool Seek(int32_t keySource);
     bool Reopen(); // back to the file's first packet with a fresh demuxer
     void DiscardOtherStreams();
     bool ReceiveNext(); // decodes until a new frame lies in m_current
     int32_t SourceOfPts(int64_t pts) const;
     int32_t UntimedSource();
-    bool Convert(std::span<uint8_t> pixels, MRPRGBQUAD* colours);
     // The current picture's colour table: the one the packets last gave, else the decoder's.
     const uint32_t* FrameColours() const;
-    void SetColourDetails(const AVFrame& frame);
 
     const VideoIndex& m_index;
     std::string m_path;
@@ -53,13 +57,10 @@ private:
     HXAvCodecContextPtr m_decoder;
     int32_t m_width = 0;
     int32_t m_height = 0;
+    bool m_palettized = false;
     HXAvPacketPtr m_packet;
     HXAvFramePtr m_current;
-    HXSwsPtr m_scaler;
-    AVPixelFormat m_scalerFormat = AV_PIX_FMT_NONE;
-    AVColorSpace m_scalerColourSpace = AVCOL_SPC_UNSPECIFIED;
-    bool m_scalerFullRange = false;
-    bool m_palettized = false;
+    HXFrameConverter m_converter;
     int32_t m_currentSource = -1;  // source frame held in m_current, -1 for none
     int32_t m_nextOrdinal = 0;     // untimed streams: source frame of the next output
     bool m_flushing = false;       // end of file reached, decoder draining

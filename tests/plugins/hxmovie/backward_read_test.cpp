@@ -20,16 +20,18 @@ struct Source {
 };
 
 // Long key-frame intervals with reordered pictures (H.264 in MP4, timed) and without time
-// stamps (MPEG-4 part 2 in AVI, counted).
+// stamps (MPEG-4 part 2 in AVI, counted); the pictures are held in the decoder's format, 4:2:0
+// for those and 4:4:4 in one with an interval longer than a stretch holds.
 const Source kSources[] = {
-    {"gop.mp4", "-c:v libx264 -preset ultrafast -g 50 -keyint_min 50 -bf 2"},
-    {"gop.avi", "-c:v mpeg4 -g 50 -bf 2 -q:v 5"},
+    {"gop.mp4", "-c:v libx264 -preset ultrafast -g 50 -keyint_min 50 -bf 2 -pix_fmt yuv420p"},
+    {"gop.avi", "-c:v mpeg4 -g 50 -bf 2 -q:v 5 -pix_fmt yuv420p"},
+    {"gop444.mkv", "-c:v libx264 -preset ultrafast -g 90 -keyint_min 90 -bf 2 -pix_fmt yuv444p"},
 };
 
 bool Make(const Source& source, const std::string& path) {
     const std::string command =
         "ffmpeg -v error -y -f lavfi -i testsrc2=size=160x120:rate=25:duration=4 " +
-        std::string(source.encoder) + " -pix_fmt yuv420p '" + path + "'";
+        std::string(source.encoder) + " '" + path + "'";
     return std::system(command.c_str()) == 0;
 }
 
@@ -63,7 +65,8 @@ TEST(BackwardRead, ReversedReadsGiveTheForwardFramesAtAnyCacheSize) {
                 forward.push_back(Frame(movie, f));
             }
         }
-        // 1 MiB holds 18 frames of 160 x 120, less than the interval: it is read in pieces.
+        // 1 MiB holds some 34 pictures of 160 x 120 in 4:2:0 and 18 in 4:4:4, less than the
+        // interval: it is read in pieces.
         for (const char* mb : {"512", "1"}) {
             ASSERT_TRUE(SetCacheMb(plugin, mb));
             HostMovie movie(plugin, path);
