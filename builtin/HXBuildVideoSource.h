@@ -34,6 +34,8 @@ public:
     bool CloseStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
                    int32_t reserved, bool skip) override;
+    // Reads no other source: a concurrent read reads it in order.
+    bool IsChainBottom() const override { return true; }
     bool GetKeyFrame(int32_t frame, int32_t& key) override;
     bool GetFirstFrame(int stream, int32_t& frame) override;
     bool GetLastFrame(int stream, int32_t& frame) override;

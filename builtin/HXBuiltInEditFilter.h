@@ -51,6 +51,8 @@ bool SetNoOptions(std::string_view text, std::string& error);
 class HXPixelOrderEditFilter : public HXEditFilter, public HXBuiltInFilter, public HXOptionsFilter {
 public:
     bool GetCaps(int32_t code, bool& value) override;
+    // Each frame from its input frame alone; the settings are read under the lock.
+    bool CanFilterConcurrently() const override { return true; }
     bool Filter(void* data) override;
     bool GetPreferredFormat(void* format) override { return GeometryPreferredFormat(format); }
     bool ModifyOptions(HXWindow) override { return true; }

@@ -23,6 +23,8 @@ struct HXEmbossSettings {
 class HXLeadEditFilter : public HXEditFilter, public HXBuiltInFilter, public HXOptionsFilter {
 public:
     bool GetCaps(int32_t code, bool& value) override;
+    // Each frame from its input frame alone; the settings are read under the lock.
+    bool CanFilterConcurrently() const override { return true; }
     bool Filter(void* data) override;
     bool GetPreferredFormat(void* format) override;
     bool ModifyOptions(HXWindow) override { return true; }

@@ -20,6 +20,8 @@ public:
     HXResizeEditFilter(const HXResizeEditFilter& other);
 
     bool GetCaps(int32_t code, bool& value) override;
+    // Each frame from its input frame alone; the settings are read under the lock.
+    bool CanFilterConcurrently() const override { return true; }
     bool Filter(void* data) override;
     bool GetPreferredFormat(void* format) override { return GeometryPreferredFormat(format); }
     bool ModifyOptions(HXWindow parent) override;

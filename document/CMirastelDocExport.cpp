@@ -1,7 +1,8 @@
 // The export engine: every save, render and clipboard copy writes the movie through here.
 // An export goes through named phases: choose the streams, agree on their format, fix the
 // range, open the streams, read the first frame and open the filter, write the frames, close.
-// With more than one thread the frames are read on a thread of their own ahead of the writer.
+// With more than one thread the frames are read on a thread of their own ahead of the writer,
+// and a chain whose sources all allow it is read for several frames at once.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -150,6 +151,46 @@ public:
     // What the last read delivered, before any blank stood in.
     const HXStreamBuffers& Delivered() const { return m_delivered; }
 
+    // The fetch of a concurrent read: in frame order, one frame at a time.
+    void Fetch(int32_t frame, HXExportFrame& into) {
+        HXFrameScratch& scratch = into.Scratch();
+        scratch.BeginFetch();
+        HXStreamBuffers delivered{};
+        if (!m_manager.ReadFrameConcurrently(m_source, m_wanted, delivered, frame, scratch) ||
+            scratch.Failed()) {
+            into.SetStatus(HXExportFrame::Status::Unreadable);
+        }
+    }
+    // The rest of a concurrent read, for several frames at once. The records point into the
+    // frame's own scratch, which nothing changes until the frame is written: no copy.
+    void Finish(int32_t frame, HXExportFrame& into) {
+        HXFrameScratch& scratch = into.Scratch();
+        scratch.BeginProcess();
+        HXStreamBuffers delivered{};
+        if (!m_manager.ReadFrameConcurrently(m_source, m_wanted, delivered, frame, scratch)) {
+            into.SetStatus(HXExportFrame::Status::Unreadable);
+            return;
+        }
+        for (int s = 0; s < m_streams.count; ++s) {
+            if (!m_streams.kept[s]) {
+                continue;
+            }
+            HXStreamBuffer* buffer = delivered[s] != nullptr ? delivered[s] : m_blanks[s].get();
+            if (buffer == nullptr || !into.Refer(s, *buffer)) {
+                into.SetStatus(HXExportFrame::Status::Unwritable);
+                return;
+            }
+        }
+    }
+    // Makes the blanks before frames are finished on several threads, which only read them.
+    void MakeBlanks() {
+        for (int s = 0; s < m_streams.count; ++s) {
+            if (m_streams.kept[s]) {
+                Blank(s);
+            }
+        }
+    }
+
 private:
     HXStreamBuffer* Blank(int stream) {
         if (!m_blanks[stream]) {
@@ -169,17 +210,34 @@ private:
     std::array<std::unique_ptr<HXStreamBuffer>, kStreamSlots> m_blanks;
 };
 
+// How the frames after the first are read.
+enum class FeedMode {
+    Serial,     // one at a time, just before each is written
+    Ahead,      // in order on a thread of their own
+    Concurrent, // several at once on the pool, fetched in order
+};
+
+std::unique_ptr<HXExportReadAhead> MakeReadAhead(ChainReader& reader, FeedMode mode,
+                                                 HXExportReadAhead::Limits limits) {
+    if (mode == FeedMode::Ahead) {
+        return std::make_unique<HXExportReadAhead>(
+            [&reader](int32_t f, HXExportFrame& into) { reader.Read(f, into, true); }, limits);
+    }
+    if (mode == FeedMode::Concurrent) {
+        reader.MakeBlanks();
+        return std::make_unique<HXExportReadAhead>(
+            [&reader](int32_t f, HXExportFrame& into) { reader.Fetch(f, into); },
+            [&reader](int32_t f, HXExportFrame& into) { reader.Finish(f, into); }, limits);
+    }
+    return nullptr;
+}
+
 // Where the frames after the first come from: read one at a time just before they are written,
 // or read ahead on a thread of their own.
 class FrameFeed {
 public:
-    FrameFeed(ChainReader& reader, bool ahead)
-        : m_reader(reader),
-          m_ahead(
-              ahead ? std::make_unique<HXExportReadAhead>(
-                          [&reader](int32_t f, HXExportFrame& into) { reader.Read(f, into, true); },
-                          Limits())
-                    : nullptr) {}
+    FrameFeed(ChainReader& reader, FeedMode mode)
+        : m_reader(reader), m_ahead(MakeReadAhead(reader, mode, Limits())) {}
 
     bool ReadsAhead() const { return m_ahead != nullptr; }
     // Begins with frame `next`; with a thread when one starts, else in the writer's.
@@ -209,7 +267,8 @@ private:
     static HXExportReadAhead::Limits Limits() {
         // A few frames per thread: enough to ride out a slow frame, little memory held.
         const std::size_t threads = HXThreadPool::Shared().Threads();
-        return {std::clamp<std::size_t>(threads, 2, 8), std::size_t{256} << 20};
+        const std::size_t frames = std::clamp<std::size_t>(threads, 2, 8);
+        return {frames, std::size_t{256} << 20, frames};
     }
 
     ChainReader& m_reader;
@@ -316,7 +375,11 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
     // filters that carry state from frame to frame (error diffusion, colour caches) must see
     // each frame once and in order. An 8-bit movie's filter is given that frame's colours.
     ChainReader reader(m_manager, source, streams);
-    FrameFeed feed(reader, HXThreadPool::Shared().Threads() > 1 && first < last);
+    FeedMode mode = FeedMode::Serial;
+    if (HXThreadPool::Shared().Threads() > 1 && first < last) {
+        mode = m_manager.CanReadConcurrently(source) ? FeedMode::Concurrent : FeedMode::Ahead;
+    }
+    FrameFeed feed(reader, mode);
     HXExportFrame firstFrame;
     firstFrame.Reset(first);
     reader.Read(first, firstFrame, feed.ReadsAhead());

@@ -85,6 +85,13 @@ std::span<MRPSTREAMDATA* const> HXExportFrame::Records(int streams) const {
                      static_cast<std::size_t>(std::clamp(streams, 0, kStreamSlots)));
 }
 
+HXFrameScratch& HXExportFrame::Scratch() {
+    if (!m_scratch) {
+        m_scratch = std::make_unique<HXFrameScratch>();
+    }
+    return *m_scratch;
+}
+
 std::size_t HXExportFrame::KeptBytes() const {
     return std::accumulate(m_kept.begin(), m_kept.end(), std::size_t{0});
 }

@@ -1,11 +1,13 @@
 // The records of one frame on its way to an export filter. A frame read ahead of the writer
 // keeps copies of its bytes, because the chain's sources reuse their buffers for the next
-// frame; a frame written at once only points at the sources' buffers.
+// frame; a frame written at once only points at the sources' buffers, and so does a frame
+// read concurrently, at the buffers of its own scratch.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -33,12 +35,15 @@ public:
     std::span<MRPSTREAMDATA* const> Records(int streams) const;
     // The bytes this frame's copies hold.
     std::size_t KeptBytes() const;
+    // What a concurrent read of the frame writes into; kept for the next frame read into it.
+    HXFrameScratch& Scratch();
 
 private:
     std::array<MRPSTREAMDATA, kStreamSlots> m_data{};
     std::array<MRPSTREAMDATA*, kStreamSlots> m_records{};
     std::array<std::vector<std::byte>, kStreamSlots> m_copies;
     std::array<std::size_t, kStreamSlots> m_kept{};
+    std::unique_ptr<HXFrameScratch> m_scratch;
     int32_t m_frame = -1;
     Status m_status = Status::Read;
 };

@@ -1,7 +1,10 @@
 // Reads the frames of an export on a thread of its own, ahead of the writer, into a queue
-// bounded in frames and in bytes. The frames are read one at a time and in order: sources
-// hand out buffers they reuse, and some carry state from one frame to the next. The effects'
-// kernels still share each frame out over the thread pool.
+// bounded in frames and in bytes. A chain is read one frame at a time and in order (sources
+// hand out buffers they reuse, and some carry state from one frame to the next), and the
+// effects' kernels share each frame out over the thread pool. A chain that allows concurrent
+// reads is read in two steps instead: a fetch for one frame after the other, in order, and a
+// finish that runs for a batch of frames at once on the pool while the next batch is fetched;
+// the reading thread is one of the pool's threads.
 #pragma once
 
 #include <condition_variable>
@@ -25,9 +28,13 @@ public:
     struct Limits {
         std::size_t frames = 3;                   // at least 1
         std::size_t bytes = std::size_t{1} << 28; // a single larger frame still goes through
+        std::size_t batch = 4;                    // frames finished at once; at least 1
     };
 
     HXExportReadAhead(Reader reader, Limits limits);
+    // The two-step reading: `fetch` runs in frame order, one frame at a time; `finish` runs
+    // for several frames at once, each after its own fetch, and only for frames still Read.
+    HXExportReadAhead(Reader fetch, Reader finish, Limits limits);
     // Stops the reading thread and waits for it.
     ~HXExportReadAhead();
     HXExportReadAhead(const HXExportReadAhead&) = delete;
@@ -45,9 +52,17 @@ public:
 
 private:
     void ReadAll(int32_t first, int32_t last);
+    void ReadInBatches(int32_t first, int32_t last);
+    // A frame to read into, from the recycled ones when there are any.
+    std::unique_ptr<HXExportFrame> TakeFree();
+    // Waits for room in the queue; false when stopping.
+    bool WaitForRoom();
+    // Queues a read frame; false once a frame that was not read has gone in.
+    bool Queue(std::unique_ptr<HXExportFrame> frame);
     bool HasRoomLocked() const;
 
     Reader m_reader;
+    Reader m_finish;
     Limits m_limits;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -17,6 +17,10 @@ public:
     // Capability codes are the MRP_CAP_* values of the plug-in interface.
     virtual bool GetCaps(int32_t code, bool& value);
     virtual bool Filter(void* data) = 0;
+    // Whether Filter may run for several frames at once, each with buffers of its own: true
+    // only for built-in filters whose frames depend on nothing but their input frame and
+    // whose Filter changes nothing in the filter. Plug-in filters never do.
+    virtual bool CanFilterConcurrently() const { return false; }
     virtual bool GetPreferredFormat(void* format) = 0;
     virtual bool ModifyOptions(HXWindow parent);
     virtual bool OpenStream(void* input, void* output);

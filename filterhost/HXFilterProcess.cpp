@@ -244,8 +244,7 @@ bool HXFilterProcess::Close(int kind) {
     return true;
 }
 
-bool HXFilterProcess::RunFilter(ConversionInfo& info, HXStreamBuffer& in) {
-    HXStreamBuffer& out = *info.outputBuffer;
+bool HXFilterProcess::RunFilter(ConversionInfo& info, HXStreamBuffer& in, HXStreamBuffer& out) {
     if (in.Kind() == MRP_STREAM_VIDEO) {
         MRPFILTERDATA data{sizeof(MRPFILTERDATA), MRP_FILTER_VIDEO, in.GetHeaderBlock(),
                            out.GetHeaderBlock()};
@@ -295,11 +294,54 @@ bool HXFilterProcess::Process(int kind, HXStreamBuffer*& buffer, int32_t /*frame
         if (skip && chain.independent && currentInfo->independentFrames == 1) {
             return true;
         }
-        if (!RunFilter(info, *current)) {
+        if (!RunFilter(info, *current, *info.outputBuffer)) {
             return false;
         }
         current = info.outputBuffer.get();
         currentInfo = info.output.get();
+    }
+    buffer = current;
+    return true;
+}
+
+bool HXFilterProcess::CanProcessConcurrently() const {
+    for (const Chain& chain : m_chains) {
+        if (!chain.independent) {
+            return false;
+        }
+        for (const ConversionInfo& info : chain.filters) {
+            if (!info.filter->CanFilterConcurrently() ||
+                (info.conversion && !info.conversion->IsStateless())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool HXFilterProcess::ProcessConcurrently(int kind, HXStreamBuffer*& buffer,
+                                          HXFrameScratch& scratch) {
+    if (!IsKind(kind) || buffer == nullptr) {
+        return false;
+    }
+    Chain& chain = m_chains[kind];
+    if (!chain.negotiated || !chain.open) {
+        return false;
+    }
+    HXStreamBuffer* current = buffer;
+    for (ConversionInfo& info : chain.filters) {
+        if (info.conversion) {
+            HXStreamBuffer* converted = scratch.Buffer(&info, 0, info.preferred.get());
+            if (converted == nullptr || !info.conversion->Convert(*current, *converted, false)) {
+                return false;
+            }
+            current = converted;
+        }
+        HXStreamBuffer* output = scratch.Buffer(&info, 1, info.output.get());
+        if (output == nullptr || !RunFilter(info, *current, *output)) {
+            return false;
+        }
+        current = output;
     }
     buffer = current;
     return true;

@@ -9,6 +9,7 @@
 
 #include "HXEditFilter.h"
 #include "HXFormatConversionStream.h"
+#include "HXFrameScratch.h"
 #include "HXStreamBuffer.h"
 #include "HXStreamInfo.h"
 
@@ -55,6 +56,12 @@ public:
     // Runs the chain on `buffer`, which then points at the result (owned by the process or the
     // caller). With skip set, filters that depend on nothing before them are not run.
     bool Process(int kind, HXStreamBuffer*& buffer, int32_t frame, bool skip);
+    // Whether every chain may run for several frames at once: independent frames, filters
+    // that allow it and stateless conversions in front of them.
+    bool CanProcessConcurrently() const;
+    // Process for one frame of a concurrent read: the same work into the scratch's buffers,
+    // leaving the process's own buffers alone.
+    bool ProcessConcurrently(int kind, HXStreamBuffer*& buffer, HXFrameScratch& scratch);
     bool Close(int kind);
     // Forgets the negotiated formats; the next GetOutputFormat negotiates again.
     void Renegotiate();
@@ -85,7 +92,7 @@ private:
     };
 
     static bool IsKind(int kind) { return kind >= 0 && kind < kKinds; }
-    bool RunFilter(ConversionInfo& info, HXStreamBuffer& in);
+    static bool RunFilter(ConversionInfo& info, HXStreamBuffer& in, HXStreamBuffer& out);
     void CloseChain(Chain& chain);
 
     std::array<Chain, kKinds> m_chains;

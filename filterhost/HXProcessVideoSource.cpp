@@ -119,12 +119,7 @@ bool HXProcessVideoSource::AllKindsIndependent() const {
     return true;
 }
 
-bool HXProcessVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out,
-                                     int32_t frame, int32_t reserved, bool skip) {
-    HXExclusiveLock lock(*this);
-    if (skip && AllKindsIndependent()) {
-        return true;
-    }
+bool HXProcessVideoSource::InputFrame(int32_t frame, int32_t& f) const {
     if (frame < 0 || (m_length >= 0 && frame >= m_length)) {
         return false;
     }
@@ -132,9 +127,14 @@ bool HXProcessVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuff
     if (mapped > INT32_MAX) {
         return false;
     }
-    const auto f = static_cast<int32_t>(mapped);
-    HXWantedStreams inner{};
-    bool video = false;
+    f = static_cast<int32_t>(mapped);
+    return true;
+}
+
+bool HXProcessVideoSource::PlanRead(const HXWantedStreams& wanted, int32_t f,
+                                    HXWantedStreams& inner, int32_t& start, bool& video) {
+    inner = {};
+    video = false;
     for (int i = 0; i < GetStreamCount() && i < kStreamSlots; ++i) {
         if (wanted[i] == nullptr) {
             continue;
@@ -145,12 +145,28 @@ bool HXProcessVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuff
         inner[i] = m_inputInfo[static_cast<std::size_t>(i)].get();
         video = video || inner[i]->kind == MRP_STREAM_VIDEO;
     }
-    int32_t start = f;
+    start = f;
     if (video && (m_lastRead < 0 || f != m_lastRead + 1)) {
         int32_t key = f;
         if (GetManager()->GetKeyFrame(m_input, f, key) && key >= 0 && key <= f) {
             start = key;
         }
+    }
+    return true;
+}
+
+bool HXProcessVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out,
+                                     int32_t frame, int32_t reserved, bool skip) {
+    HXExclusiveLock lock(*this);
+    if (skip && AllKindsIndependent()) {
+        return true;
+    }
+    int32_t f = 0;
+    HXWantedStreams inner{};
+    int32_t start = 0;
+    bool video = false;
+    if (!InputFrame(frame, f) || !PlanRead(wanted, f, inner, start, video)) {
+        return false;
     }
     for (int32_t n = start; n <= f; ++n) {
         HXStreamBuffers delivered{};
@@ -177,6 +193,68 @@ bool HXProcessVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuff
         m_lastRead = f;
     }
     return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
+}
+
+bool HXProcessVideoSource::CanReadConcurrently() {
+    HXExclusiveLock lock(*this);
+    return m_valid && m_process.CanProcessConcurrently() && StagesAreStateless() &&
+           InputAllowsConcurrentReads(m_input);
+}
+
+bool HXProcessVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted,
+                                                 HXStreamBuffers& out, int32_t frame,
+                                                 HXFrameScratch& scratch) {
+    int32_t f = 0;
+    if (!InputFrame(frame, f)) {
+        return false;
+    }
+    if (scratch.Fetching()) {
+        // In order, one frame at a time: the input is read just as ReadFrame reads it, and the
+        // frames before `f` pass no filter there either (the chain's frames are independent).
+        HXExclusiveLock lock(*this);
+        HXWantedStreams inner{};
+        int32_t start = 0;
+        bool video = false;
+        if (!PlanRead(wanted, f, inner, start, video)) {
+            return false;
+        }
+        for (int32_t n = start; n <= f; ++n) {
+            HXStreamBuffers delivered{};
+            scratch.SetDiscarding(n < f);
+            const bool read =
+                GetManager()->ReadFrameConcurrently(m_input, inner, delivered, n, scratch);
+            scratch.SetDiscarding(false);
+            if (!read) {
+                m_lastRead = -1;
+                return false;
+            }
+        }
+        if (video) {
+            m_lastRead = f;
+        }
+        return true;
+    }
+    HXWantedStreams inner{};
+    for (int i = 0; i < GetStreamCount() && i < kStreamSlots; ++i) {
+        if (wanted[i] != nullptr) {
+            inner[i] = m_inputInfo[static_cast<std::size_t>(i)].get();
+        }
+    }
+    HXStreamBuffers delivered{};
+    if (!GetManager()->ReadFrameConcurrently(m_input, inner, delivered, f, scratch)) {
+        return false;
+    }
+    for (int i = 0; i < kStreamSlots; ++i) {
+        if (inner[i] == nullptr || delivered[i] == nullptr) {
+            continue;
+        }
+        HXStreamBuffer* buffer = delivered[i];
+        if (!m_process.ProcessConcurrently(FilterKindOfStream(inner[i]), buffer, scratch)) {
+            return false;
+        }
+        out[i] = buffer;
+    }
+    return ConvertConcurrently(wanted, out, scratch);
 }
 
 bool HXProcessVideoSource::GetKeyFrame(int32_t frame, int32_t& key) {

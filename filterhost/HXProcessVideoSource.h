@@ -30,6 +30,9 @@ public:
     bool CloseStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
                    int32_t reserved, bool skip) override;
+    bool CanReadConcurrently() override;
+    bool ReadFrameConcurrently(const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
+                               HXFrameScratch& scratch) override;
     bool GetKeyFrame(int32_t frame, int32_t& key) override;
     bool GetFirstFrame(int stream, int32_t& frame) override;
     bool GetLastFrame(int stream, int32_t& frame) override;
@@ -49,6 +52,13 @@ private:
     // Takes the input's descriptions again and negotiates the chains on them.
     bool Rebuild();
     bool AllKindsIndependent() const;
+    // The input frames a read of input frame `f` goes through (from a key frame when the
+    // reads are not in sequence) and the streams asked of the input; false when a stream is
+    // not open. Updates nothing.
+    bool PlanRead(const HXWantedStreams& wanted, int32_t f, HXWantedStreams& inner, int32_t& start,
+                  bool& video);
+    // The input frame of own frame `frame`; false past the range.
+    bool InputFrame(int32_t frame, int32_t& f) const;
 
     HXStreamInfoArray m_inputInfo;
     HXFilterProcess m_process;

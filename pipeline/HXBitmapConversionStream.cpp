@@ -47,6 +47,22 @@ void HXBitmapConversionStream::Locate() {
     m_canConvert = m_registry->CanDecompress(m_source, m_target);
 }
 
+bool HXBitmapConversionStream::IsStateless() const {
+    if (!m_canConvert || m_source.biCompression != MRP_BI_RGB ||
+        m_target.biCompression != MRP_BI_RGB) {
+        return false;
+    }
+    const auto in = ImageLayoutOf(m_source);
+    const auto out = ImageLayoutOf(m_target);
+    if (!in || !out || in->width != out->width || in->height != out->height) {
+        return false;
+    }
+    const uint32_t from = in->bitCount;
+    const uint32_t to = out->bitCount;
+    const bool copy = from == to && (from == 8 || from == 16 || from == 24 || from == 32);
+    return copy || (from == 8 && to == 24);
+}
+
 bool HXBitmapConversionStream::Open() {
     if (!m_canConvert) {
         return false;

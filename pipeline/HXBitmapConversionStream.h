@@ -20,6 +20,9 @@ public:
     bool Close() override;
     bool Convert(HXStreamBuffer& in, HXStreamBuffer& out, bool hurry) override;
     bool CanConvert() const override { return m_canConvert; }
+    // Copies, row flips and the expansion of 8-bit frames to 24 bits; never a decoder or the
+    // colour reduction, which carry state from frame to frame.
+    bool IsStateless() const override;
 
 private:
     void Locate();

@@ -164,6 +164,50 @@ bool HXEditVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers
     return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
 }
 
+bool HXEditVideoSource::CanReadConcurrently() {
+    HXExclusiveLock lock(*this);
+    if (!StagesAreStateless()) {
+        return false;
+    }
+    for (const auto& map : m_maps) {
+        for (int i = 0; map && i < map->Count(); ++i) {
+            if (!InputAllowsConcurrentReads(map->At(i)->source)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool HXEditVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted, HXStreamBuffers& out,
+                                              int32_t frame, HXFrameScratch& scratch) {
+    for (int i = 0; i < GetStreamCount() && i < kStreamSlots; ++i) {
+        if (wanted[i] == nullptr) {
+            continue;
+        }
+        if (GetOpenCount(i) == 0) {
+            return false;
+        }
+        int32_t source = 0;
+        int32_t sourceStream = 0;
+        int32_t sourceFrame = 0;
+        if (!Find(i, frame, source, sourceStream, sourceFrame)) {
+            continue;
+        }
+        if (sourceStream < 0 || sourceStream >= kStreamSlots) {
+            return false;
+        }
+        HXWantedStreams inner{};
+        HXStreamBuffers delivered{};
+        inner[sourceStream] = m_streamInfo[i].get();
+        if (!GetManager()->ReadFrameConcurrently(source, inner, delivered, sourceFrame, scratch)) {
+            return false;
+        }
+        out[i] = delivered[sourceStream];
+    }
+    return ConvertConcurrently(wanted, out, scratch);
+}
+
 bool HXEditVideoSource::GetKeyFrame(int32_t frame, int32_t& key) {
     key = frame;
     return true;

@@ -16,6 +16,9 @@ public:
     virtual bool Convert(HXStreamBuffer& in, HXStreamBuffer& out, bool hurry) = 0;
     // Whether construction found a converter.
     virtual bool CanConvert() const = 0;
+    // Whether Convert keeps nothing from one frame to the next and may run for several
+    // frames at once; false unless a conversion is known to be so.
+    virtual bool IsStateless() const { return false; }
 };
 
 // A bitmap conversion for two video descriptions, a sound conversion for two sound

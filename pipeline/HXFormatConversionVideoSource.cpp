@@ -41,6 +41,7 @@ bool HXFormatConversionVideoSource::OpenStream(int stream, const MRPSTREAMINFO* 
             return false;
         }
         m_conversionOpen = true;
+        m_native = ::CopyStreamInfo(GetManager()->GetStreamInfo(m_input, m_inputStream));
         return true;
     };
     return OpenCounted(0, wanted, acquire, [this] { Release(); });
@@ -58,6 +59,7 @@ void HXFormatConversionVideoSource::Release() {
     }
     GetManager()->CloseStream(m_input, m_inputStream, nullptr);
     m_output.reset();
+    m_native.reset();
 }
 
 bool HXFormatConversionVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out,
@@ -111,6 +113,46 @@ bool HXFormatConversionVideoSource::ReadFrame(const HXWantedStreams& wanted, HXS
         m_lastRead = f;
     }
     return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
+}
+
+bool HXFormatConversionVideoSource::CanReadConcurrently() {
+    HXExclusiveLock lock(*this);
+    // Independent input frames: ReadFrame then reads only the frame asked for.
+    return CanConvert() && m_conversion->IsStateless() && m_native &&
+           m_native->independentFrames == 1 && StagesAreStateless() &&
+           InputAllowsConcurrentReads(m_input);
+}
+
+bool HXFormatConversionVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted,
+                                                          HXStreamBuffers& out, int32_t frame,
+                                                          HXFrameScratch& scratch) {
+    if (wanted[0] == nullptr) {
+        return ConvertConcurrently(wanted, out, scratch);
+    }
+    if (GetOpenCount(0) == 0 || !m_native || m_inputStream < 0 || m_inputStream >= kStreamSlots) {
+        return false;
+    }
+    const int64_t mapped = int64_t{frame} + m_frameOffset;
+    if (frame < 0 || mapped > INT32_MAX) {
+        return false;
+    }
+    const auto f = static_cast<int32_t>(mapped);
+    HXWantedStreams inner{};
+    inner[m_inputStream] = m_native.get();
+    HXStreamBuffers delivered{};
+    const bool read = GetManager()->ReadFrameConcurrently(m_input, inner, delivered, f, scratch);
+    if (scratch.Fetching()) {
+        HXExclusiveLock lock(*this);
+        m_lastRead = read && m_native->kind == MRP_STREAM_VIDEO ? f : -1;
+        return read;
+    }
+    HXStreamBuffer* output = scratch.Buffer(this, 0, m_streamInfo[0].get());
+    if (!read || delivered[m_inputStream] == nullptr || output == nullptr ||
+        !m_conversion->Convert(*delivered[m_inputStream], *output, false)) {
+        return false;
+    }
+    out[0] = output;
+    return ConvertConcurrently(wanted, out, scratch);
 }
 
 bool HXFormatConversionVideoSource::GetKeyFrame(int32_t frame, int32_t& key) {

@@ -20,6 +20,9 @@ public:
     bool CloseStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
                    int32_t reserved, bool skip) override;
+    bool CanReadConcurrently() override;
+    bool ReadFrameConcurrently(const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
+                               HXFrameScratch& scratch) override;
     bool GetKeyFrame(int32_t frame, int32_t& key) override;
     bool GetFirstFrame(int stream, int32_t& frame) override;
     bool GetLastFrame(int stream, int32_t& frame) override;
@@ -30,6 +33,7 @@ private:
     void Release();
     std::unique_ptr<HXFormatConversionStream> m_conversion;
     std::unique_ptr<HXStreamBuffer> m_output;
+    HXStreamInfoPtr m_native; // the input's description while the stream is open
     bool m_conversionOpen = false;
     int m_input;
     int m_inputStream;

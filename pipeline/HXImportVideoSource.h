@@ -34,6 +34,8 @@ public:
     bool HasAbout(int32_t first, int32_t last, uint32_t mask) override;
     bool ShowAbout(HXWindow parent, int32_t first, int32_t last, uint32_t mask) override;
     bool Refresh() override;
+    // Reads no other source: a concurrent read reads it in order.
+    bool IsChainBottom() const override { return true; }
     bool IsRenderedSource() const override { return m_rendered; }
 
     // The number of the last video frame delivered; -1 when none or after a failure.

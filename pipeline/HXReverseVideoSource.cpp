@@ -93,6 +93,41 @@ bool HXReverseVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuff
     return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
 }
 
+bool HXReverseVideoSource::CanReadConcurrently() {
+    HXExclusiveLock lock(*this);
+    return m_valid && StagesAreStateless() && InputAllowsConcurrentReads(m_input);
+}
+
+bool HXReverseVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted,
+                                                 HXStreamBuffers& out, int32_t frame,
+                                                 HXFrameScratch& scratch) {
+    if (frame < 0 || frame >= m_movieInfo.frames) {
+        return false;
+    }
+    for (int i = 0; i < GetStreamCount() && i < kStreamSlots; ++i) {
+        if (wanted[i] == nullptr) {
+            continue;
+        }
+        if (GetOpenCount(i) == 0) {
+            return false;
+        }
+        HXWantedStreams inner{};
+        HXStreamBuffers delivered{};
+        inner[i] = m_streamInfo[i].get();
+        if (!GetManager()->ReadFrameConcurrently(m_input, inner, delivered, InputFrame(i, frame),
+                                                 scratch)) {
+            return false;
+        }
+        out[i] = delivered[i];
+        // What the process pass is given belongs to this frame's scratch alone.
+        if (!scratch.Fetching() && out[i] != nullptr && out[i]->Kind() == MRP_STREAM_SOUND &&
+            (m_streamInfo[i]->kind & m_mask) != 0) {
+            static_cast<HXSoundBuffer*>(out[i])->ReverseSamples();
+        }
+    }
+    return ConvertConcurrently(wanted, out, scratch);
+}
+
 bool HXReverseVideoSource::GetKeyFrame(int32_t frame, int32_t& key) {
     key = frame;
     return true;

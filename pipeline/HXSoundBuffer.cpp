@@ -80,6 +80,14 @@ void HXSoundBuffer::ReverseSamples() {
     }
 }
 
+void HXSoundBuffer::CopyFrom(const HXSoundBuffer& other) {
+    m_format = other.m_format;
+    m_data = other.m_data;
+    m_capacitySamples = other.m_capacitySamples;
+    m_validLength = other.m_validLength;
+    m_header = m_format.data();
+}
+
 std::unique_ptr<MRPSTREAMDATA> HXSoundBuffer::CreateStreamData() {
     auto data = std::make_unique<MRPSTREAMDATA>();
     data->kind = MRP_STREAM_SOUND;

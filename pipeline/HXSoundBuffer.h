@@ -26,6 +26,8 @@ public:
 
     // Reverses the order of the sample frames in the valid length.
     void ReverseSamples();
+    // Becomes a copy of `other`, format and samples; the storage is reused where it fits.
+    void CopyFrom(const HXSoundBuffer& other);
 
     std::unique_ptr<MRPSTREAMDATA> CreateStreamData() override;
     void PrepareStreamData(MRPSTREAMDATA& data) override;

@@ -1,5 +1,7 @@
 #include "HXVideoSource.h"
 
+#include "HXVideoSourceManager.h"
+
 HXVideoSource::HXVideoSource(HXVideoSourceManager* manager, int id)
     : m_manager(manager), m_id(id) {}
 
@@ -180,6 +182,74 @@ bool HXVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& ou
         }
     }
     return true;
+}
+
+bool HXVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted, HXStreamBuffers& out,
+                                          int32_t frame, HXFrameScratch& scratch) {
+    if (!scratch.Fetching()) {
+        for (int i = 0; i < kStreamSlots; ++i) {
+            if (wanted[i] != nullptr) {
+                out[i] = scratch.Kept(GetId(), i, frame);
+            }
+        }
+        return scratch.NotedRead(GetId(), frame);
+    }
+    HXExclusiveLock lock(*this);
+    HXStreamBuffers delivered{};
+    const bool read = ReadFrame(wanted, delivered, frame, -1, false);
+    if (scratch.Discarding()) {
+        return read;
+    }
+    for (int i = 0; read && i < kStreamSlots; ++i) {
+        if (wanted[i] != nullptr && delivered[i] != nullptr &&
+            !scratch.Keep(GetId(), i, frame, *delivered[i])) {
+            scratch.SetFailed();
+            return false;
+        }
+    }
+    scratch.NoteRead(GetId(), frame, read);
+    return read;
+}
+
+bool HXVideoSource::StagesAreStateless() const {
+    for (const auto& slot : m_stages) {
+        for (const auto& stage : slot) {
+            if (stage && !stage->conversion->IsStateless()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool HXVideoSource::ConvertConcurrently(const HXWantedStreams& wanted, HXStreamBuffers& out,
+                                        HXFrameScratch& scratch) const {
+    if (scratch.Fetching()) {
+        return true;
+    }
+    for (int i = 0; i < kStreamSlots; ++i) {
+        if (wanted[i] == nullptr || out[i] == nullptr) {
+            continue;
+        }
+        for (std::size_t s = 0; s < m_stages[i].size(); ++s) {
+            const auto& stage = m_stages[i][s];
+            if (!stage) {
+                continue;
+            }
+            HXStreamBuffer* converted =
+                scratch.Buffer(this, i * 2 + static_cast<int>(s), stage->target.get());
+            if (converted == nullptr || !stage->conversion->Convert(*out[i], *converted, false)) {
+                return false;
+            }
+            out[i] = converted;
+        }
+    }
+    return true;
+}
+
+bool HXVideoSource::InputAllowsConcurrentReads(int input) const {
+    HXVideoSource* source = m_manager != nullptr ? m_manager->GetSource(input) : nullptr;
+    return source != nullptr && (source->IsChainBottom() || source->CanReadConcurrently());
 }
 
 bool HXVideoSource::HasOptions(int32_t, int32_t, uint32_t) {

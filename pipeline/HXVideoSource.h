@@ -17,6 +17,11 @@
 // - Threads: sources are used from the user-interface thread, the player's thread and an
 //   export's reading thread. Whoever reads a source that another thread may read too holds the
 //   source's object lock from the read until it has copied what it needs out of the buffers.
+// - Concurrent reads: an export may read several frames of a chain at once through
+//   ReadFrameConcurrently when CanReadConcurrently says the whole chain allows it (see
+//   HXFrameScratch). Those reads write only into the frame's scratch and take no object lock
+//   in the process pass, so the sources' settings must not change while their streams are
+//   open (option changes and input changes wait for the idle event already).
 #pragma once
 
 #include <array>
@@ -27,6 +32,7 @@
 #include "HXEvent.h"
 #include "HXExclusiveObject.h"
 #include "HXFormatConversionStream.h"
+#include "HXFrameScratch.h"
 #include "HXStreamBuffer.h"
 #include "HXStreamInfo.h"
 #include "HXWindow.h"
@@ -76,6 +82,20 @@ public:
     // An import source over a rendered temporary file answers true.
     virtual bool IsRenderedSource() const { return false; }
 
+    // Whether this source and every source under it may be read for several frames at once
+    // through ReadFrameConcurrently. True only where a frame depends on nothing but the same
+    // call's input frames and every stage on the way keeps no state between frames; asked
+    // with the streams open, as their stages exist only then.
+    virtual bool CanReadConcurrently() { return false; }
+    // A source that reads no other source ends a chain: a concurrent read reads it in order,
+    // frame after frame, in the fetch pass.
+    virtual bool IsChainBottom() const { return false; }
+    // One pass of a concurrent read of `frame`; out[i] then points into the scratch or at a
+    // copy it keeps. This default serves a chain's bottom: the fetch pass reads as ReadFrame
+    // does, under the object lock, and keeps copies that the process pass hands out.
+    virtual bool ReadFrameConcurrently(const HXWantedStreams& wanted, HXStreamBuffers& out,
+                                       int32_t frame, HXFrameScratch& scratch);
+
     MRPMOVIEINFO* GetMovieInfo() { return &m_movieInfo; }
     const MRPMOVIEINFO* GetMovieInfo() const { return &m_movieInfo; }
     int GetStreamCount() const { return static_cast<int>(m_streamInfo.size()); }
@@ -89,6 +109,14 @@ protected:
     void SetStreamInfo(HXStreamInfoArray streams);
     void AddStreamInfo(HXStreamInfoPtr info);
     std::recursive_mutex& StreamLock(int stream) { return m_streamLocks[stream]; }
+    // Whether every conversion stage of the open streams keeps no state between frames.
+    bool StagesAreStateless() const;
+    // The conversion stages of a concurrent read's process pass, into the scratch's buffers;
+    // in the fetch pass they do nothing.
+    bool ConvertConcurrently(const HXWantedStreams& wanted, HXStreamBuffers& out,
+                             HXFrameScratch& scratch) const;
+    // Whether the manager's source `input` may be read under a concurrently read source.
+    bool InputAllowsConcurrentReads(int input) const;
     static bool IsSlot(int stream) { return stream >= 0 && stream < kStreamSlots; }
 
     // The open of a stream whose first open takes what its last close gives back (inputs

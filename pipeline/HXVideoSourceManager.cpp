@@ -66,6 +66,18 @@ bool HXVideoSourceManager::ReadFrame(int index, const HXWantedStreams& wanted, H
     return source != nullptr && source->ReadFrame(wanted, out, frame, reserved, skip);
 }
 
+bool HXVideoSourceManager::CanReadConcurrently(int index) const {
+    HXVideoSource* source = GetSource(index);
+    return source != nullptr && source->CanReadConcurrently();
+}
+
+bool HXVideoSourceManager::ReadFrameConcurrently(int index, const HXWantedStreams& wanted,
+                                                 HXStreamBuffers& out, int32_t frame,
+                                                 HXFrameScratch& scratch) const {
+    HXVideoSource* source = GetSource(index);
+    return source != nullptr && source->ReadFrameConcurrently(wanted, out, frame, scratch);
+}
+
 bool HXVideoSourceManager::GetKeyFrame(int index, int32_t frame, int32_t& key) const {
     HXVideoSource* source = GetSource(index);
     return source != nullptr && source->GetKeyFrame(frame, key);

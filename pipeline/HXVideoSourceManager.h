@@ -81,6 +81,11 @@ public:
     bool CloseStream(int index, int stream, const MRPSTREAMINFO* wanted) const;
     bool ReadFrame(int index, const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
                    int32_t reserved, bool skip) const;
+    // The whole-chain check of a concurrent read: the source at `index` reads concurrently
+    // and so does every source under it down to the chain's bottom.
+    bool CanReadConcurrently(int index) const;
+    bool ReadFrameConcurrently(int index, const HXWantedStreams& wanted, HXStreamBuffers& out,
+                               int32_t frame, HXFrameScratch& scratch) const;
     bool GetKeyFrame(int index, int32_t frame, int32_t& key) const;
     bool GetFirstFrame(int index, int stream, int32_t& frame) const;
     bool GetLastFrame(int index, int stream, int32_t& frame) const;

@@ -1,7 +1,8 @@
 // The export reads frames ahead of the writer on a thread of its own when the frames' thread
-// pool has more than one thread. What the filter is given must not change with the thread
-// count: the same records for a table of chains, and the same ends when the user cancels,
-// a frame cannot be read or the filter fails half-way.
+// pool has more than one thread, several at once where every source of the chain allows it.
+// What the filter is given must not change with the thread count: the same records for a
+// table of chains, and the same ends when the user cancels, a frame cannot be read or the
+// filter fails half-way.
 #include <cstdio>
 #include <filesystem>
 
@@ -101,47 +102,72 @@ TEST_F(ParallelExportTest, EveryChainGivesTheSameRecordsAtAnyThreadCount) {
     // plug-ins) leaves its chain out.
     const bool reduction = registry->CreateTo8BitFilter() != nullptr;
     const bool levels = NamedFilter("Contrast") != nullptr;
+    const auto cuts = [](CMirastelDoc& d) {
+        d.SetSelection(33, 36);
+        if (!d.OnDelete()) {
+            return false;
+        }
+        d.SetSelection(38, 39);
+        return d.OnDelete();
+    };
+    const auto sharpen = [this](CMirastelDoc& d) {
+        return Apply(d, NamedFilter("Sharpen / Blur"));
+    };
+    // `concurrent`: whether the whole chain may be read for several frames at once; a chain
+    // with a source that carries state or a plug-in filter anywhere must be read in order.
     const struct {
         const char* name;
         Edit edit;
+        bool concurrent;
         bool available = true;
     } chains[] = {
-        {"as read", [](CMirastelDoc&) { return true; }},
-        {"cuts",
-         [](CMirastelDoc& d) {
-             d.SetSelection(33, 36);
-             if (!d.OnDelete()) {
-                 return false;
-             }
-             d.SetSelection(38, 39);
-             return d.OnDelete();
-         }},
+        {"as read", [](CMirastelDoc&) { return true; }, false},
+        {"cuts", cuts, true},
         {"reverse",
          [](CMirastelDoc& d) {
              d.OnSelectAll();
              return d.OnReverse();
-         }},
+         },
+         true},
         {"ping-pong",
          [](CMirastelDoc& d) {
              d.OnSelectAll();
              return d.OnPingPong();
-         }},
-        {"sharpen", [this](CMirastelDoc& d) { return Apply(d, NamedFilter("Sharpen / Blur")); }},
+         },
+         true},
+        {"sharpen", sharpen, true},
+        {"sharpen after cuts", [&](CMirastelDoc& d) { return cuts(d) && sharpen(d); }, true},
         {"emboss after a reverse",
          [this](CMirastelDoc& d) {
              d.OnSelectAll();
              return d.OnReverse() && Apply(d, NamedFilter("Emboss"));
-         }},
-        {"resize", [](CMirastelDoc& d) { return d.RunCommand(HXCommand::kResize); }},
+         },
+         true},
+        {"flip and add noise",
+         [this](CMirastelDoc& d) {
+             return Apply(d, NamedFilter("Flip")) && Apply(d, NamedFilter("Add Noise"));
+         },
+         true},
+        {"resize", [](CMirastelDoc& d) { return d.RunCommand(HXCommand::kResize); }, true},
         {"frame rate",
          [this](CMirastelDoc& d) {
              dialogs.convertRates.push_back({33333, false});
              return d.RunCommand(HXCommand::kConvertFrameRate);
-         }},
+         },
+         false},
         {"colour reduction",
-         [this](CMirastelDoc& d) { return Apply(d, registry->CreateTo8BitFilter()); }, reduction},
+         [this](CMirastelDoc& d) { return Apply(d, registry->CreateTo8BitFilter()); }, false,
+         reduction},
+        {"colour reduction after sharpen",
+         [&](CMirastelDoc& d) { return sharpen(d) && Apply(d, registry->CreateTo8BitFilter()); },
+         false, reduction},
         {"plug-in filter", [this](CMirastelDoc& d) { return Apply(d, NamedFilter("Contrast")); },
-         levels},
+         false, levels},
+        {"sharpen over a plug-in filter and cuts",
+         [&](CMirastelDoc& d) {
+             return Apply(d, NamedFilter("Contrast")) && cuts(d) && sharpen(d);
+         },
+         false, levels},
     };
     for (const auto& chain : chains) {
         SCOPED_TRACE(chain.name);
@@ -152,6 +178,8 @@ TEST_F(ParallelExportTest, EveryChainGivesTheSameRecordsAtAnyThreadCount) {
         auto document = Open(Corpus(kMovie));
         ASSERT_TRUE(document);
         ASSERT_TRUE(chain.edit(*document)) << (Messages().empty() ? "" : Messages().back());
+        HXVideoSourceManager& manager = document->GetManager();
+        EXPECT_EQ(manager.CanReadConcurrently(manager.GetCurrentIndex()), chain.concurrent);
         pool.Set(1);
         const auto serial = Exported(*document);
         ASSERT_EQ(serial.size(), std::size_t{kLast - kFirst + 1});

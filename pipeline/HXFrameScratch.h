@@ -1,0 +1,90 @@
+// What one frame read concurrently with others owns: the buffers its stages write into, and
+// copies of what the sources at the bottom of the chain delivered for it.
+//
+// A concurrent read of a frame goes twice through the chain. The fetch pass runs for one
+// frame after the other, in order, on one thread at a time: the sources that must be read in
+// order (a chain's bottom: an import, a build from stills) are read as always and what they
+// deliver is copied here; the stages above only pass the request on. The process pass may
+// run for several frames at once: the bottom hands out its copies again, and each stage
+// writes into buffers this scratch owns, never into its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "HXStreamBuffer.h"
+#include "HXStreamInfo.h"
+
+class HXFrameScratch {
+public:
+    enum class Pass { Fetch, Process };
+
+    HXFrameScratch() = default;
+    HXFrameScratch(const HXFrameScratch&) = delete;
+    HXFrameScratch& operator=(const HXFrameScratch&) = delete;
+
+    // Starts a frame's fetch pass; the buffers' storage stays for reuse.
+    void BeginFetch();
+    // Starts the process pass over what the fetch pass kept.
+    void BeginProcess();
+    Pass GetPass() const { return m_pass; }
+    bool Fetching() const { return m_pass == Pass::Fetch; }
+    // Whether a fetch failed: the process pass then fails too.
+    bool Failed() const { return m_failed; }
+    void SetFailed() { m_failed = true; }
+
+    // While set, bottom reads in the fetch pass happen (a decoder must see every frame) but
+    // keep nothing: frames read only on the way to the one asked for.
+    void SetDiscarding(bool discarding) { m_discarding = discarding; }
+    bool Discarding() const { return m_discarding; }
+
+    // Fetch pass: notes how a bottom read of `frame` from source `source` ended, so that the
+    // process pass ends the same.
+    void NoteRead(int source, int32_t frame, bool read);
+    // Process pass: how the next such read ended; false when the fetch pass made none.
+    bool NotedRead(int source, int32_t frame);
+    // Fetch pass: a copy of what source `source` delivered for `frame` on `stream`; false
+    // when there is no memory for it.
+    bool Keep(int source, int stream, int32_t frame, const HXStreamBuffer& delivered);
+    // Process pass: the next copy kept for the same source, stream and frame, or null.
+    HXStreamBuffer* Kept(int source, int stream, int32_t frame);
+
+    // A buffer of the format `info` for the stage `owner` (tag tells a stage's buffers
+    // apart), owned by this scratch; null when none can be made.
+    HXStreamBuffer* Buffer(const void* owner, int tag, const MRPSTREAMINFO* info);
+
+private:
+    struct KeptBuffer {
+        int source = -1;
+        int stream = -1;
+        int32_t frame = -1;
+        bool used = false; // holds a copy for this frame
+        bool taken = false;
+        std::unique_ptr<HXStreamBuffer> buffer;
+    };
+    struct StageBuffer {
+        const void* owner = nullptr;
+        int tag = 0;
+        HXStreamInfoPtr info;
+        std::unique_ptr<HXStreamBuffer> buffer;
+    };
+
+    struct BottomRead {
+        int source = -1;
+        int32_t frame = -1;
+        bool read = false;
+        bool taken = false;
+    };
+
+    std::vector<BottomRead> m_reads;
+    std::vector<KeptBuffer> m_kept;
+    std::vector<StageBuffer> m_stages;
+    Pass m_pass = Pass::Fetch;
+    bool m_failed = false;
+    bool m_discarding = false;
+};
+
+// A copy of `from` in `into`, made anew when `into` is null or of another layout; false when
+// no memory could be had or the buffer is of an unknown kind.
+bool CopyStreamBuffer(const HXStreamBuffer& from, std::unique_ptr<HXStreamBuffer>& into);
