@@ -1,6 +1,7 @@
 #include "HXExportReadAhead.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
 #include "HXThreadPool.h"
@@ -89,57 +90,87 @@ void HXExportReadAhead::ReadAll(int32_t first, int32_t last) {
 }
 
 void HXExportReadAhead::ReadInBatches(int32_t first, int32_t last) {
-    HXThreadPool& pool = HXThreadPool::Shared();
-    std::vector<std::unique_ptr<HXExportFrame>> fetched;
-    std::vector<std::unique_ptr<HXExportFrame>> finishing;
-    int32_t next = first;
+    std::thread finisher;
+    try {
+        finisher = std::thread([this] { FinishBatches(); });
+    } catch (const std::system_error&) {
+        // Without a second thread each batch is finished where it was fetched.
+    }
     bool fetching = true;
-    // Fetches up to a batch of frames in order; stops at the end or at a frame not read.
-    const auto fetch = [&] {
-        for (std::size_t n = 0; fetching && n < m_limits.batch && next <= last; ++n, ++next) {
+    for (int32_t next = first; fetching && next <= last && WaitForRoom();) {
+        std::vector<std::unique_ptr<HXExportFrame>> batch;
+        for (; fetching && batch.size() < m_limits.batch && next <= last; ++next) {
             std::unique_ptr<HXExportFrame> frame = TakeFree();
             frame->Reset(next);
             m_reader(next, *frame);
             fetching = frame->GetStatus() == HXExportFrame::Status::Read;
-            fetched.push_back(std::move(frame));
+            batch.push_back(std::move(frame));
         }
-    };
-    fetch();
-    while (!finishing.empty() || !fetched.empty()) {
-        finishing.swap(fetched);
-        fetched.clear();
-        if (!WaitForRoom()) {
-            break;
+        if (!finisher.joinable()) {
+            FinishBatch(batch);
+            std::lock_guard lock(m_mutex);
+            fetching = fetching && !m_readingEnded;
+            continue;
         }
-        // Piece 0 fetches the next batch while the others finish this one.
-        const bool more = fetching && next <= last;
-        const std::size_t offset = more ? 1 : 0;
-        pool.Run(finishing.size() + offset, [&](std::size_t piece) {
-            if (piece < offset) {
-                fetch();
-                return;
-            }
-            HXExportFrame& frame = *finishing[piece - offset];
-            if (frame.GetStatus() == HXExportFrame::Status::Read) {
-                m_finish(frame.Frame(), frame);
-            }
-        });
-        bool queued = true;
-        for (std::unique_ptr<HXExportFrame>& frame : finishing) {
-            if (queued) {
-                queued = Queue(std::move(frame));
-            }
+        std::unique_lock lock(m_mutex);
+        m_handoff = std::move(batch);
+        m_changed.notify_all();
+        // The next batch is fetched once this one is being finished: two batches at most
+        // are on their way besides the queue.
+        m_changed.wait(lock, [this] { return m_stopping || m_handoff.empty(); });
+        fetching = fetching && !m_stopping && !m_readingEnded;
+    }
+    if (finisher.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_handoffEnded = true;
         }
-        finishing.clear();
-        if (!queued) {
-            break;
-        }
+        m_changed.notify_all();
+        finisher.join();
     }
     {
         std::lock_guard lock(m_mutex);
         m_finished = true;
     }
     m_changed.notify_all();
+}
+
+void HXExportReadAhead::FinishBatches() {
+    for (;;) {
+        std::vector<std::unique_ptr<HXExportFrame>> batch;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock,
+                           [this] { return m_stopping || m_handoffEnded || !m_handoff.empty(); });
+            if (m_handoff.empty()) {
+                return;
+            }
+            batch.swap(m_handoff);
+        }
+        m_changed.notify_all();
+        FinishBatch(batch);
+    }
+}
+
+void HXExportReadAhead::FinishBatch(std::vector<std::unique_ptr<HXExportFrame>>& batch) {
+    HXThreadPool& pool = HXThreadPool::Shared();
+    const std::size_t threads = std::max(pool.Threads(), 2u) - 1;
+    std::atomic<std::size_t> claimed{0};
+    pool.Run(std::min(batch.size(), threads), [&](std::size_t) {
+        for (std::size_t i = claimed++; i < batch.size(); i = claimed++) {
+            HXExportFrame& frame = *batch[i];
+            if (frame.GetStatus() == HXExportFrame::Status::Read) {
+                m_finish(frame.Frame(), frame);
+            }
+        }
+    });
+    for (std::unique_ptr<HXExportFrame>& frame : batch) {
+        if (!Queue(std::move(frame))) {
+            std::lock_guard lock(m_mutex);
+            m_readingEnded = true;
+            break;
+        }
+    }
 }
 
 std::unique_ptr<HXExportFrame> HXExportReadAhead::Next() {

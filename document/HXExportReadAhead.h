@@ -2,9 +2,11 @@
 // bounded in frames and in bytes. A chain is read one frame at a time and in order (sources
 // hand out buffers they reuse, and some carry state from one frame to the next), and the
 // effects' kernels share each frame out over the thread pool. A chain that allows concurrent
-// reads is read in two steps instead: a fetch for one frame after the other, in order, and a
-// finish that runs for a batch of frames at once on the pool while the next batch is fetched;
-// the reading thread is one of the pool's threads.
+// reads is read in two steps instead: the reading thread fetches a batch of frames in order,
+// and a finishing thread has the batch before it finished on the pool meanwhile. The reading
+// thread counts against the pool's threads: a batch is finished on one thread fewer. The
+// finish takes no source's lock, so holding the pool while it runs cannot invert the order
+// in which a source's reader takes its lock and then the pool.
 #pragma once
 
 #include <condition_variable>
@@ -53,6 +55,8 @@ public:
 private:
     void ReadAll(int32_t first, int32_t last);
     void ReadInBatches(int32_t first, int32_t last);
+    void FinishBatches();
+    void FinishBatch(std::vector<std::unique_ptr<HXExportFrame>>& batch);
     // A frame to read into, from the recycled ones when there are any.
     std::unique_ptr<HXExportFrame> TakeFree();
     // Waits for room in the queue; false when stopping.
@@ -71,5 +75,9 @@ private:
     std::size_t m_queuedBytes = 0;
     bool m_stopping = false;
     bool m_finished = false;
-    std::thread m_thread; // last: it starts once everything it uses exists
+    // The batch fetched and not yet taken by the finishing thread, and whether more come.
+    std::vector<std::unique_ptr<HXExportFrame>> m_handoff;
+    bool m_handoffEnded = false;
+    bool m_readingEnded = false; // a frame that was not read has been queued
+    std::thread m_thread;        // last: it starts once everything it uses exists
 };

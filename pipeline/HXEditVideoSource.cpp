@@ -185,7 +185,8 @@ bool HXEditVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted, HXS
         if (wanted[i] == nullptr) {
             continue;
         }
-        if (GetOpenCount(i) == 0) {
+        // The fetch pass has checked; the process pass takes no lock.
+        if (scratch.Fetching() && GetOpenCount(i) == 0) {
             return false;
         }
         int32_t source = 0;

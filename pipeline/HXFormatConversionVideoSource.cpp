@@ -129,7 +129,9 @@ bool HXFormatConversionVideoSource::ReadFrameConcurrently(const HXWantedStreams&
     if (wanted[0] == nullptr) {
         return ConvertConcurrently(wanted, out, scratch);
     }
-    if (GetOpenCount(0) == 0 || !m_native || m_inputStream < 0 || m_inputStream >= kStreamSlots) {
+    // The fetch pass checks the open count; the process pass takes no lock.
+    if ((scratch.Fetching() && GetOpenCount(0) == 0) || !m_native || m_inputStream < 0 ||
+        m_inputStream >= kStreamSlots) {
         return false;
     }
     const int64_t mapped = int64_t{frame} + m_frameOffset;

@@ -108,7 +108,8 @@ bool HXReverseVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted,
         if (wanted[i] == nullptr) {
             continue;
         }
-        if (GetOpenCount(i) == 0) {
+        // The fetch pass has checked; the process pass takes no lock.
+        if (scratch.Fetching() && GetOpenCount(i) == 0) {
             return false;
         }
         HXWantedStreams inner{};
