@@ -220,10 +220,17 @@ bool HXPlayer::StopThreads(bool showFrame, bool wait) {
         return false;
     }
     const int request = showFrame ? 1 : 2;
-    if (m_playing) {
-        m_stopRequest = request;
-        m_audioWake.Set();
-        m_videoWake.Set();
+    {
+        // A play the threads have not started on yet is withdrawn: otherwise it would begin
+        // after this stop returned. A thread that has started sees the stop.
+        std::lock_guard guard(m_playLock);
+        const bool started = m_playing || !m_videoDone.IsSet() || !m_audioDone.IsSet();
+        m_playRequest = 0;
+        if (started) {
+            m_stopRequest = request;
+            m_audioWake.Set();
+            m_videoWake.Set();
+        }
     }
     if (wait) {
         // A thread between two checks, or still meeting its partner, sees the repeated request.
@@ -233,12 +240,10 @@ bool HXPlayer::StopThreads(bool showFrame, bool wait) {
             m_audioWake.Set();
             m_videoWake.Set();
         }
-        if (m_playRequest == 0) {
-            // Both threads are idle: no meeting is under way, so no ready signal is still due.
-            for (HXEvent* event :
-                 {&m_videoReady, &m_audioReady, &m_videoSeekReady, &m_audioSeekReady}) {
-                event->ResetEvent();
-            }
+        // Both threads are idle: no meeting is under way, so no ready signal is still due.
+        for (HXEvent* event :
+             {&m_videoReady, &m_audioReady, &m_videoSeekReady, &m_audioSeekReady}) {
+            event->ResetEvent();
         }
     }
     return true;

@@ -98,6 +98,8 @@ private:
     // Stop without giving up the stills' hold on the streams.
     bool StopThreads(bool showFrame, bool wait);
     bool StopRequested() const { return m_stopRequest.load() != 0 || m_quit.load(); }
+    // A thread's start on the posted play; false when there is none (or a stop withdrew it).
+    bool ClaimPlay(HXEvent& idle, HXEvent& done);
 
     // Threads.
     void PlayUntilStopped(bool video);
@@ -117,9 +119,9 @@ private:
 
     // Meeting the other thread; false when the meeting was given up.
     bool Meet(HXEvent& mine, HXEvent& partners, HXEvent& wake, bool giveUpWhenSeekCleared);
-    // Repositioning during play; false when given up.
-    void VideoTakeSeek(int32_t target);
-    void AudioTakeSeek(int32_t target);
+    // Repositioning during play; false when given up, the seek then staying pending.
+    bool VideoTakeSeek(int32_t target);
+    bool AudioTakeSeek(int32_t target);
     int32_t FrameDueAt(int64_t now) const;
     void StartClock();
 
@@ -212,6 +214,8 @@ private:
 
     // Commands.
     std::atomic<int> m_playRequest{0};
+    // Orders a thread's claim on a play against a stop withdrawing it.
+    std::mutex m_playLock;
     std::atomic<int> m_requestedSpeed{1};
     std::atomic<int> m_stopRequest{0};
     std::atomic<bool> m_quit{false};

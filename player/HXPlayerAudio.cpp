@@ -9,7 +9,7 @@
 
 void HXPlayer::AudioThread() {
     while (!m_quit) {
-        if (m_playRequest != 0 && SoundPlays()) {
+        if (m_playRequest != 0 && SoundPlays() && ClaimPlay(m_audioIdle, m_audioDone)) {
             AudioPlayLoop();
         } else {
             m_audioWake.Wait();
@@ -18,8 +18,6 @@ void HXPlayer::AudioThread() {
 }
 
 void HXPlayer::AudioPlayLoop() {
-    m_audioDone.ResetEvent();
-    m_audioIdle.ResetEvent();
     m_startFrame = m_currentFrame.load();
     m_audioFrame = m_currentFrame.load();
     m_direction = m_playRequest == 1 ? 1 : 0;
@@ -61,37 +59,37 @@ void HXPlayer::AudioPlayLoop() {
     m_audioDone.Set();
 }
 
-void HXPlayer::AudioTakeSeek(int32_t target) {
-    const bool givenUp =
-        VideoPlays() && !Meet(m_audioSeekReady, m_videoSeekReady, m_audioWake, true);
-    if (!givenUp) {
-        m_wave->Reset();
-        m_wave->CloseDevice();
-        m_startTime = 0;
-        m_startFrame = 0;
-        {
-            std::lock_guard guard(m_frameLock);
-            m_currentFrame = target;
-        }
-        m_audioFrame = target;
-        m_startFrame = target;
-        if (SoundPlays() && m_wave->OpenDevice()) {
-            PreRoll(m_direction);
-        }
-        const bool met = !VideoPlays() || Meet(m_audioReady, m_videoReady, m_audioWake, true);
-        if (met) {
-            m_startTime = SystemMs();
-            m_clock = Clock::System;
-            m_wave->Start();
-            uint32_t position = 0;
-            if (m_wave->GetPosition(position)) {
-                m_startTime = position;
-                m_clock = Clock::Wave;
-            }
+bool HXPlayer::AudioTakeSeek(int32_t target) {
+    if (VideoPlays() && !Meet(m_audioSeekReady, m_videoSeekReady, m_audioWake, true)) {
+        UnregisterSeekUser();
+        return false;
+    }
+    m_wave->Reset();
+    m_wave->CloseDevice();
+    m_startTime = 0;
+    m_startFrame = 0;
+    {
+        std::lock_guard guard(m_frameLock);
+        m_currentFrame = target;
+    }
+    m_audioFrame = target;
+    m_startFrame = target;
+    if (SoundPlays() && m_wave->OpenDevice()) {
+        PreRoll(m_direction);
+    }
+    if (!VideoPlays() || Meet(m_audioReady, m_videoReady, m_audioWake, true)) {
+        m_startTime = SystemMs();
+        m_clock = Clock::System;
+        m_wave->Start();
+        uint32_t position = 0;
+        if (m_wave->GetPosition(position)) {
+            m_startTime = position;
+            m_clock = Clock::Wave;
         }
     }
     ClearSeek(target);
     WakeUp();
+    return true;
 }
 
 bool HXPlayer::AudioStep(int32_t& wait) {

@@ -57,13 +57,18 @@ bool HXPlayer::Meet(HXEvent& mine, HXEvent& partners, HXEvent& wake, bool giveUp
     mine.Set();
     const std::array<HXEvent*, 2> events{&partners, &wake};
     for (;;) {
-        if (HXEvent::WaitForAny(events) == 0) {
+        if (partners.Wait(0)) {
             return true;
         }
+        // Looked at before sleeping as well: the wake that came with a stop may have been
+        // taken by the step before this meeting, and no other wake need follow.
         if (StopRequested() || (giveUpWhenSeekCleared && m_pendingSeek == -1)) {
             // Leave the wake for the loop that will act on it.
             wake.Set();
             return false;
+        }
+        if (HXEvent::WaitForAny(events) == 0) {
+            return true;
         }
     }
 }
@@ -80,10 +85,10 @@ void HXPlayer::PlayUntilStopped(bool video) {
         const int32_t seek = m_pendingSeek;
         if (seek == -1) {
             UnregisterSeekUser();
-        } else if (video) {
-            VideoTakeSeek(seek);
-        } else {
-            AudioTakeSeek(seek);
+        } else if (!(video ? VideoTakeSeek(seek) : AudioTakeSeek(seek)) && StopRequested()) {
+            // The partner has stopped already: the seek stays pending and the video thread
+            // shows it as a still once play has wound up.
+            break;
         }
         if (!StopRequested()) {
             int32_t wait = 0;
@@ -98,6 +103,16 @@ void HXPlayer::PlayUntilStopped(bool video) {
             }
         }
     }
+}
+
+bool HXPlayer::ClaimPlay(HXEvent& idle, HXEvent& done) {
+    std::lock_guard guard(m_playLock);
+    if (m_playRequest == 0) {
+        return false;
+    }
+    done.ResetEvent();
+    idle.ResetEvent();
+    return true;
 }
 
 void HXPlayer::RaiseCurrentFrame(int32_t frame, bool forward) {

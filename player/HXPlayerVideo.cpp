@@ -14,7 +14,7 @@ constexpr uint32_t kStillsHoldMs = 3000;
 
 void HXPlayer::VideoThread() {
     while (!m_quit) {
-        if (m_playRequest != 0 && VideoPlays()) {
+        if (m_playRequest != 0 && VideoPlays() && ClaimPlay(m_videoIdle, m_videoDone)) {
             VideoPlayLoop();
         } else {
             VideoIdle();
@@ -55,8 +55,6 @@ void HXPlayer::VideoIdle() {
 void HXPlayer::VideoPlayLoop() {
     m_startFrame = m_currentFrame.load();
     m_videoFrame = m_currentFrame.load();
-    m_videoDone.ResetEvent();
-    m_videoIdle.ResetEvent();
     m_direction = m_playRequest == 1 ? 1 : 0;
     m_speed = m_requestedSpeed.load();
     const bool opened = OpenStreams();
@@ -120,24 +118,26 @@ void HXPlayer::PrimeVideo() {
     ReadStream(m_videoStream, frame, false, buffer);
 }
 
-void HXPlayer::VideoTakeSeek(int32_t target) {
-    bool givenUp = SoundPlays() && !Meet(m_videoSeekReady, m_audioSeekReady, m_videoWake, true);
-    if (!givenUp) {
-        m_startFrame = 0;
-        m_startTime = 0;
-        {
-            std::lock_guard guard(m_frameLock);
-            m_currentFrame = target;
-        }
-        m_videoFrame = target;
-        m_startFrame = target;
-        StartClock();
-        if (SoundPlays()) {
-            Meet(m_videoReady, m_audioReady, m_videoWake, true);
-        }
+bool HXPlayer::VideoTakeSeek(int32_t target) {
+    if (SoundPlays() && !Meet(m_videoSeekReady, m_audioSeekReady, m_videoWake, true)) {
+        UnregisterSeekUser();
+        return false;
+    }
+    m_startFrame = 0;
+    m_startTime = 0;
+    {
+        std::lock_guard guard(m_frameLock);
+        m_currentFrame = target;
+    }
+    m_videoFrame = target;
+    m_startFrame = target;
+    StartClock();
+    if (SoundPlays()) {
+        Meet(m_videoReady, m_audioReady, m_videoWake, true);
     }
     ClearSeek(target);
     WakeUp();
+    return true;
 }
 
 int32_t HXPlayer::FrameDueAt(int64_t now) const {

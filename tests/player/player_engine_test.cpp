@@ -184,6 +184,46 @@ TEST(PlayerEngineTest, StopShowsTheFinalFrameOnlyWhenAsked) {
     }
 }
 
+TEST(PlayerEngineTest, AStopBeforeTheThreadsStartedWithdrawsThePlay) {
+    PlayerTestShape shape;
+    shape.sound = false;
+    shape.videoReadDelay = std::chrono::milliseconds(200);
+    Fixture f(shape);
+    f.player.Seek(5);
+    ASSERT_TRUE(Eventually([&] { return !f.movie.source->ReadsOf(kVideo).empty(); }));
+    // The video thread is busy with the still: it has not seen the play when the stop comes.
+    ASSERT_TRUE(f.player.Play(1, 1));
+    ASSERT_TRUE(f.player.Stop(false, true));
+    f.player.Seek(9);
+    ASSERT_TRUE(f.sink.WaitForFrame(9));
+    EXPECT_TRUE(Stopped(f.player));
+    EXPECT_EQ(f.sink.Frames(), (std::vector<int32_t>{5, 9}));
+    EXPECT_EQ(f.movie.source->ReadsOf(kVideo), (std::vector<int32_t>{5, 9}));
+}
+
+TEST(PlayerEngineTest, ASeekPostedRightAfterAStopLandsAndShowsItsFrame) {
+    PlayerTestShape shape;
+    shape.frames = 400;
+    Fixture f(shape);
+    // Whether the threads take the seek while winding up or leave it to the still depends on
+    // which saw the stop first; each round is one more chance at the other order.
+    for (int32_t round = 0; round < 10; ++round) {
+        const int32_t target = 300 + round;
+        ASSERT_TRUE(f.player.Play(1, 1));
+        ASSERT_TRUE(Eventually([&] { return f.player.IsPlaying(); }));
+        f.player.Stop(true, false);
+        f.player.Seek(target);
+        EXPECT_EQ(f.player.GetCurrentFrame(), target);
+        ASSERT_TRUE(Eventually([&] {
+            const std::vector<int32_t> frames = f.sink.Frames();
+            return Stopped(f.player) && f.player.GetCurrentFrame() == target && !frames.empty() &&
+                   frames.back() == target;
+        })) << "round "
+            << round << " at " << f.player.GetCurrentFrame() << ", playing "
+            << f.player.IsPlaying();
+    }
+}
+
 TEST(PlayerEngineTest, PlayingTheSameWayChangesNothingAndTheOtherWayRestartsFromHere) {
     PlayerTestShape shape;
     shape.frames = 1000;
