@@ -122,6 +122,8 @@ private:
     // Repositioning during play; false when given up, the seek then staying pending.
     bool VideoTakeSeek(int32_t target);
     bool AudioTakeSeek(int32_t target);
+    // Places the play position and the thread's own frame on a seek's target.
+    void MoveTo(std::atomic<int32_t>& threadFrame, int32_t target);
     int32_t FrameDueAt(int64_t now) const;
     void StartClock();
 

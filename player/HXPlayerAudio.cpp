@@ -66,14 +66,7 @@ bool HXPlayer::AudioTakeSeek(int32_t target) {
     }
     m_wave->Reset();
     m_wave->CloseDevice();
-    m_startTime = 0;
-    m_startFrame = 0;
-    {
-        std::lock_guard guard(m_frameLock);
-        m_currentFrame = target;
-    }
-    m_audioFrame = target;
-    m_startFrame = target;
+    MoveTo(m_audioFrame, target);
     if (SoundPlays() && m_wave->OpenDevice()) {
         PreRoll(m_direction);
     }

@@ -105,6 +105,17 @@ void HXPlayer::PlayUntilStopped(bool video) {
     }
 }
 
+void HXPlayer::MoveTo(std::atomic<int32_t>& threadFrame, int32_t target) {
+    m_startTime = 0;
+    m_startFrame = 0;
+    {
+        std::lock_guard guard(m_frameLock);
+        m_currentFrame = target;
+    }
+    threadFrame = target;
+    m_startFrame = target;
+}
+
 bool HXPlayer::ClaimPlay(HXEvent& idle, HXEvent& done) {
     std::lock_guard guard(m_playLock);
     if (m_playRequest == 0) {

@@ -123,14 +123,7 @@ bool HXPlayer::VideoTakeSeek(int32_t target) {
         UnregisterSeekUser();
         return false;
     }
-    m_startFrame = 0;
-    m_startTime = 0;
-    {
-        std::lock_guard guard(m_frameLock);
-        m_currentFrame = target;
-    }
-    m_videoFrame = target;
-    m_startFrame = target;
+    MoveTo(m_videoFrame, target);
     StartClock();
     if (SoundPlays()) {
         Meet(m_videoReady, m_audioReady, m_videoWake, true);
