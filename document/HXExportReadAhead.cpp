@@ -153,6 +153,13 @@ void HXExportReadAhead::FinishBatches() {
 }
 
 void HXExportReadAhead::FinishBatch(std::vector<std::unique_ptr<HXExportFrame>>& batch) {
+    {
+        // Nothing goes in after a frame that was not read, however far the fetches went.
+        std::lock_guard lock(m_mutex);
+        if (m_readingEnded) {
+            return;
+        }
+    }
     HXThreadPool& pool = HXThreadPool::Shared();
     const std::size_t threads = std::max(pool.Threads(), 2u) - 1;
     std::atomic<std::size_t> claimed{0};

@@ -1,6 +1,7 @@
 // The export's read-ahead: the reading thread stays within the queue's bounds in frames and in
 // bytes, hands the frames over in order, stops after a frame it could not read, and Stop ends
-// it at once.
+// it at once. Read in two steps, the fetches run one at a time in frame order and each frame
+// fetched is finished once, on the pool, and handed over in order all the same.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,7 @@
 
 #include "HXExportReadAhead.h"
 #include "HXPackedBitmap.h"
+#include "HXThreadPool.h"
 
 namespace {
 
@@ -98,6 +100,74 @@ TEST(ExportReadAheadTest, StopsAfterAFrameItCouldNotReadAndWhenStopped) {
     EXPECT_LE(after, 5);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(reads.load(), after);
+}
+
+TEST(ExportReadAheadTest, TwoStepsFetchInOrderAndFinishEachFrameOnceOnThePool) {
+    const unsigned saved = HXThreadPool::Shared().Threads();
+    HXThreadPool::Shared().SetThreads(4);
+    const MRPBITMAPINFOHEADER header = FrameHeader(1u << 16);
+    constexpr int32_t kLast = 40;
+    const struct {
+        const char* name;
+        int32_t unfetchable; // -1: none
+        int32_t unfinished;  // -1: none
+        int32_t handedOut;   // frames handed over before the end
+    } cases[] = {
+        {"every frame", -1, -1, kLast + 1},
+        {"a frame not fetched", 13, -1, 14},
+        {"a frame not finished", -1, 6, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int32_t> nextFetch{0};
+        std::atomic<bool> fetching{false};
+        std::atomic<int32_t> finishes{0};
+        std::atomic<int32_t> finishedUnfetchable{0};
+        HXExportReadAhead ahead(
+            [&](int32_t frame, HXExportFrame& into) {
+                EXPECT_FALSE(fetching.exchange(true)) << "two fetches at once";
+                EXPECT_EQ(frame, nextFetch.load());
+                nextFetch = frame + 1;
+                if (frame == c.unfetchable) {
+                    into.SetStatus(HXExportFrame::Status::Unreadable);
+                }
+                fetching = false;
+            },
+            [&](int32_t frame, HXExportFrame& into) {
+                ++finishes;
+                if (frame == c.unfetchable) {
+                    ++finishedUnfetchable;
+                }
+                if (frame == c.unfinished) {
+                    into.SetStatus(HXExportFrame::Status::Unwritable);
+                    return;
+                }
+                HXPackedBitmap bitmap(&header);
+                std::memset(bitmap.GetBits(), frame & 0xFF, bitmap.GetImageSize());
+                EXPECT_TRUE(into.Keep(0, bitmap));
+            },
+            {4, std::size_t{1} << 30, 4});
+        ASSERT_TRUE(ahead.Start(0, kLast));
+        int32_t handedOut = 0;
+        while (std::unique_ptr<HXExportFrame> frame = ahead.Next()) {
+            EXPECT_EQ(frame->Frame(), handedOut);
+            if (frame->GetStatus() == HXExportFrame::Status::Read) {
+                const auto* record = frame->Records(1)[0];
+                ASSERT_NE(record, nullptr);
+                EXPECT_EQ(static_cast<const uint8_t*>(record->header)[record->data],
+                          frame->Frame() & 0xFF);
+            }
+            ++handedOut;
+            ahead.Recycle(std::move(frame));
+        }
+        EXPECT_EQ(handedOut, c.handedOut);
+        EXPECT_EQ(finishedUnfetchable.load(), 0);
+        ahead.Stop();
+        // Frames fetched past a failed one are never finished twice, nor read past the end.
+        EXPECT_LE(finishes.load(), nextFetch.load());
+        EXPECT_LE(nextFetch.load(), kLast + 1);
+    }
+    HXThreadPool::Shared().SetThreads(saved);
 }
 
 } // namespace

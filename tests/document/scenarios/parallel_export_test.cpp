@@ -201,19 +201,25 @@ TEST_F(ParallelExportTest, CancelUnreadableFramesAndWriteFailuresEndTheSame) {
     }
     auto built = MakeDocument();
     ASSERT_TRUE(built->Build(stills, 15));
+    // With a cut over it the chain is read several frames at once.
+    auto cut = MakeDocument();
+    ASSERT_TRUE(cut->Build(stills, 15));
+    cut->SetSelection(0, 0);
+    ASSERT_TRUE(cut->OnDelete());
+    ASSERT_TRUE(cut->GetManager().CanReadConcurrently(cut->GetManager().GetCurrentIndex()));
     std::filesystem::remove(stills[4]);
     const std::string target = InFolder("out.avi");
     const struct {
         const char* name;
         std::function<void()> script;
-        bool built;
+        CMirastelDoc* built; // null: the corpus movie
     } cases[] = {
         {"cancel",
          [&] {
              dialogs.cancelProgressAfter = 6;
              dialogs.saveAs.push_back({target, nullptr, 0});
          },
-         false},
+         nullptr},
         {"write failure",
          [&] {
              dialogs.saveAs.push_back({target,
@@ -223,12 +229,17 @@ TEST_F(ParallelExportTest, CancelUnreadableFramesAndWriteFailuresEndTheSame) {
                                        },
                                        0});
          },
-         false},
+         nullptr},
         {"unreadable frame",
          [&] {
              dialogs.saveAs.push_back({target, nullptr, 0});
          },
-         true},
+         built.get()},
+        {"unreadable frame after a cut",
+         [&] {
+             dialogs.saveAs.push_back({target, nullptr, 0});
+         },
+         cut.get()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,8 +248,8 @@ TEST_F(ParallelExportTest, CancelUnreadableFramesAndWriteFailuresEndTheSame) {
             SCOPED_TRACE(threads);
             pool.Set(threads);
             ui.messages.clear();
-            auto movie = c.built ? nullptr : Open(Corpus(kMovie));
-            CMirastelDoc* document = c.built ? built.get() : movie.get();
+            auto movie = c.built != nullptr ? nullptr : Open(Corpus(kMovie));
+            CMirastelDoc* document = c.built != nullptr ? c.built : movie.get();
             ASSERT_NE(document, nullptr);
             c.script();
             EXPECT_FALSE(document->SaveAs());
