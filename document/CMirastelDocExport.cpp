@@ -268,7 +268,10 @@ private:
         // A few frames per thread: enough to ride out a slow frame, little memory held.
         const std::size_t threads = HXThreadPool::Shared().Threads();
         const std::size_t frames = std::clamp<std::size_t>(threads, 2, 8);
-        return {frames, std::size_t{256} << 20, frames};
+        // A batch is finished on the threads besides the reading one: one frame each, so that
+        // no thread is left with a frame alone at the end of a batch.
+        const std::size_t batch = std::clamp<std::size_t>(threads - 1, 1, 8);
+        return {frames, std::size_t{256} << 20, batch};
     }
 
     ChainReader& m_reader;
