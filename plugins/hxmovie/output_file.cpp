@@ -16,20 +16,21 @@ namespace hxmovie {
 namespace {
 
 constexpr int kBufferSize = 1 << 16;
+// Bytes written between two starts of writing them back to the disk.
+constexpr off_t kWriteBackStep = off_t{4} << 20;
 
-// FFmpeg 6.1 made the buffer of the write callback const.
-#if LIBAVFORMAT_VERSION_MAJOR > 60 ||                                                              \
-    (LIBAVFORMAT_VERSION_MAJOR == 60 && LIBAVFORMAT_VERSION_MINOR >= 16)
-using WriteBuffer = const uint8_t*;
-#else
-using WriteBuffer = uint8_t*;
-#endif
+bool IsOpenForWriting(int fd) {
+    const int mode = ::fcntl(fd, F_GETFL);
+    return mode >= 0 && (mode & O_ACCMODE) != O_RDONLY;
+}
 
-int WritePacket(void* opaque, WriteBuffer buffer, int size) {
-    const int fd = *static_cast<const int*>(opaque);
+} // namespace
+
+int OutputFile::WritePacket(void* opaque, WriteBuffer buffer, int size) {
+    auto& file = *static_cast<OutputFile*>(opaque);
     int done = 0;
     while (done < size) {
-        const ssize_t written = ::write(fd, buffer + done, static_cast<size_t>(size - done));
+        const ssize_t written = ::write(file.m_fd, buffer + done, static_cast<size_t>(size - done));
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -38,25 +39,38 @@ int WritePacket(void* opaque, WriteBuffer buffer, int size) {
         }
         done += static_cast<int>(written);
     }
+    file.m_position += done;
+    file.StartWriteBack();
     return done;
 }
 
-int64_t Seek(void* opaque, int64_t offset, int whence) {
-    const int fd = *static_cast<const int*>(opaque);
+void OutputFile::StartWriteBack() {
+    // The disk takes what is written while the rest is encoded, instead of all of it in the
+    // closing flush, which then waits for little more than the last stretch and the headers
+    // patched at the end. Only a hint: the flush at the end is what makes the file durable.
+    if (m_position < m_writtenBackTo + kWriteBackStep) {
+        if (m_position < m_writtenBackTo) {
+            m_writtenBackTo = m_position; // the muxer went back to patch a header
+        }
+        return;
+    }
+    ::sync_file_range(m_fd, m_writtenBackTo, m_position - m_writtenBackTo, SYNC_FILE_RANGE_WRITE);
+    m_writtenBackTo = m_position;
+}
+
+int64_t OutputFile::Seek(void* opaque, int64_t offset, int whence) {
+    auto& file = *static_cast<OutputFile*>(opaque);
     if ((whence & AVSEEK_SIZE) != 0) {
         struct stat info {};
-        return ::fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : AVERROR(errno);
+        return ::fstat(file.m_fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : AVERROR(errno);
     }
-    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+    const off_t at = ::lseek(file.m_fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    if (at < 0) {
+        return AVERROR(errno);
+    }
+    file.m_position = at;
+    return static_cast<int64_t>(at);
 }
-
-bool IsOpenForWriting(int fd) {
-    const int mode = ::fcntl(fd, F_GETFL);
-    return mode >= 0 && (mode & O_ACCMODE) != O_RDONLY;
-}
-
-} // namespace
 
 std::unique_ptr<OutputFile> OutputFile::FromDescriptor(int fd) {
     if (fd < 0 || !IsOpenForWriting(fd)) {
@@ -75,7 +89,7 @@ std::unique_ptr<OutputFile> OutputFile::FromDescriptor(int fd) {
         return nullptr;
     }
     file->m_context =
-        avio_alloc_context(buffer, kBufferSize, 1, &file->m_fd, nullptr, WritePacket, Seek);
+        avio_alloc_context(buffer, kBufferSize, 1, file.get(), nullptr, WritePacket, Seek);
     if (file->m_context == nullptr) {
         av_free(buffer);
         return nullptr;

@@ -5,8 +5,11 @@
 
 #include <memory>
 
+#include <sys/types.h>
+
 extern "C" {
 #include <libavformat/avio.h>
+#include <libavformat/version.h>
 }
 
 namespace hxmovie {
@@ -28,10 +31,23 @@ public:
     bool Finish();
 
 private:
+    // FFmpeg 6.1 made the buffer of the write callback const.
+#if LIBAVFORMAT_VERSION_MAJOR > 60 ||                                                              \
+    (LIBAVFORMAT_VERSION_MAJOR == 60 && LIBAVFORMAT_VERSION_MINOR >= 16)
+    using WriteBuffer = const uint8_t*;
+#else
+    using WriteBuffer = uint8_t*;
+#endif
+
     explicit OutputFile(int fd) : m_fd(fd) {}
+    static int WritePacket(void* opaque, WriteBuffer buffer, int size);
+    static int64_t Seek(void* opaque, int64_t offset, int whence);
+    void StartWriteBack();
 
     int m_fd;
     AVIOContext* m_context = nullptr;
+    off_t m_position = 0;      // where the next write goes
+    off_t m_writtenBackTo = 0; // the bytes before it are being written back to the disk
 };
 
 } // namespace hxmovie
