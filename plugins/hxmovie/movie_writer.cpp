@@ -230,6 +230,12 @@ bool HXMovieWriter::OpenVideo(const ExportRequest& request) {
     if (av_frame_get_buffer(m_picture.get(), 0) < 0) {
         return false;
     }
+    // Rearranging the bytes of RGB costs about what the copy for the encoding thread would:
+    // the host's thread does it instead, and the encoding thread only encodes and writes.
+    // Conversions into YUV stay with the encoding thread.
+    const AVPixFmtDescriptor* target = av_pix_fmt_desc_get(encoder.pix_fmt);
+    m_convertOnHost =
+        target != nullptr && (target->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) != 0;
     if (encoder.pix_fmt != AV_PIX_FMT_PAL8) {
         m_scaler = MakePictureScaler(encoder.width, encoder.height,
                                      palettized ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24,
@@ -461,17 +467,19 @@ bool HXMovieWriter::WriteVideo(const MRPSTREAMDATA& data, int32_t frame) {
                               (uint32_t{table[i].rgbGreen} << 8) | table[i].rgbBlue;
         }
     }
-    // The conversion runs with the encoder, on a copy: the host reuses its frame at once.
-    std::shared_ptr<std::vector<uint8_t>> copy;
-    if (!m_encoding->Inline()) {
-        copy = PixelCopy(host.pixels, imageBytes);
-        host.pixels = copy->data();
+    if (m_convertOnHost || m_encoding->Inline()) {
+        if (!FillPicture(host)) {
+            return false;
+        }
+        m_picture->pts = frame;
+        return Encode(*m_videoEncoder, *m_videoStream, m_picture.get());
     }
+    // The conversion runs with the encoder, on a copy: the host reuses its frame at once.
+    std::shared_ptr<std::vector<uint8_t>> copy = PixelCopy(host.pixels, imageBytes);
+    host.pixels = copy->data();
     return m_encoding->Push([this, host, copy, frame] {
         const bool filled = FillPicture(host);
-        if (copy) {
-            RecycleCopy(copy);
-        }
+        RecycleCopy(copy);
         if (!filled) {
             return false;
         }

@@ -109,6 +109,7 @@ private:
     std::vector<uint8_t> m_silence;
     std::mutex m_copiesLock;
     std::vector<std::shared_ptr<std::vector<uint8_t>>> m_freeCopies; // for queued frames
+    bool m_convertOnHost = false; // pictures are converted on the host's thread, not copied
     bool m_headerWritten = false;
     bool m_closed = false;
     bool m_failed = false;
