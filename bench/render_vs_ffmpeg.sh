@@ -7,6 +7,9 @@
 #   reverse_gop50, reverse_gop250: 1000 frames of 640 x 360 H.264 reversed, against
 #     "ffmpeg -vf reverse" to the same codec, with peak memory (_rss);
 #   scaling_sharpen_N: the program's own Sharpen render at N threads against 1 thread.
+# The program saves durably (a temporary file, flushed to the disk, renamed), so the ffmpeg
+# side of each render_* job flushes its output file to the disk too ("sync FILE") within the
+# same timing.
 # Prints "bench NAME: ours X UNIT, ANCHOR Y UNIT, ratio R" (R above 1: ours better; the
 # median of the pairs' ratios), or "skip NAME: reason".
 # Usage: bench/render_vs_ffmpeg.sh BUILD_DIR [WORK_DIR]
@@ -78,9 +81,9 @@ render() {
         fi
     }
     theirs() {
-        # shellcheck disable=SC2086
-        measure ffmpeg -v error -y $ff_threads -i "$src" -vf "$ff_video" -af "$cut_sound" \
-            $ff_format $ff_out_threads "$work/ffmpeg.$ext"
+        # shellcheck disable=SC2086,SC2016
+        measure sh -c '"$@" && sync "$0"' "$work/ffmpeg.$ext" ffmpeg -v error -y $ff_threads \
+            -i "$src" -vf "$ff_video" -af "$cut_sound" $ff_format $ff_out_threads "$work/ffmpeg.$ext"
     }
     compare "$name" "ffmpeg"
 }
