@@ -1,0 +1,109 @@
+// What a frame read concurrently owns: the process pass is handed back, in the order the
+// fetch pass kept them, copies equal to what the bottom delivered, and each stage gets a
+// buffer of its own that lasts from frame to frame while its format stays.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "HXFrameScratch.h"
+#include "HXPackedBitmap.h"
+#include "HXSoundBuffer.h"
+#include "HXStreamInfo.h"
+
+namespace {
+
+HXStreamInfoPtr Video(int32_t width, int32_t height, uint16_t bits) {
+    return MakeVideoStreamInfo(MakeImageHeader(width, height, bits));
+}
+
+std::unique_ptr<HXStreamBuffer> Filled(const MRPSTREAMINFO* info, uint8_t value) {
+    std::unique_ptr<HXStreamBuffer> buffer = CreateStreamBuffer(info);
+    auto& frame = static_cast<HXPackedBitmap&>(*buffer);
+    std::memset(frame.GetBits(), value, frame.GetImageSize());
+    return buffer;
+}
+
+uint8_t* Bits(HXStreamBuffer* buffer) {
+    return static_cast<HXPackedBitmap*>(buffer)->GetBits();
+}
+
+TEST(FrameScratchTest, ProcessPassGetsTheFetchedCopiesInOrderAndTheSameEnds) {
+    const HXStreamInfoPtr info = Video(7, 5, 24); // rows padded to 4 bytes
+    HXFrameScratch scratch;
+    for (const uint8_t first : {uint8_t{1}, uint8_t{9}}) { // the second frame reuses storage
+        SCOPED_TRACE(first);
+        scratch.BeginFetch();
+        auto a = Filled(info.get(), first);
+        auto b = Filled(info.get(), first + 1);
+        // The same frame of the same source read twice, then a failed read.
+        ASSERT_TRUE(scratch.Keep(3, 0, 10, *a));
+        scratch.NoteRead(3, 10, true);
+        ASSERT_TRUE(scratch.Keep(3, 0, 10, *b));
+        scratch.NoteRead(3, 10, true);
+        scratch.NoteRead(3, 11, false);
+        std::memset(Bits(a.get()), 0xEE, 4); // the source reuses its buffer at once
+
+        scratch.BeginProcess();
+        HXStreamBuffer* kept = scratch.Kept(3, 0, 10);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(Bits(kept)[0], first);
+        EXPECT_EQ(std::memcmp(static_cast<HXPackedBitmap*>(kept)->GetHeader(),
+                              static_cast<HXPackedBitmap*>(b.get())->GetHeader(),
+                              sizeof(MRPBITMAPINFOHEADER)),
+                  0);
+        HXStreamBuffer* again = scratch.Kept(3, 0, 10);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Bits(again)[0], first + 1);
+        EXPECT_EQ(scratch.Kept(3, 0, 10), nullptr);
+        EXPECT_EQ(scratch.Kept(3, 1, 10), nullptr) << "another stream";
+        EXPECT_EQ(scratch.Kept(4, 0, 10), nullptr) << "another source";
+        EXPECT_TRUE(scratch.NotedRead(3, 10));
+        EXPECT_TRUE(scratch.NotedRead(3, 10));
+        EXPECT_FALSE(scratch.NotedRead(3, 11));
+        EXPECT_FALSE(scratch.NotedRead(3, 12)) << "never read in the fetch pass";
+    }
+}
+
+TEST(FrameScratchTest, StageBuffersLastWhileTheirFormatStays) {
+    HXFrameScratch scratch;
+    const HXStreamInfoPtr small = Video(8, 8, 24);
+    const HXStreamInfoPtr large = Video(16, 8, 24);
+    const int owner = 0;
+    HXStreamBuffer* first = scratch.Buffer(&owner, 0, small.get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(scratch.Buffer(&owner, 0, small.get()), first);
+    EXPECT_NE(scratch.Buffer(&owner, 1, small.get()), first) << "another tag";
+    HXStreamBuffer* grown = scratch.Buffer(&owner, 0, large.get());
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(static_cast<HXPackedBitmap*>(grown)->Width(), 16);
+}
+
+TEST(FrameScratchTest, CopiesOfVideoAndSoundEqualTheirSource) {
+    const HXStreamInfoPtr grey = Video(5, 3, 8);
+    std::unique_ptr<HXStreamBuffer> frame = Filled(grey.get(), 0x42);
+    static_cast<HXPackedBitmap&>(*frame).GetColours()[7] = MRPRGBQUAD{1, 2, 3, 0};
+    std::unique_ptr<HXStreamBuffer> copy;
+    ASSERT_TRUE(CopyStreamBuffer(*frame, copy));
+    const auto& from = static_cast<const HXPackedBitmap&>(*frame);
+    const auto& to = static_cast<const HXPackedBitmap&>(*copy);
+    ASSERT_EQ(to.GetHeaderSize(), from.GetHeaderSize());
+    EXPECT_EQ(std::memcmp(to.GetHeader(), from.GetHeader(), from.GetHeaderSize()), 0);
+    EXPECT_EQ(std::memcmp(to.GetBits(), from.GetBits(), from.GetImageSize()), 0);
+    const HXStreamBuffer* storage = copy.get();
+    ASSERT_TRUE(CopyStreamBuffer(*frame, copy));
+    EXPECT_EQ(copy.get(), storage) << "the same layout is copied into the same storage";
+
+    const HXStreamInfoPtr wave = MakeSoundStreamInfo(MakePcmFormat(8000, 1, 16), 320);
+    std::unique_ptr<HXStreamBuffer> sound = CreateStreamBuffer(wave.get());
+    auto& samples = static_cast<HXSoundBuffer&>(*sound);
+    std::memset(samples.GetData(), 0x17, samples.GetCapacityBytes());
+    samples.SetValidLength(100);
+    ASSERT_TRUE(CopyStreamBuffer(*sound, copy)) << "a video copy's storage becomes sound";
+    ASSERT_EQ(copy->Kind(), MRP_STREAM_SOUND);
+    const auto& soundCopy = static_cast<const HXSoundBuffer&>(*copy);
+    EXPECT_EQ(soundCopy.GetValidLength(), 100u);
+    EXPECT_EQ(soundCopy.GetFormat()->nSamplesPerSec, 8000u);
+    EXPECT_EQ(soundCopy.GetData()[99], 0x17);
+}
+
+} // namespace
