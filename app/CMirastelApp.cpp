@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <string>
 
 #include "CChildFrame.h"
 #include "CMainFrame.h"
@@ -197,6 +198,8 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
         !m_registry->LoadPlugins(folder.toStdString(), m_services->ui(), &splash)) {
         return StartResult::Failed;
     }
+    m_registry->SetImportOptionText("decoder-threads",
+                                    std::to_string(HXViewerDecoderThreads(m_services->settings())));
     m_dialogs = std::make_unique<HXQtDocumentDialogs>(*m_registry, m_services->settings(),
                                                       m_services->ui());
     m_menuBuilder = std::make_unique<HXFilterMenuBuilder>(

@@ -59,12 +59,7 @@ HXCliSession::HXCliSession(HXCliArguments& arguments)
     }
     NumberFilterCommands(*m_registry);
     if (arguments.cacheMb) {
-        // Every movie import filter takes it; filters without named options do not care.
-        const std::string mb = std::to_string(*arguments.cacheMb);
-        std::string ignored;
-        for (const std::unique_ptr<HXImportFilter>& filter : m_registry->ImportFilters()) {
-            filter->SetOptionText("cache-mb", mb, ignored);
-        }
+        m_registry->SetImportOptionText("cache-mb", std::to_string(*arguments.cacheMb));
     }
     m_services = std::make_unique<HXServices>(
         HXServices{m_ui, m_filterDialogs, m_clipboard, m_settings, *m_registry});

@@ -234,3 +234,10 @@ std::unique_ptr<HXEditFilter> HXFilterRegistry::CreateTo8BitFilter() {
 std::unique_ptr<HXEditFilter> HXFilterRegistry::CreateTo24BitFilter() {
     return CreateEditFilterWithCapability(MRP_CAP_TO_24_BIT);
 }
+
+void HXFilterRegistry::SetImportOptionText(std::string_view key, std::string_view value) {
+    std::string ignored;
+    for (const std::unique_ptr<HXImportFilter>& filter : m_import) {
+        filter->SetOptionText(key, value, ignored);
+    }
+}

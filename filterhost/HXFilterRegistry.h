@@ -80,6 +80,9 @@ public:
     bool MenusDirty() const { return m_menusDirty != 0; }
     void SetMenusDirty(bool dirty) { m_menusDirty = dirty ? 1u : 0u; }
 
+    // Hands a named option to every import filter; those that do not know it ignore it.
+    void SetImportOptionText(std::string_view key, std::string_view value);
+
     const std::vector<std::unique_ptr<HXImportFilter>>& ImportFilters() const { return m_import; }
     const std::vector<std::unique_ptr<HXExportFilter>>& ExportFilters() const { return m_export; }
     const std::vector<std::unique_ptr<HXEditFilter>>& EditFilters() const { return m_edit; }

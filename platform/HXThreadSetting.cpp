@@ -1,5 +1,7 @@
 #include "HXThreadSetting.h"
 
+#include <algorithm>
+
 #include "HXSettings.h"
 #include "HXThreadPool.h"
 
@@ -10,4 +12,10 @@ unsigned HXThreadSetting(const HXSettings& settings) {
 
 void HXApplyThreadSetting(const HXSettings& settings) {
     HXThreadPool::Shared().SetThreads(HXThreadSetting(settings));
+}
+
+unsigned HXViewerDecoderThreads(const HXSettings& settings) {
+    constexpr unsigned kViewerDecoderThreads = 6;
+    const unsigned bound = HXThreadSetting(settings);
+    return bound == 0 ? kViewerDecoderThreads : std::min(bound, kViewerDecoderThreads);
 }

@@ -23,6 +23,7 @@
 #include "HXFilterRegistry.h"
 #include "HXPlayer.h"
 #include "HXScriptedDocumentDialogs.h"
+#include "HXThreadSetting.h"
 #include "test_services.h"
 
 namespace {
@@ -216,6 +217,9 @@ int main(int argc, char** argv) {
     services.registry->LoadPlugins(
         (std::filesystem::path(MIRASTEL_BINARY_DIR) / "bin" / "filters").string(), services.ui,
         nullptr);
+    // Decoded as the editor decodes them.
+    services.registry->SetImportOptionText(
+        "decoder-threads", std::to_string(HXViewerDecoderThreads(services.settings)));
     HXScriptedDocumentDialogs dialogs;
     CMirastelDoc document(services.services, dialogs);
     if (!document.OnOpenDocument(argv[2])) {

@@ -1,6 +1,9 @@
 #include "ffmpeg_owners.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace hxmovie {
 
@@ -9,6 +12,14 @@ namespace {
 // the machine's memory.
 constexpr int kMaxDimension = 16384;
 constexpr int64_t kMaxPixels = 8192LL * 8192LL;
+
+std::atomic<int> g_decoderThreadLimit{0};
+
+// What FFmpeg would take by itself for frame threads: one per core and one more, at most 16.
+int AutomaticThreadCount() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores + 1, 1, 16);
+}
 } // namespace
 
 HXAvInputPtr OpenInput(const char* path) {
@@ -44,6 +55,10 @@ int DecoderThreadCount() {
     return count >= 1 && count <= 16 ? count : 0;
 }
 
+void SetDecoderThreadLimit(int limit) {
+    g_decoderThreadLimit = std::max(limit, 0);
+}
+
 HXAvCodecContextPtr OpenDecoder(const AVStream& stream) {
     const AVCodecParameters* parameters = stream.codecpar;
     if (parameters->codec_type == AVMEDIA_TYPE_VIDEO &&
@@ -61,7 +76,12 @@ HXAvCodecContextPtr OpenDecoder(const AVStream& stream) {
         return nullptr;
     }
     context->pkt_timebase = stream.time_base;
-    context->thread_count = DecoderThreadCount();
+    int threads = DecoderThreadCount();
+    const int limit = g_decoderThreadLimit;
+    if (threads == 0 && limit > 0 && parameters->codec_type == AVMEDIA_TYPE_VIDEO) {
+        threads = std::min(limit, AutomaticThreadCount());
+    }
+    context->thread_count = threads;
     if (avcodec_open2(context.get(), codec, nullptr) < 0) {
         return nullptr;
     }

@@ -16,7 +16,11 @@ HXAvCodecContextPtr OpenDecoder(const AVStream& stream);
 // times, so a hostile file cannot spin the reader forever).
 int ReadPacket(AVFormatContext& input, AVPacket& packet);
 
-// Threads for one decoder: HXMOVIE_THREADS when set (1 to 16), otherwise chosen by FFmpeg.
+// Threads for one codec: HXMOVIE_THREADS when set (1 to 16), otherwise chosen by FFmpeg.
 int DecoderThreadCount();
+
+// The most threads a video decoder opened afterwards may use, 0 for no bound (FFmpeg's own
+// choice, one per core). HXMOVIE_THREADS, when set, still decides.
+void SetDecoderThreadLimit(int limit);
 
 } // namespace hxmovie

@@ -3,28 +3,38 @@
 #include <charconv>
 
 #include "backward_cache.h"
+#include "ffmpeg_owners.h"
 
 namespace hxmovie {
 
 namespace {
 // A mebibyte count beyond any machine's memory is a typing error.
 constexpr long long kMostCacheMb = 1 << 20;
+// FFmpeg's frame threading takes no more.
+constexpr long long kMostDecoderThreads = 16;
 } // namespace
 
 bool SetImportOptionText(std::string_view key, std::string_view value, std::string& error) {
-    if (key != "cache-mb") {
-        error = "unknown option '" + std::string(key) + "' (the movie import knows cache-mb)";
+    const bool threads = key == "decoder-threads";
+    if (key != "cache-mb" && !threads) {
+        error = "unknown option '" + std::string(key) +
+                "' (the movie import knows cache-mb and decoder-threads)";
         return false;
     }
-    long long mb = -1;
+    const long long most = threads ? kMostDecoderThreads : kMostCacheMb;
+    long long number = -1;
     const char* end = value.data() + value.size();
-    const auto [last, failure] = std::from_chars(value.data(), end, mb);
-    if (value.empty() || failure != std::errc() || last != end || mb < 0 || mb > kMostCacheMb) {
-        error = "cache-mb takes a whole number of MiB from 0 to " + std::to_string(kMostCacheMb) +
-                ", not '" + std::string(value) + "'";
+    const auto [last, failure] = std::from_chars(value.data(), end, number);
+    if (value.empty() || failure != std::errc() || last != end || number < 0 || number > most) {
+        error = std::string(key) + " takes a whole number" + (threads ? "" : " of MiB") +
+                " from 0 to " + std::to_string(most) + ", not '" + std::string(value) + "'";
         return false;
     }
-    SetBackwardCacheLimit(static_cast<size_t>(mb) << 20);
+    if (threads) {
+        SetDecoderThreadLimit(static_cast<int>(number));
+    } else {
+        SetBackwardCacheLimit(static_cast<size_t>(number) << 20);
+    }
     return true;
 }
 

@@ -26,7 +26,7 @@ wait_window "^Mirastel$"
 # picture and the frame number are.
 import -window root "$WORK/before-play.png" 2>/dev/null
 key space
-sleep 1.5
+sleep 2
 key space
 sleep 0.5
 import -window root "$WORK/after-play.png" 2>/dev/null

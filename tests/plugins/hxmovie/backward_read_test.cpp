@@ -90,7 +90,7 @@ TEST(BackwardRead, ReversedReadsGiveTheForwardFramesAtAnyCacheSize) {
     ASSERT_TRUE(SetCacheMb(plugin, "512"));
 }
 
-TEST(BackwardRead, CacheSizeOptionRefusesWhatItCannotTake) {
+TEST(BackwardRead, NamedOptionsRefuseWhatTheyCannotTake) {
     MoviePlugin plugin;
     ASSERT_NE(plugin.SetImportOptionText, nullptr);
     for (const auto& [key, value] :
@@ -98,12 +98,20 @@ TEST(BackwardRead, CacheSizeOptionRefusesWhatItCannotTake) {
                                                           {"cache-mb", "12x"},
                                                           {"cache-mb", ""},
                                                           {"cache-mb", "99999999"},
-                                                          {"cache", "5"}}) {
+                                                          {"cache", "5"},
+                                                          {"decoder-threads", "17"},
+                                                          {"decoder-threads", "-2"},
+                                                          {"decoder-threads", "six"}}) {
         char error[256] = {};
         EXPECT_FALSE(MRP_BOOL16_OK(plugin.SetImportOptionText(key, value, error, sizeof error, 0)))
             << key << "=" << value;
         EXPECT_NE(std::string(error), "") << key << "=" << value;
     }
+    char error[256] = {};
+    EXPECT_TRUE(
+        MRP_BOOL16_OK(plugin.SetImportOptionText("decoder-threads", "6", error, sizeof error, 0)));
+    EXPECT_TRUE(
+        MRP_BOOL16_OK(plugin.SetImportOptionText("decoder-threads", "0", error, sizeof error, 0)));
 }
 
 TEST(JumpRead, AJumpAndTheRunAfterItGiveTheForwardFrames) {
