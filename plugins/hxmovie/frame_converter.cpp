@@ -58,12 +58,10 @@ bool HXFrameConverter::Convert(const AVFrame& frame, const uint32_t* argb,
     }
     const auto format = static_cast<AVPixelFormat>(frame.format);
     // A converter is made once per picture format (the cached-context call of swscale would
-    // rebuild it for every full-range frame). It runs on this thread alone: the host's frames
-    // are often fresh memory, and swscale's slice threads then mostly wait on each other's
-    // page faults (a 1080p picture converted in 0.9 ms alone, 2 ms on 16 threads, 1.1 ms on 2).
+    // rebuild it for every full-range frame).
     if (!m_scaler || format != m_scalerFormat || frame.colorspace != m_scalerColourSpace ||
         IsFullRange(frame) != m_scalerFullRange) {
-        m_scaler = MakePictureScaler(m_width, m_height, format, AV_PIX_FMT_BGR24, false);
+        m_scaler = MakePictureScaler(m_width, m_height, format, AV_PIX_FMT_BGR24);
         if (!m_scaler) {
             return false;
         }

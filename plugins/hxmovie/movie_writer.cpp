@@ -237,9 +237,9 @@ bool HXMovieWriter::OpenVideo(const ExportRequest& request) {
     m_convertOnHost =
         target != nullptr && (target->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) != 0;
     if (encoder.pix_fmt != AV_PIX_FMT_PAL8) {
-        m_scaler = MakePictureScaler(encoder.width, encoder.height,
-                                     palettized ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24,
-                                     encoder.pix_fmt, false);
+        m_scaler =
+            MakePictureScaler(encoder.width, encoder.height,
+                              palettized ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24, encoder.pix_fmt);
         if (!m_scaler) {
             return false;
         }

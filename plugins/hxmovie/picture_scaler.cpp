@@ -39,20 +39,18 @@ HXAvFramePtr Borrow(int width, int height, AVPixelFormat format, const PicturePl
 
 } // namespace
 
-HXSwsPtr MakePictureScaler(int width, int height, AVPixelFormat from, AVPixelFormat to,
-                           bool sliced) {
+HXSwsPtr MakePictureScaler(int width, int height, AVPixelFormat from, AVPixelFormat to) {
     HXSwsPtr scaler(sws_alloc_context());
     if (!scaler) {
         return nullptr;
     }
     SwsContext* c = scaler.get();
-    const int threads = sliced ? DecoderThreadCount() : 1;
     if (av_opt_set_int(c, "srcw", width, 0) < 0 || av_opt_set_int(c, "srch", height, 0) < 0 ||
         av_opt_set_int(c, "dstw", width, 0) < 0 || av_opt_set_int(c, "dsth", height, 0) < 0 ||
         av_opt_set_int(c, "src_format", from, 0) < 0 ||
         av_opt_set_int(c, "dst_format", to, 0) < 0 ||
         av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) < 0 ||
-        av_opt_set_int(c, "threads", threads, 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0) {
+        av_opt_set_int(c, "threads", 1, 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0) {
         return nullptr;
     }
     return scaler;

@@ -1,6 +1,7 @@
-// Same-size picture conversions (between the host's BGR rows and a codec's pixel format) on
-// swscale's own slice threads, as many as the codecs get. swscale threads only its frame
-// interface, so the plain row pointers of both sides travel in frames that borrow them.
+// Same-size picture conversions between the host's BGR rows and a codec's pixel format, on
+// the calling thread: swscale's slice threads were slower, waiting on the page faults of the
+// host's fresh frames. The plain row pointers of both sides travel in frames that borrow them,
+// for swscale's frame interface.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,8 @@
 
 namespace hxmovie {
 
-// A converter for width x height pictures; null when swscale has none. Converters into
-// subsampled formats round differently when cut into slices, so `sliced` is only for those
-// whose result does not depend on the cut.
-HXSwsPtr MakePictureScaler(int width, int height, AVPixelFormat from, AVPixelFormat to,
-                           bool sliced);
+// A converter for width x height pictures; null when swscale has none.
+HXSwsPtr MakePictureScaler(int width, int height, AVPixelFormat from, AVPixelFormat to);
 
 // One picture's planes: the first row of each and the step to the next (negative for rows
 // stored bottom-up).
