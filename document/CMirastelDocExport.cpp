@@ -379,8 +379,12 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
     // each frame once and in order. An 8-bit movie's filter is given that frame's colours.
     ChainReader reader(m_manager, source, streams);
     FeedMode mode = FeedMode::Serial;
-    if (HXThreadPool::Shared().Threads() > 1 && first < last) {
-        mode = m_manager.CanReadConcurrently(source) ? FeedMode::Concurrent : FeedMode::Ahead;
+    const unsigned threads = HXThreadPool::Shared().Threads();
+    if (threads > 1 && first < last) {
+        // With two threads a concurrent read finishes frames on one thread beside the reading
+        // one, which gains less than reading ahead with the kernels' bands on both.
+        mode = threads > 2 && m_manager.CanReadConcurrently(source) ? FeedMode::Concurrent
+                                                                    : FeedMode::Ahead;
     }
     FrameFeed feed(reader, mode);
     HXExportFrame firstFrame;

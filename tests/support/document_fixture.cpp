@@ -8,6 +8,7 @@
 
 #include "HXBuiltInFilters.h"
 #include "HXSettings.h"
+#include "filter_by_name.h"
 
 DocumentFixture::DocumentFixture() {
     std::string pattern = (std::filesystem::temp_directory_path() / "mrpdocXXXXXX").string();
@@ -105,19 +106,7 @@ std::vector<uint8_t> DocumentFixture::ReadAll(const std::string& path) {
 }
 
 uint32_t DocumentFixture::FilterCommand(const std::string& name) const {
-    for (const auto& filter : registry->EditFilters()) {
-        std::string text;
-        const auto& item = filter->GetEditFilterInfo().item;
-        for (const char c : std::string_view(item, strnlen(item, sizeof(item)))) {
-            if (c != '&') {
-                text.push_back(c);
-            }
-        }
-        if (text == name) {
-            return filter->GetCommandId();
-        }
-    }
-    return 0;
+    return FilterCommandByName(*registry, name);
 }
 
 std::unique_ptr<CMirastelDoc> DocumentFixture::BuildFrom(const std::string& still, int count) {

@@ -13,6 +13,7 @@
 #include "HXProgress.h"
 #include "document_fixture.h"
 #include "failing_export_filter.h"
+#include "filter_by_name.h"
 #include "pool_threads.h"
 
 namespace {
@@ -72,13 +73,7 @@ protected:
 
     // A fresh edit filter of the registry with this menu text, or null.
     std::unique_ptr<HXEditFilter> NamedFilter(const std::string& name) const {
-        const uint32_t command = FilterCommand(name);
-        for (const auto& filter : registry->EditFilters()) {
-            if (command != 0 && filter->GetCommandId() == command) {
-                return filter->Clone();
-            }
-        }
-        return nullptr;
+        return EditFilterByName(*registry, name);
     }
     bool Apply(CMirastelDoc& document, std::unique_ptr<HXEditFilter> filter) {
         return filter && ApplyFilter(document.GetManager(), *services, std::move(filter), 0, -1) ==
