@@ -32,7 +32,7 @@ namespace {
 
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
-constexpr int kFrames = 60;
+constexpr int kFrames = 200;
 constexpr int kPictures = 6;
 
 // Reads one byte of every page of every record, so that nothing is skipped unseen.
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         return elapsed.count();
     };
     save(1); // the stills into the page cache, the buffers made
-    for (const unsigned threads : {2u, 3u, 4u, 8u}) {
+    for (const unsigned threads : {2u, 3u, 4u, 6u, 8u}) {
         std::vector<double> ours;
         std::vector<double> single;
         std::vector<double> ratios;

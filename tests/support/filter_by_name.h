@@ -10,8 +10,8 @@
 
 #include "HXFilterRegistry.h"
 
-// The command of the edit filter with this menu text; 0 when there is none.
-inline uint32_t FilterCommandByName(const HXFilterRegistry& registry, std::string_view name) {
+// The registry's edit filter with this menu text; null when there is none.
+inline HXEditFilter* FindEditFilterByName(const HXFilterRegistry& registry, std::string_view name) {
     for (const auto& filter : registry.EditFilters()) {
         std::string text;
         const auto& item = filter->GetEditFilterInfo().item;
@@ -21,20 +21,21 @@ inline uint32_t FilterCommandByName(const HXFilterRegistry& registry, std::strin
             }
         }
         if (text == name) {
-            return filter->GetCommandId();
+            return filter.get();
         }
     }
-    return 0;
+    return nullptr;
+}
+
+// The command of the edit filter with this menu text; 0 when there is none.
+inline uint32_t FilterCommandByName(const HXFilterRegistry& registry, std::string_view name) {
+    HXEditFilter* filter = FindEditFilterByName(registry, name);
+    return filter != nullptr ? filter->GetCommandId() : 0;
 }
 
 // A fresh copy of the edit filter with this menu text; null when there is none.
 inline std::unique_ptr<HXEditFilter> EditFilterByName(const HXFilterRegistry& registry,
                                                       std::string_view name) {
-    const uint32_t command = FilterCommandByName(registry, name);
-    for (const auto& filter : registry.EditFilters()) {
-        if (command != 0 && filter->GetCommandId() == command) {
-            return filter->Clone();
-        }
-    }
-    return nullptr;
+    HXEditFilter* filter = FindEditFilterByName(registry, name);
+    return filter != nullptr ? filter->Clone() : nullptr;
 }
