@@ -270,14 +270,20 @@ bool HXFilterProcess::RunFilter(ConversionInfo& info, HXStreamBuffer& in, HXStre
     return true;
 }
 
-bool HXFilterProcess::Process(int kind, HXStreamBuffer*& buffer, int32_t /*frame*/, bool skip) {
+HXFilterProcess::Chain* HXFilterProcess::ReadyChain(int kind, const HXStreamBuffer* buffer) {
     if (!IsKind(kind) || buffer == nullptr) {
-        return false;
+        return nullptr;
     }
     Chain& chain = m_chains[kind];
-    if (!chain.negotiated || !chain.open) {
+    return chain.negotiated && chain.open ? &chain : nullptr;
+}
+
+bool HXFilterProcess::Process(int kind, HXStreamBuffer*& buffer, int32_t /*frame*/, bool skip) {
+    Chain* ready = ReadyChain(kind, buffer);
+    if (ready == nullptr) {
         return false;
     }
+    Chain& chain = *ready;
     HXStreamBuffer* current = buffer;
     const MRPSTREAMINFO* currentInfo = chain.input.get();
     for (ConversionInfo& info : chain.filters) {
@@ -321,13 +327,11 @@ bool HXFilterProcess::CanProcessConcurrently() const {
 
 bool HXFilterProcess::ProcessConcurrently(int kind, HXStreamBuffer*& buffer,
                                           HXFrameScratch& scratch) {
-    if (!IsKind(kind) || buffer == nullptr) {
+    Chain* ready = ReadyChain(kind, buffer);
+    if (ready == nullptr) {
         return false;
     }
-    Chain& chain = m_chains[kind];
-    if (!chain.negotiated || !chain.open) {
-        return false;
-    }
+    Chain& chain = *ready;
     HXStreamBuffer* current = buffer;
     for (ConversionInfo& info : chain.filters) {
         if (info.conversion) {

@@ -92,6 +92,8 @@ private:
     };
 
     static bool IsKind(int kind) { return kind >= 0 && kind < kKinds; }
+    // The chain of `kind` when it is negotiated and open and there is a frame to process.
+    Chain* ReadyChain(int kind, const HXStreamBuffer* buffer);
     static bool RunFilter(ConversionInfo& info, HXStreamBuffer& in, HXStreamBuffer& out);
     void CloseChain(Chain& chain);
 

@@ -134,32 +134,41 @@ void HXEditVideoSource::CloseAll(int stream, const MRPSTREAMINFO* wanted) {
     }
 }
 
+bool HXEditVideoSource::ReadMappedStream(int stream, int32_t frame, HXStreamBuffers& out,
+                                         const InputRead& read) {
+    int32_t source = 0;
+    int32_t sourceStream = 0;
+    int32_t sourceFrame = 0;
+    if (!Find(stream, frame, source, sourceStream, sourceFrame)) {
+        return true;
+    }
+    if (sourceStream < 0 || sourceStream >= kStreamSlots) {
+        return false;
+    }
+    HXWantedStreams inner{};
+    HXStreamBuffers delivered{};
+    inner[sourceStream] = m_streamInfo[stream].get();
+    if (!read(source, inner, delivered, sourceFrame)) {
+        return false;
+    }
+    out[stream] = delivered[sourceStream];
+    return true;
+}
+
 bool HXEditVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out,
                                   int32_t frame, int32_t reserved, bool skip) {
+    const InputRead read = [this, skip](int source, const HXWantedStreams& inner,
+                                        HXStreamBuffers& delivered, int32_t sourceFrame) {
+        return GetManager()->ReadFrame(source, inner, delivered, sourceFrame, -1, skip);
+    };
     for (int i = 0; i < GetStreamCount() && i < kStreamSlots; ++i) {
         if (wanted[i] == nullptr) {
             continue;
         }
         std::lock_guard guard(StreamLock(i));
-        if (GetOpenCount(i) == 0) {
+        if (GetOpenCount(i) == 0 || !ReadMappedStream(i, frame, out, read)) {
             return false;
         }
-        int32_t source = 0;
-        int32_t sourceStream = 0;
-        int32_t sourceFrame = 0;
-        if (!Find(i, frame, source, sourceStream, sourceFrame)) {
-            continue;
-        }
-        if (sourceStream < 0 || sourceStream >= kStreamSlots) {
-            return false;
-        }
-        HXWantedStreams inner{};
-        HXStreamBuffers delivered{};
-        inner[sourceStream] = m_streamInfo[i].get();
-        if (!GetManager()->ReadFrame(source, inner, delivered, sourceFrame, -1, skip)) {
-            return false;
-        }
-        out[i] = delivered[sourceStream];
     }
     return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
 }
@@ -181,30 +190,19 @@ bool HXEditVideoSource::CanReadConcurrently() {
 
 bool HXEditVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted, HXStreamBuffers& out,
                                               int32_t frame, HXFrameScratch& scratch) {
+    const InputRead read = [this, &scratch](int source, const HXWantedStreams& inner,
+                                            HXStreamBuffers& delivered, int32_t sourceFrame) {
+        return GetManager()->ReadFrameConcurrently(source, inner, delivered, sourceFrame, scratch);
+    };
     for (int i = 0; i < GetStreamCount() && i < kStreamSlots; ++i) {
         if (wanted[i] == nullptr) {
             continue;
         }
         // The fetch pass has checked; the process pass takes no lock.
-        if (scratch.Fetching() && GetOpenCount(i) == 0) {
+        if ((scratch.Fetching() && GetOpenCount(i) == 0) ||
+            !ReadMappedStream(i, frame, out, read)) {
             return false;
         }
-        int32_t source = 0;
-        int32_t sourceStream = 0;
-        int32_t sourceFrame = 0;
-        if (!Find(i, frame, source, sourceStream, sourceFrame)) {
-            continue;
-        }
-        if (sourceStream < 0 || sourceStream >= kStreamSlots) {
-            return false;
-        }
-        HXWantedStreams inner{};
-        HXStreamBuffers delivered{};
-        inner[sourceStream] = m_streamInfo[i].get();
-        if (!GetManager()->ReadFrameConcurrently(source, inner, delivered, sourceFrame, scratch)) {
-            return false;
-        }
-        out[i] = delivered[sourceStream];
     }
     return ConvertConcurrently(wanted, out, scratch);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,11 @@ private:
     int CoveringSource(int32_t frame, uint32_t mask) const;
     void CloseEntrySources(int stream, int count, const MRPSTREAMINFO* wanted);
     void CloseAll(int stream, const MRPSTREAMINFO* wanted);
+    // Reads stream `stream`'s frame from the input it maps to through `read(source, inner,
+    // delivered, sourceFrame)` into out[stream]; true also when no input covers the frame.
+    using InputRead = std::function<bool(int source, const HXWantedStreams& inner,
+                                         HXStreamBuffers& delivered, int32_t sourceFrame)>;
+    bool ReadMappedStream(int stream, int32_t frame, HXStreamBuffers& out, const InputRead& read);
 
     std::array<std::unique_ptr<HXFrameMap>, kStreamSlots> m_maps;
     int64_t m_frameDuration;
