@@ -29,8 +29,6 @@ public:
     // Waits until every job has run and stops the thread; true when none failed.
     bool Finish();
     bool Failed() const { return m_failed.load(); }
-    // Jobs run on the caller's thread as they are pushed.
-    bool Inline() const { return m_depth == 0; }
 
 private:
     void Work();

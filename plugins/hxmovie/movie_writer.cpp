@@ -5,7 +5,6 @@
 
 extern "C" {
 #include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
 }
 
 #include "export_option_text.h"
@@ -19,10 +18,8 @@ namespace hxmovie {
 
 namespace {
 
-// Frames converted ahead of the encoder: enough to keep it busy, few enough to keep memory low.
+// Frames queued ahead of the encoder: enough to keep it busy, few enough to keep memory low.
 constexpr std::size_t kEncodeDepth = 3;
-// Room after a copied frame for the converters' reads past the end of a row.
-constexpr std::size_t kCopySlack = 256;
 
 const char* MuxerName(ExportContainer container) {
     switch (container) {
@@ -230,12 +227,6 @@ bool HXMovieWriter::OpenVideo(const ExportRequest& request) {
     if (av_frame_get_buffer(m_picture.get(), 0) < 0) {
         return false;
     }
-    // Rearranging the bytes of RGB costs about what the copy for the encoding thread would:
-    // the host's thread does it instead, and the encoding thread only encodes and writes.
-    // Conversions into YUV stay with the encoding thread.
-    const AVPixFmtDescriptor* target = av_pix_fmt_desc_get(encoder.pix_fmt);
-    m_convertOnHost =
-        target != nullptr && (target->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) != 0;
     if (encoder.pix_fmt != AV_PIX_FMT_PAL8) {
         m_scaler =
             MakePictureScaler(encoder.width, encoder.height,
@@ -387,9 +378,18 @@ bool HXMovieWriter::FillPicture(const HostPicture& host) {
     }
     const int height = host.height;
     if (m_scaler) {
+        // The converters read past the end of the host's memory; near the end of a page, a
+        // copy with room after it is read instead.
+        const uint8_t* pixels = host.pixels;
+        const size_t bytes = host.stride * static_cast<size_t>(height);
+        if (!ReadableAfter(pixels + bytes)) {
+            m_paddedCopy.resize(bytes + kConverterOverread);
+            std::memcpy(m_paddedCopy.data(), pixels, bytes);
+            pixels = m_paddedCopy.data();
+        }
         // Bottom-up rows: start at the last one and step backwards.
         PicturePlanes source;
-        source.data[0] = host.pixels + host.stride * static_cast<size_t>(height - 1);
+        source.data[0] = pixels + host.stride * static_cast<size_t>(height - 1);
         source.linesize[0] = -static_cast<int>(host.stride);
         if (host.palettized) {
             source.data[1] = reinterpret_cast<const uint8_t*>(host.palette.data());
@@ -410,32 +410,6 @@ bool HXMovieWriter::FillPicture(const HostPicture& host) {
     }
     std::memcpy(m_picture->data[1], host.palette.data(), sizeof(uint32_t) * kPaletteEntries);
     return true;
-}
-
-std::shared_ptr<std::vector<uint8_t>> HXMovieWriter::PixelCopy(const uint8_t* pixels,
-                                                               size_t bytes) {
-    // Copies the encoding thread has finished with are used again: large buffers cost page
-    // faults. The lock orders its last read of one before the next write here.
-    std::shared_ptr<std::vector<uint8_t>> copy;
-    {
-        std::lock_guard lock(m_copiesLock);
-        if (!m_freeCopies.empty()) {
-            copy = std::move(m_freeCopies.back());
-            m_freeCopies.pop_back();
-        }
-    }
-    if (!copy) {
-        copy = std::make_shared<std::vector<uint8_t>>();
-    }
-    // The converters read a little past the last pixel of a row.
-    copy->resize(bytes + kCopySlack);
-    std::memcpy(copy->data(), pixels, bytes);
-    return copy;
-}
-
-void HXMovieWriter::RecycleCopy(std::shared_ptr<std::vector<uint8_t>> copy) {
-    std::lock_guard lock(m_copiesLock);
-    m_freeCopies.push_back(std::move(copy));
 }
 
 bool HXMovieWriter::WriteVideo(const MRPSTREAMDATA& data, int32_t frame) {
@@ -467,25 +441,13 @@ bool HXMovieWriter::WriteVideo(const MRPSTREAMDATA& data, int32_t frame) {
                               (uint32_t{table[i].rgbGreen} << 8) | table[i].rgbBlue;
         }
     }
-    if (m_convertOnHost || m_encoding->Inline()) {
-        if (!FillPicture(host)) {
-            return false;
-        }
-        m_picture->pts = frame;
-        return Encode(*m_videoEncoder, *m_videoStream, m_picture.get());
+    // Converted here, on the host's thread, which reuses its frame once this returns: the
+    // encoding thread only encodes and writes.
+    if (!FillPicture(host)) {
+        return false;
     }
-    // The conversion runs with the encoder, on a copy: the host reuses its frame at once.
-    std::shared_ptr<std::vector<uint8_t>> copy = PixelCopy(host.pixels, imageBytes);
-    host.pixels = copy->data();
-    return m_encoding->Push([this, host, copy, frame] {
-        const bool filled = FillPicture(host);
-        RecycleCopy(copy);
-        if (!filled) {
-            return false;
-        }
-        m_picture->pts = frame;
-        return EncodeNow(*m_videoEncoder, *m_videoStream, m_picture.get());
-    });
+    m_picture->pts = frame;
+    return Encode(*m_videoEncoder, *m_videoStream, m_picture.get());
 }
 
 bool HXMovieWriter::SendSound(bool flush) {

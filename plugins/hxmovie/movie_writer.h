@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "encode_queue.h"
@@ -78,8 +77,6 @@ private:
     // On the encoding thread: send, receive and write.
     bool EncodeNow(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame);
     bool FillPicture(const HostPicture& host);
-    std::shared_ptr<std::vector<uint8_t>> PixelCopy(const uint8_t* pixels, size_t bytes);
-    void RecycleCopy(std::shared_ptr<std::vector<uint8_t>> copy);
     // A picture buffer the encoding thread holds no more, for the next frame.
     bool FreshPicture();
     MRPFRAMERATE GridRate() const; // the written rate as the frame grid takes it
@@ -107,9 +104,7 @@ private:
     int m_hostSound = -1;
     int64_t m_soundPts = 0;
     std::vector<uint8_t> m_silence;
-    std::mutex m_copiesLock;
-    std::vector<std::shared_ptr<std::vector<uint8_t>>> m_freeCopies; // for queued frames
-    bool m_convertOnHost = false; // pictures are converted on the host's thread, not copied
+    std::vector<uint8_t> m_paddedCopy; // a host's picture with room after it, when it needs one
     bool m_headerWritten = false;
     bool m_closed = false;
     bool m_failed = false;

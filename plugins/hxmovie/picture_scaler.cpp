@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -61,6 +63,12 @@ bool ScalePicture(SwsContext& scaler, int width, int height, AVPixelFormat from,
     HXAvFramePtr source = Borrow(width, height, from, in);
     HXAvFramePtr target = Borrow(width, height, to, out);
     return source && target && sws_scale_frame(&scaler, target.get(), source.get()) >= 0;
+}
+
+bool ReadableAfter(const uint8_t* end) {
+    static const auto pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto last = reinterpret_cast<uintptr_t>(end) - 1;
+    return last / pageBytes == (last + kConverterOverread) / pageBytes;
 }
 
 } // namespace hxmovie

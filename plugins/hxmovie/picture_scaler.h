@@ -4,6 +4,7 @@
 // for swscale's frame interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ffmpeg_owners.h"
@@ -23,5 +24,13 @@ struct PicturePlanes {
 // Converts a whole picture; false when swscale refuses.
 bool ScalePicture(SwsContext& scaler, int width, int height, AVPixelFormat from,
                   const PicturePlanes& in, AVPixelFormat to, const PicturePlanes& out);
+
+// The converters read up to a few dozen bytes past the end of a row of packed pixels (and so
+// past the end of a picture's memory), never writing there.
+constexpr std::size_t kConverterOverread = 64;
+
+// True when the converters may read a picture whose memory ends at `end` where it lies:
+// memory is mapped a page at a time, so their reads past it stay in the page it ends in.
+bool ReadableAfter(const uint8_t* end);
 
 } // namespace hxmovie

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -370,6 +371,100 @@ TEST(ExportThreads, EncodingOnItsOwnThreadWritesTheBytesOfEncodingInline) {
         setenv("HXMOVIE_THREADS", previous.c_str(), 1);
     } else {
         unsetenv("HXMOVIE_THREADS");
+    }
+}
+
+// A host's frame whose memory ends where a page that cannot be read begins.
+class FrameAtAPageEnd {
+public:
+    explicit FrameAtAPageEnd(size_t bytes) {
+        const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        m_size = (bytes + page - 1) / page * page + page;
+        void* mapped =
+            mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            return;
+        }
+        m_mapping = static_cast<uint8_t*>(mapped);
+        mprotect(m_mapping + m_size - page, page, PROT_NONE);
+        m_block = m_mapping + m_size - page - bytes;
+    }
+    ~FrameAtAPageEnd() {
+        if (m_mapping != nullptr) {
+            munmap(m_mapping, m_size);
+        }
+    }
+    FrameAtAPageEnd(const FrameAtAPageEnd&) = delete;
+    FrameAtAPageEnd& operator=(const FrameAtAPageEnd&) = delete;
+    uint8_t* Block() const { return m_block; }
+
+private:
+    uint8_t* m_mapping = nullptr;
+    uint8_t* m_block = nullptr;
+    size_t m_size = 0;
+};
+
+TEST(ExportFrameMemory, NothingPastTheEndOfTheHostsFrameIsRead) {
+    // Every picture conversion of the writers (YUV for H.264 and MJPEG, RGB layouts for
+    // HuffYUV, the 8-bit path of GIF) reads frames whose last row ends at an unreadable page.
+    struct Case {
+        const char* label;
+        int32_t filter;
+        int32_t aviCodec;
+        const char* source;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"huffyuv", kAvi, 1, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "avi"},
+        {"uncompressed", kAvi, 0, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "avi"},
+        {"mjpeg", kAvi, 2, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "avi"},
+        {"mp4", kMp4, -1, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "mp4"},
+        {"mkv", kMkv, -1, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "mkv"},
+        {"gif", kGif, -1, "ff_rawvideo-pal8_160x120_10fps", "gif"},
+    };
+    MoviePlugin plugin;
+    ASSERT_NE(plugin.library, nullptr);
+    for (const Case& test : cases) {
+        HostMovie source(plugin, CorpusMovie(std::string(test.source) + ".avi"));
+        ASSERT_TRUE(source.IsOpen()) << test.label;
+        std::vector<HostStreamInfo> wanted = source.streams;
+        MRPSTREAMINFO* descriptions[2] = {nullptr, nullptr};
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            descriptions[i] = wanted[i].Get();
+        }
+        ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetPreferredExportFormat(descriptions, test.filter)));
+        AviOptions options{sizeof(AviOptions), static_cast<uint32_t>(std::max(test.aviCodec, 0)),
+                           75};
+        auto* block = test.aviCodec >= 0 ? reinterpret_cast<MRPFILTEROPTIONS*>(&options) : nullptr;
+        const std::string path =
+            TempPath(std::string("page_end_") + test.label + "." + test.extension);
+        MRPMOVIEINFO movie = source.movie;
+        const MRPHANDLE handle =
+            plugin.OpenExport(path.c_str(), &movie, descriptions, block, test.filter);
+        ASSERT_NE(handle, MRP_INVALID_HANDLE) << test.label;
+        const int video = source.VideoStream();
+        bool written = true;
+        for (int32_t frame = 0; frame < 3 && written; ++frame) {
+            ASSERT_TRUE(source.Read(frame)) << test.label;
+            std::vector<MRPSTREAMDATA> records;
+            for (HostBuffer& buffer : source.buffers) {
+                records.push_back(buffer.record);
+            }
+            MRPSTREAMDATA& picture = records[static_cast<size_t>(video)];
+            const size_t bytes = picture.data + picture.length;
+            FrameAtAPageEnd moved(bytes);
+            ASSERT_NE(moved.Block(), nullptr);
+            std::memcpy(moved.Block(), picture.header, bytes);
+            picture.header = moved.Block();
+            std::vector<MRPSTREAMDATA*> pointers;
+            for (MRPSTREAMDATA& record : records) {
+                pointers.push_back(&record);
+            }
+            written = MRP_BOOL16_OK(plugin.WriteData(handle, pointers.data(), frame, test.filter));
+        }
+        EXPECT_TRUE(MRP_BOOL16_OK(plugin.CloseExport(handle, test.filter)) && written)
+            << test.label;
+        std::remove(path.c_str());
     }
 }
 
