@@ -326,16 +326,19 @@ std::string FileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// One writer of a test: the filter and AVI codec (-1: the filter's defaults) and the corpus
+// movie written.
+struct WriterCase {
+    const char* label;
+    int32_t filter;
+    int32_t aviCodec;
+    const char* source;
+};
+
 TEST(ExportThreads, EncodingOnItsOwnThreadWritesTheBytesOfEncodingInline) {
     // One thread asked for (HXMOVIE_THREADS=1) encodes on the caller's thread; otherwise the
     // encoders run on their own. Encoders whose output does not depend on their threads.
-    struct Case {
-        const char* label;
-        int32_t filter;
-        int32_t aviCodec;
-        const char* source;
-    };
-    const Case cases[] = {
+    const WriterCase cases[] = {
         {"lossless", kAvi, -1, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo"},
         {"uncompressed", kAvi, 0, "ff_mjpeg_640x480_15fps_pcm-u8-mono"},
         {"gif", kGif, -1, "ff_rawvideo-pal8_160x120_10fps"},
@@ -344,7 +347,7 @@ TEST(ExportThreads, EncodingOnItsOwnThreadWritesTheBytesOfEncodingInline) {
     const std::string previous = saved != nullptr ? saved : "";
     MoviePlugin plugin;
     ASSERT_NE(plugin.library, nullptr);
-    for (const Case& test : cases) {
+    for (const WriterCase& test : cases) {
         HostMovie source(plugin, CorpusMovie(std::string(test.source) + ".avi"));
         ASSERT_TRUE(source.IsOpen()) << test.label;
         AviOptions options{sizeof(AviOptions),
@@ -407,24 +410,18 @@ private:
 TEST(ExportFrameMemory, NothingPastTheEndOfTheHostsFrameIsRead) {
     // Every picture conversion of the writers (YUV for H.264 and MJPEG, RGB layouts for
     // HuffYUV, the 8-bit path of GIF) reads frames whose last row ends at an unreadable page.
-    struct Case {
-        const char* label;
-        int32_t filter;
-        int32_t aviCodec;
-        const char* source;
-        const char* extension;
+    const WriterCase cases[] = {
+        {"huffyuv", kAvi, 1, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo"},
+        {"uncompressed", kAvi, 0, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo"},
+        {"mjpeg", kAvi, 2, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo"},
+        {"mp4", kMp4, -1, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo"},
+        {"mkv", kMkv, -1, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo"},
+        {"gif", kGif, -1, "ff_rawvideo-pal8_160x120_10fps"},
     };
-    const Case cases[] = {
-        {"huffyuv", kAvi, 1, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "avi"},
-        {"uncompressed", kAvi, 0, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "avi"},
-        {"mjpeg", kAvi, 2, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "avi"},
-        {"mp4", kMp4, -1, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "mp4"},
-        {"mkv", kMkv, -1, "ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo", "mkv"},
-        {"gif", kGif, -1, "ff_rawvideo-pal8_160x120_10fps", "gif"},
-    };
+    const char* const extensions[] = {"avi", "mp4", "mkv", "gif"};
     MoviePlugin plugin;
     ASSERT_NE(plugin.library, nullptr);
-    for (const Case& test : cases) {
+    for (const WriterCase& test : cases) {
         HostMovie source(plugin, CorpusMovie(std::string(test.source) + ".avi"));
         ASSERT_TRUE(source.IsOpen()) << test.label;
         std::vector<HostStreamInfo> wanted = source.streams;
@@ -437,7 +434,7 @@ TEST(ExportFrameMemory, NothingPastTheEndOfTheHostsFrameIsRead) {
                            75};
         auto* block = test.aviCodec >= 0 ? reinterpret_cast<MRPFILTEROPTIONS*>(&options) : nullptr;
         const std::string path =
-            TempPath(std::string("page_end_") + test.label + "." + test.extension);
+            TempPath(std::string("page_end_") + test.label + "." + extensions[test.filter]);
         MRPMOVIEINFO movie = source.movie;
         const MRPHANDLE handle =
             plugin.OpenExport(path.c_str(), &movie, descriptions, block, test.filter);
