@@ -13,14 +13,14 @@
 # Prints "bench NAME: ours X UNIT, ANCHOR Y UNIT, ratio R" (R above 1: ours better; the
 # median of the pairs' ratios), or "skip NAME: reason".
 # Usage: bench/render_vs_ffmpeg.sh BUILD_DIR [WORK_DIR]
-# RENDER_BENCH_SECONDS: length of the 1080p movie (default 16, the least the cut needs);
+# RENDER_BENCH_SECONDS: length of the 1080p movie (default 30; at least 16, for the cut);
 # RENDER_BENCH_PAIRS: pairs per comparison (default 5); RENDER_BENCH_ONLY: a pattern of the
 # names to run (default all).
 set -eu
 
 build=${1:?usage: $0 BUILD_DIR [WORK_DIR]}
 work=${2:-${TMPDIR:-/tmp}/render-bench}
-seconds=${RENDER_BENCH_SECONDS:-16}
+seconds=${RENDER_BENCH_SECONDS:-30}
 pairs=${RENDER_BENCH_PAIRS:-5}
 only=${RENDER_BENCH_ONLY:-.}
 mkdir -p "$work"
