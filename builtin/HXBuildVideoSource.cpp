@@ -114,6 +114,12 @@ bool HXBuildVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffer
     return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
 }
 
+bool HXBuildVideoSource::MayTradeDelivered(int stream, const HXStreamBuffer& delivered) const {
+    // Every read copies or stretches a whole still over the frame; a colour table is only
+    // partly set again.
+    return stream == 0 && &delivered == m_frame.get() && m_frame->BitCount() > 8;
+}
+
 bool HXBuildVideoSource::GetKeyFrame(int32_t frame, int32_t& key) {
     key = frame;
     return true;

@@ -36,6 +36,7 @@ public:
                    int32_t reserved, bool skip) override;
     // Reads no other source: a concurrent read reads it in order.
     bool IsChainBottom() const override { return true; }
+    bool MayTradeDelivered(int stream, const HXStreamBuffer& delivered) const override;
     bool GetKeyFrame(int32_t frame, int32_t& key) override;
     bool GetFirstFrame(int stream, int32_t& frame) override;
     bool GetLastFrame(int stream, int32_t& frame) override;

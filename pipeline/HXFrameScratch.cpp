@@ -96,25 +96,41 @@ bool HXFrameScratch::NotedRead(int source, int32_t frame) {
     return false;
 }
 
-bool HXFrameScratch::Keep(int source, int stream, int32_t frame, const HXStreamBuffer& delivered) {
-    KeptBuffer* slot = nullptr;
+HXFrameScratch::KeptBuffer& HXFrameScratch::FreeSlot() {
     for (KeptBuffer& kept : m_kept) {
         if (!kept.used) {
-            slot = &kept;
-            break;
+            return kept;
         }
     }
-    if (slot == nullptr) {
-        slot = &m_kept.emplace_back();
-    }
-    if (!CopyStreamBuffer(delivered, slot->buffer)) {
+    return m_kept.emplace_back();
+}
+
+void HXFrameScratch::Fill(KeptBuffer& slot, int source, int stream, int32_t frame) {
+    slot.source = source;
+    slot.stream = stream;
+    slot.frame = frame;
+    slot.used = true;
+}
+
+bool HXFrameScratch::Keep(int source, int stream, int32_t frame, const HXStreamBuffer& delivered) {
+    KeptBuffer& slot = FreeSlot();
+    if (!CopyStreamBuffer(delivered, slot.buffer)) {
         return false;
     }
-    slot->source = source;
-    slot->stream = stream;
-    slot->frame = frame;
-    slot->used = true;
+    Fill(slot, source, stream, frame);
     return true;
+}
+
+bool HXFrameScratch::Take(int source, int stream, int32_t frame, HXStreamBuffer& delivered) {
+    KeptBuffer& slot = FreeSlot();
+    if (slot.buffer && slot.buffer->Kind() == MRP_STREAM_VIDEO &&
+        delivered.Kind() == MRP_STREAM_VIDEO &&
+        static_cast<HXPackedBitmap&>(*slot.buffer)
+            .SwapBlocks(static_cast<HXPackedBitmap&>(delivered))) {
+        Fill(slot, source, stream, frame);
+        return true;
+    }
+    return Keep(source, stream, frame, delivered);
 }
 
 HXStreamBuffer* HXFrameScratch::Kept(int source, int stream, int32_t frame) {

@@ -47,6 +47,11 @@ public:
     // Fetch pass: a copy of what source `source` delivered for `frame` on `stream`; false
     // when there is no memory for it.
     bool Keep(int source, int stream, int32_t frame, const HXStreamBuffer& delivered);
+    // Fetch pass: as Keep, but a video frame trades its block with the one this scratch kept
+    // for an earlier frame instead of being copied, leaving `delivered` with that block (of
+    // the same layout, holding an older picture). For sources that write the whole of their
+    // buffer on every read; the first frame of a scratch is copied.
+    bool Take(int source, int stream, int32_t frame, HXStreamBuffer& delivered);
     // Process pass: the next copy kept for the same source, stream and frame, or null.
     HXStreamBuffer* Kept(int source, int stream, int32_t frame);
 
@@ -76,6 +81,9 @@ private:
         bool read = false;
         bool taken = false;
     };
+
+    KeptBuffer& FreeSlot();
+    static void Fill(KeptBuffer& slot, int source, int stream, int32_t frame);
 
     std::vector<BottomRead> m_reads;
     std::vector<KeptBuffer> m_kept;

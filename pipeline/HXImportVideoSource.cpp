@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "HXPackedBitmap.h"
+
 namespace {
 
 // Larger descriptions than this come from a damaged file or a broken filter.
@@ -223,6 +225,14 @@ bool HXImportVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffe
         m_lastFrameRead = frame;
     }
     return true;
+}
+
+bool HXImportVideoSource::MayTradeDelivered(int stream, const HXStreamBuffer& delivered) const {
+    // A filter writes every pixel of the frame it reads into the record's block; colour tables
+    // are set again only as far as the description goes, so frames with one stay put.
+    return IsSlot(stream) && m_buffers[stream].get() == &delivered &&
+           delivered.Kind() == MRP_STREAM_VIDEO &&
+           static_cast<const HXPackedBitmap&>(delivered).BitCount() > 8;
 }
 
 bool HXImportVideoSource::GetKeyFrame(int32_t frame, int32_t& key) {

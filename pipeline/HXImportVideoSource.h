@@ -36,6 +36,7 @@ public:
     bool Refresh() override;
     // Reads no other source: a concurrent read reads it in order.
     bool IsChainBottom() const override { return true; }
+    bool MayTradeDelivered(int stream, const HXStreamBuffer& delivered) const override;
     bool IsRenderedSource() const override { return m_rendered; }
 
     // The number of the last video frame delivered; -1 when none or after a failure.

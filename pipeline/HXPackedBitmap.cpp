@@ -198,7 +198,23 @@ std::unique_ptr<MRPSTREAMDATA> HXPackedBitmap::CreateStreamData() {
     return data;
 }
 
-void HXPackedBitmap::PrepareStreamData(MRPSTREAMDATA& /*data*/) {}
+void HXPackedBitmap::PrepareStreamData(MRPSTREAMDATA& data) {
+    // The block may have been traded since the record was made; the room is the whole of it.
+    data.header = m_header;
+    data.data = GetHeaderSize();
+    data.length = static_cast<uint32_t>(m_pixelCapacity);
+}
+
+bool HXPackedBitmap::SwapBlocks(HXPackedBitmap& other) {
+    if (!m_block || !other.m_block || !m_valid || !other.m_valid ||
+        GetHeaderSize() != other.GetHeaderSize() || m_pixelCapacity != other.m_pixelCapacity ||
+        m_width != other.m_width || m_height != other.m_height) {
+        return false;
+    }
+    std::swap(m_block, other.m_block);
+    std::swap(m_header, other.m_header);
+    return true;
+}
 
 void HXPackedBitmap::AcceptStreamData(const MRPSTREAMDATA& /*data*/) {}
 

@@ -58,6 +58,10 @@ public:
 
     // Nearest-neighbour fill from a frame of the same bit count; false when they differ.
     bool StretchCopyFrom(const HXPackedBitmap& other);
+    // Trades blocks (header, colours and pixels) with a frame of the same layout, both owning
+    // theirs; false, with nothing changed, otherwise. Records point at the old blocks until
+    // they are prepared again.
+    bool SwapBlocks(HXPackedBitmap& other);
 
     std::unique_ptr<MRPSTREAMDATA> CreateStreamData() override;
     void PrepareStreamData(MRPSTREAMDATA& data) override;

@@ -201,8 +201,13 @@ bool HXVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted, HXStrea
         return read;
     }
     for (int i = 0; read && i < kStreamSlots; ++i) {
-        if (wanted[i] != nullptr && delivered[i] != nullptr &&
-            !scratch.Keep(GetId(), i, frame, *delivered[i])) {
+        if (wanted[i] == nullptr || delivered[i] == nullptr) {
+            continue;
+        }
+        HXStreamBuffer& buffer = *delivered[i];
+        const bool kept = MayTradeDelivered(i, buffer) ? scratch.Take(GetId(), i, frame, buffer)
+                                                       : scratch.Keep(GetId(), i, frame, buffer);
+        if (!kept) {
             scratch.SetFailed();
             return false;
         }

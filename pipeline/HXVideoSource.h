@@ -90,6 +90,12 @@ public:
     // A source that reads no other source ends a chain: a concurrent read reads it in order,
     // frame after frame, in the fetch pass.
     virtual bool IsChainBottom() const { return false; }
+    // Whether `delivered`, the buffer a read of `stream` handed out and this source owns, may
+    // be traded for another of the same layout (HXFrameScratch::Take): true only where every
+    // read writes the whole of it and nothing relies on what it held before.
+    virtual bool MayTradeDelivered(int /*stream*/, const HXStreamBuffer& /*delivered*/) const {
+        return false;
+    }
     // One pass of a concurrent read of `frame`; out[i] then points into the scratch or at a
     // copy it keeps. This default serves a chain's bottom: the fetch pass reads as ReadFrame
     // does, under the object lock, and keeps copies that the process pass hands out.

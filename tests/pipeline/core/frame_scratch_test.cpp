@@ -1,6 +1,7 @@
 // What a frame read concurrently owns: the process pass is handed back, in the order the
-// fetch pass kept them, copies equal to what the bottom delivered, and each stage gets a
-// buffer of its own that lasts from frame to frame while its format stays.
+// fetch pass kept them, copies equal to what the bottom delivered (or the bottom's own
+// blocks, traded for older ones), and each stage gets a buffer of its own that lasts from
+// frame to frame while its format stays.
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,54 @@ TEST(FrameScratchTest, CopiesOfVideoAndSoundEqualTheirSource) {
     EXPECT_EQ(soundCopy.GetValidLength(), 100u);
     EXPECT_EQ(soundCopy.GetFormat()->nSamplesPerSec, 8000u);
     EXPECT_EQ(soundCopy.GetData()[99], 0x17);
+}
+
+TEST(FrameScratchTest, TakenFramesTradeBlocksWithTheScratchOnceItHasOne) {
+    const HXStreamInfoPtr info = Video(7, 5, 24);
+    std::unique_ptr<HXStreamBuffer> delivered = Filled(info.get(), 1);
+    auto& source = static_cast<HXPackedBitmap&>(*delivered);
+    std::unique_ptr<MRPSTREAMDATA> record = source.CreateStreamData();
+    HXFrameScratch scratch;
+
+    // The first frame of a scratch is copied: the source keeps its block.
+    scratch.BeginFetch();
+    const void* sourceBlock = source.GetHeader();
+    ASSERT_TRUE(scratch.Take(3, 0, 10, *delivered));
+    EXPECT_EQ(source.GetHeader(), sourceBlock);
+    scratch.BeginProcess();
+    HXStreamBuffer* kept = scratch.Kept(3, 0, 10);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Bits(kept)[0], 1);
+    const void* keptBlock = static_cast<HXPackedBitmap*>(kept)->GetHeader();
+
+    // Later frames trade: the scratch holds the source's block, the source the older one,
+    // and a record prepared again points at the block the source now has.
+    std::memset(source.GetBits(), 2, source.GetImageSize());
+    scratch.BeginFetch();
+    ASSERT_TRUE(scratch.Take(3, 0, 11, *delivered));
+    EXPECT_EQ(source.GetHeader(), keptBlock);
+    EXPECT_EQ(source.GetBits()[0], 1) << "an older picture, written over by the next read";
+    source.PrepareStreamData(*record);
+    EXPECT_EQ(record->header, keptBlock);
+    EXPECT_EQ(record->data, source.GetHeaderSize());
+    scratch.BeginProcess();
+    kept = scratch.Kept(3, 0, 11);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(static_cast<HXPackedBitmap*>(kept)->GetHeader(), sourceBlock);
+    EXPECT_EQ(Bits(kept)[0], 2);
+
+    // A frame of another layout is copied and leaves the source's block alone.
+    const HXStreamInfoPtr wider = Video(9, 5, 24);
+    std::unique_ptr<HXStreamBuffer> other = Filled(wider.get(), 5);
+    const void* otherBlock = static_cast<HXPackedBitmap&>(*other).GetHeader();
+    scratch.BeginFetch();
+    ASSERT_TRUE(scratch.Take(4, 0, 12, *other));
+    EXPECT_EQ(static_cast<HXPackedBitmap&>(*other).GetHeader(), otherBlock);
+    scratch.BeginProcess();
+    kept = scratch.Kept(4, 0, 12);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(static_cast<HXPackedBitmap*>(kept)->Width(), 9);
+    EXPECT_EQ(Bits(kept)[0], 5);
 }
 
 } // namespace
