@@ -268,9 +268,9 @@ private:
         // A few frames per thread: enough to ride out a slow frame, little memory held.
         const std::size_t threads = HXThreadPool::Shared().Threads();
         const std::size_t frames = std::clamp<std::size_t>(threads, 2, 8);
-        // A batch is finished on the threads besides the reading one: one frame each, so that
-        // no thread is left with a frame alone at the end of a batch.
-        const std::size_t batch = std::clamp<std::size_t>(threads - 1, 1, 8);
+        // Read in two steps, a frame is being finished by each thread besides the fetching
+        // one and another waits for each, and one more is being fetched.
+        const std::size_t batch = std::clamp<std::size_t>(2 * threads - 1, 1, 31);
         return {frames, std::size_t{256} << 20, batch};
     }
 

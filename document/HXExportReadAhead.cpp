@@ -1,7 +1,6 @@
 #include "HXExportReadAhead.h"
 
 #include <algorithm>
-#include <atomic>
 #include <system_error>
 
 #include "HXThreadPool.h"
@@ -28,7 +27,7 @@ bool HXExportReadAhead::Start(int32_t first, int32_t last) {
     try {
         m_thread = std::thread([this, first, last] {
             if (m_finish) {
-                ReadInBatches(first, last);
+                ReadInSteps(first, last);
             } else {
                 ReadAll(first, last);
             }
@@ -45,15 +44,17 @@ bool HXExportReadAhead::HasRoomLocked() const {
 }
 
 std::unique_ptr<HXExportFrame> HXExportReadAhead::TakeFree() {
-    std::unique_ptr<HXExportFrame> frame;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_free.empty()) {
-            frame = std::move(m_free.back());
-            m_free.pop_back();
-        }
+    std::lock_guard lock(m_mutex);
+    return TakeFreeLocked();
+}
+
+std::unique_ptr<HXExportFrame> HXExportReadAhead::TakeFreeLocked() {
+    if (m_free.empty()) {
+        return std::make_unique<HXExportFrame>();
     }
-    return frame ? std::move(frame) : std::make_unique<HXExportFrame>();
+    std::unique_ptr<HXExportFrame> frame = std::move(m_free.back());
+    m_free.pop_back();
+    return frame;
 }
 
 bool HXExportReadAhead::WaitForRoom() {
@@ -89,44 +90,30 @@ void HXExportReadAhead::ReadAll(int32_t first, int32_t last) {
     m_changed.notify_all();
 }
 
-void HXExportReadAhead::ReadInBatches(int32_t first, int32_t last) {
-    std::thread finisher;
-    try {
-        finisher = std::thread([this] { FinishBatches(); });
-    } catch (const std::system_error&) {
-        // Without a second thread each batch is finished where it was fetched.
+void HXExportReadAhead::ReadInSteps(int32_t first, int32_t last) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_nextToFetch = first;
+        m_lastToFetch = last;
+        m_nextToQueue = first;
     }
-    bool fetching = true;
-    for (int32_t next = first; fetching && next <= last && WaitForRoom();) {
-        std::vector<std::unique_ptr<HXExportFrame>> batch;
-        for (; fetching && batch.size() < m_limits.batch && next <= last; ++next) {
-            std::unique_ptr<HXExportFrame> frame = TakeFree();
-            frame->Reset(next);
-            m_reader(next, *frame);
-            fetching = frame->GetStatus() == HXExportFrame::Status::Read;
-            batch.push_back(std::move(frame));
+    // The finishing pieces run as one job started from a thread of their own, which takes
+    // part in it; this thread fetches outside any job, so that it never holds the pool while
+    // it takes a source's lock.
+    const std::size_t finishers = std::max(HXThreadPool::Shared().Threads(), 1u) - 1;
+    std::thread finishing;
+    if (finishers > 0) {
+        try {
+            finishing = std::thread([this, finishers] {
+                HXThreadPool::Shared().Run(finishers, [this](std::size_t) { ReadPart(false, 0); });
+            });
+        } catch (const std::system_error&) {
+            // Without it this thread finishes every frame itself, one after the other.
         }
-        if (!finisher.joinable()) {
-            FinishBatch(batch);
-            std::lock_guard lock(m_mutex);
-            fetching = fetching && !m_readingEnded;
-            continue;
-        }
-        std::unique_lock lock(m_mutex);
-        m_handoff = std::move(batch);
-        m_changed.notify_all();
-        // The next batch is fetched once this one is being finished: two batches at most
-        // are on their way besides the queue.
-        m_changed.wait(lock, [this] { return m_stopping || m_handoff.empty(); });
-        fetching = fetching && !m_stopping && !m_readingEnded;
     }
-    if (finisher.joinable()) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_handoffEnded = true;
-        }
-        m_changed.notify_all();
-        finisher.join();
+    ReadPart(true, finishing.joinable() ? finishers : 0);
+    if (finishing.joinable()) {
+        finishing.join();
     }
     {
         std::lock_guard lock(m_mutex);
@@ -135,48 +122,103 @@ void HXExportReadAhead::ReadInBatches(int32_t first, int32_t last) {
     m_changed.notify_all();
 }
 
-void HXExportReadAhead::FinishBatches() {
+bool HXExportReadAhead::PartOverLocked() const {
+    const bool fetchingOver = m_fetchEnded || m_nextToFetch > m_lastToFetch;
+    return m_stopping || m_readingEnded || (fetchingOver && m_fetched.empty());
+}
+
+bool HXExportReadAhead::MayFetchLocked(bool fetching, std::size_t finishers) const {
+    // The fetching thread keeps a frame waiting for each finishing one, so that they have
+    // work while it finishes a frame of its own.
+    return fetching && !m_fetchEnded && m_nextToFetch <= m_lastToFetch &&
+           m_inFlight < m_limits.batch && HasRoomLocked() &&
+           m_fetched.size() < std::max<std::size_t>(finishers, 1);
+}
+
+void HXExportReadAhead::ReadPart(bool fetching, std::size_t finishers) {
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        std::vector<std::unique_ptr<HXExportFrame>> batch;
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock,
-                           [this] { return m_stopping || m_handoffEnded || !m_handoff.empty(); });
-            if (m_handoff.empty()) {
-                return;
-            }
-            batch.swap(m_handoff);
+        m_work.wait(lock, [&] {
+            return PartOverLocked() || !m_fetched.empty() || MayFetchLocked(fetching, finishers);
+        });
+        if (PartOverLocked()) {
+            return;
         }
-        m_changed.notify_all();
-        FinishBatch(batch);
+        if (!MayFetchLocked(fetching, finishers)) {
+            FinishOneLocked(lock, fetching);
+            continue;
+        }
+        const int32_t f = m_nextToFetch++;
+        ++m_inFlight;
+        std::unique_ptr<HXExportFrame> frame = TakeFreeLocked();
+        lock.unlock();
+        frame->Reset(f);
+        m_reader(f, *frame);
+        lock.lock();
+        // Nothing is fetched past a frame that could not be.
+        m_fetchEnded = m_fetchEnded || frame->GetStatus() != HXExportFrame::Status::Read;
+        m_fetched.push_back(std::move(frame));
+        m_work.notify_all();
     }
 }
 
-void HXExportReadAhead::FinishBatch(std::vector<std::unique_ptr<HXExportFrame>>& batch) {
-    {
-        // Nothing goes in after a frame that was not read, however far the fetches went.
-        std::lock_guard lock(m_mutex);
-        if (m_readingEnded) {
-            return;
+bool HXExportReadAhead::FinishOneLocked(std::unique_lock<std::mutex>& lock, bool alone) {
+    if (m_fetched.empty()) {
+        return false;
+    }
+    std::unique_ptr<HXExportFrame> frame = std::move(m_fetched.front());
+    m_fetched.pop_front();
+    // A frame fewer is waiting: the fetching thread may go on.
+    m_work.notify_all();
+    if (!m_readingEnded && frame->GetStatus() == HXExportFrame::Status::Read) {
+        lock.unlock();
+        if (alone) {
+            // As a job's only piece: its kernels stay on this thread, which keeps the threads
+            // at work within the pool's count.
+            HXThreadPool::Shared().Run(1, [&](std::size_t) { m_finish(frame->Frame(), *frame); });
+        } else {
+            m_finish(frame->Frame(), *frame);
+        }
+        lock.lock();
+        // Nothing more is fetched once a frame could not be finished.
+        if (frame->GetStatus() != HXExportFrame::Status::Read) {
+            m_fetchEnded = true;
+            m_work.notify_all();
         }
     }
-    HXThreadPool& pool = HXThreadPool::Shared();
-    const std::size_t threads = std::max(pool.Threads(), 2u) - 1;
-    std::atomic<std::size_t> claimed{0};
-    pool.Run(std::min(batch.size(), threads), [&](std::size_t) {
-        for (std::size_t i = claimed++; i < batch.size(); i = claimed++) {
-            HXExportFrame& frame = *batch[i];
-            if (frame.GetStatus() == HXExportFrame::Status::Read) {
-                m_finish(frame.Frame(), frame);
-            }
+    QueueInOrderLocked(std::move(frame));
+    return true;
+}
+
+void HXExportReadAhead::QueueInOrderLocked(std::unique_ptr<HXExportFrame> frame) {
+    if (m_readingEnded) {
+        m_free.push_back(std::move(frame));
+        return;
+    }
+    m_finishedEarly.emplace(frame->Frame(), std::move(frame));
+    bool queued = false;
+    for (auto next = m_finishedEarly.begin();
+         !m_readingEnded && next != m_finishedEarly.end() && next->first == m_nextToQueue;
+         next = m_finishedEarly.begin()) {
+        std::unique_ptr<HXExportFrame> ready = std::move(next->second);
+        m_finishedEarly.erase(next);
+        --m_inFlight;
+        ++m_nextToQueue;
+        m_readingEnded = ready->GetStatus() != HXExportFrame::Status::Read;
+        m_queuedBytes += ready->KeptBytes();
+        m_queue.push_back(std::move(ready));
+        queued = true;
+    }
+    if (m_readingEnded) {
+        // Frames finished past the one that was not read are never handed out.
+        for (auto& [number, early] : m_finishedEarly) {
+            m_free.push_back(std::move(early));
         }
-    });
-    for (std::unique_ptr<HXExportFrame>& frame : batch) {
-        if (!Queue(std::move(frame))) {
-            std::lock_guard lock(m_mutex);
-            m_readingEnded = true;
-            break;
-        }
+        m_finishedEarly.clear();
+    }
+    if (queued) {
+        m_work.notify_all();
+        m_changed.notify_all();
     }
 }
 
@@ -193,6 +235,7 @@ std::unique_ptr<HXExportFrame> HXExportReadAhead::Next() {
         m_queuedBytes -= std::min(m_queuedBytes, frame->KeptBytes());
     }
     m_changed.notify_all();
+    m_work.notify_all();
     return frame;
 }
 
@@ -210,10 +253,13 @@ void HXExportReadAhead::Stop() {
         m_stopping = true;
     }
     m_changed.notify_all();
+    m_work.notify_all();
     if (m_thread.joinable()) {
         m_thread.join();
     }
     std::lock_guard lock(m_mutex);
     m_queue.clear();
     m_queuedBytes = 0;
+    m_fetched.clear();
+    m_finishedEarly.clear();
 }

@@ -3,7 +3,8 @@
 // that only touches each record. No codec and no file, so what is timed is the chain and the
 // export's reading. Pairs alternate (N threads, one thread, ...) and the median of the pairs'
 // ratios is printed as "bench NAME: ours X s, 1-thread Y s, ratio R".
-// Usage: bench_export_stages [PAIRS [SHARPEN_OPTIONS]]
+// Usage: bench_export_stages [PAIRS [SHARPEN_OPTIONS [THREADS...]]] (threads 2 3 4 6 8 unless
+// given)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -136,8 +137,15 @@ int main(int argc, char** argv) {
         }
         return elapsed.count();
     };
+    std::vector<unsigned> counts;
+    for (int a = 3; a < argc; ++a) {
+        counts.push_back(static_cast<unsigned>(std::max(1, std::atoi(argv[a]))));
+    }
+    if (counts.empty()) {
+        counts = {2u, 3u, 4u, 6u, 8u};
+    }
     save(1); // the stills into the page cache, the buffers made
-    for (const unsigned threads : {2u, 3u, 4u, 6u, 8u}) {
+    for (const unsigned threads : counts) {
         std::vector<double> ours;
         std::vector<double> single;
         std::vector<double> ratios;

@@ -1,12 +1,15 @@
 // The export's read-ahead: the reading thread stays within the queue's bounds in frames and in
 // bytes, hands the frames over in order, stops after a frame it could not read, and Stop ends
 // it at once. Read in two steps, the fetches run one at a time in frame order and each frame
-// fetched is finished once, on the pool, and handed over in order all the same.
+// fetched is finished once, on the pool, and handed over in order all the same, also when
+// frames finish out of order or one that cannot be finished is overtaken by later ones.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,20 @@ MRPBITMAPINFOHEADER FrameHeader(uint32_t bytes) {
     return header;
 }
 
+// Keeps into `into` a frame whose bytes all hold the frame's number.
+void KeepNumbered(const MRPBITMAPINFOHEADER& header, int32_t frame, HXExportFrame& into) {
+    HXPackedBitmap bitmap(&header);
+    std::memset(bitmap.GetBits(), frame & 0xFF, bitmap.GetImageSize());
+    EXPECT_TRUE(into.Keep(0, bitmap));
+}
+
+// The frame's record holds its number, as KeepNumbered left it.
+void ExpectNumbered(const HXExportFrame& frame) {
+    const auto* record = frame.Records(1)[0];
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(static_cast<const uint8_t*>(record->header)[record->data], frame.Frame() & 0xFF);
+}
+
 TEST(ExportReadAheadTest, ReadsAheadNoFurtherThanItsBoundsAndInOrder) {
     constexpr uint32_t kFrameBytes = 1u << 20;
     const struct {
@@ -46,11 +63,9 @@ TEST(ExportReadAheadTest, ReadsAheadNoFurtherThanItsBoundsAndInOrder) {
         std::atomic<int32_t> mostAhead{0};
         HXExportReadAhead ahead(
             [&](int32_t frame, HXExportFrame& into) {
-                HXPackedBitmap bitmap(&header);
-                std::memset(bitmap.GetBits(), frame & 0xFF, bitmap.GetImageSize());
                 const int32_t now = frame - taken.load() + 1;
                 mostAhead = std::max(mostAhead.load(), now);
-                EXPECT_TRUE(into.Keep(0, bitmap));
+                KeepNumbered(header, frame, into);
             },
             {c.frames, c.bytes});
         ASSERT_TRUE(ahead.Start(0, 29));
@@ -60,9 +75,7 @@ TEST(ExportReadAheadTest, ReadsAheadNoFurtherThanItsBoundsAndInOrder) {
             std::unique_ptr<HXExportFrame> frame = ahead.Next();
             ASSERT_NE(frame, nullptr);
             EXPECT_EQ(frame->Frame(), f);
-            const auto* record = frame->Records(1)[0];
-            ASSERT_NE(record, nullptr);
-            EXPECT_EQ(static_cast<const uint8_t*>(record->header)[record->data], f & 0xFF);
+            ExpectNumbered(*frame);
             taken = f + 1;
             ahead.Recycle(std::move(frame));
         }
@@ -142,9 +155,7 @@ TEST(ExportReadAheadTest, TwoStepsFetchInOrderAndFinishEachFrameOnceOnThePool) {
                     into.SetStatus(HXExportFrame::Status::Unwritable);
                     return;
                 }
-                HXPackedBitmap bitmap(&header);
-                std::memset(bitmap.GetBits(), frame & 0xFF, bitmap.GetImageSize());
-                EXPECT_TRUE(into.Keep(0, bitmap));
+                KeepNumbered(header, frame, into);
             },
             {4, std::size_t{1} << 30, 4});
         ASSERT_TRUE(ahead.Start(0, kLast));
@@ -152,10 +163,7 @@ TEST(ExportReadAheadTest, TwoStepsFetchInOrderAndFinishEachFrameOnceOnThePool) {
         while (std::unique_ptr<HXExportFrame> frame = ahead.Next()) {
             EXPECT_EQ(frame->Frame(), handedOut);
             if (frame->GetStatus() == HXExportFrame::Status::Read) {
-                const auto* record = frame->Records(1)[0];
-                ASSERT_NE(record, nullptr);
-                EXPECT_EQ(static_cast<const uint8_t*>(record->header)[record->data],
-                          frame->Frame() & 0xFF);
+                ExpectNumbered(*frame);
             }
             ++handedOut;
             ahead.Recycle(std::move(frame));
@@ -166,6 +174,102 @@ TEST(ExportReadAheadTest, TwoStepsFetchInOrderAndFinishEachFrameOnceOnThePool) {
         // Frames fetched past a failed one are never finished twice, nor read past the end.
         EXPECT_LE(finishes.load(), nextFetch.load());
         EXPECT_LE(nextFetch.load(), kLast + 1);
+    }
+    HXThreadPool::Shared().SetThreads(saved);
+}
+
+// Counts the threads at work in a fetch or a finish, and the most there were at once.
+class AtWork {
+public:
+    class Scope {
+    public:
+        explicit Scope(AtWork& work) : m_work(work) {
+            const int now = ++m_work.m_now;
+            for (int most = m_work.m_most.load(); now > most;) {
+                m_work.m_most.compare_exchange_weak(most, now);
+            }
+        }
+        ~Scope() { --m_work.m_now; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        AtWork& m_work;
+    };
+    int Most() const { return m_most.load(); }
+
+private:
+    std::atomic<int> m_now{0};
+    std::atomic<int> m_most{0};
+};
+
+TEST(ExportReadAheadTest, TwoStepsHandOverInOrderFramesThatFinishOutOfOrder) {
+    constexpr unsigned kThreads = 4;
+    const unsigned saved = HXThreadPool::Shared().Threads();
+    HXThreadPool::Shared().SetThreads(kThreads);
+    const MRPBITMAPINFOHEADER header = FrameHeader(1u << 16);
+    constexpr int32_t kLast = 30;
+    constexpr std::size_t kBatch = 4;
+    const struct {
+        const char* name;
+        int32_t unfinished; // -1: none; else a slow frame that cannot be finished
+        int32_t handedOut;
+    } cases[] = {
+        {"every frame", -1, kLast + 1},
+        {"a slow frame that cannot be finished", 9, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AtWork atWork;
+        std::atomic<int32_t> fetched{0};
+        std::mutex orderMutex;
+        std::vector<int32_t> finishOrder;
+        HXExportReadAhead ahead(
+            [&](int32_t frame, HXExportFrame&) {
+                const AtWork::Scope scope(atWork);
+                fetched = frame + 1;
+            },
+            [&](int32_t frame, HXExportFrame& into) {
+                const AtWork::Scope scope(atWork);
+                // Every fourth frame is slow, so that the frames after it finish first.
+                if (frame % 4 == 1 || frame == c.unfinished) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+                }
+                if (frame == c.unfinished) {
+                    into.SetStatus(HXExportFrame::Status::Unwritable);
+                } else {
+                    KeepNumbered(header, frame, into);
+                }
+                const std::lock_guard lock(orderMutex);
+                finishOrder.push_back(frame);
+            },
+            {4, std::size_t{1} << 30, kBatch});
+        ASSERT_TRUE(ahead.Start(0, kLast));
+        int32_t handedOut = 0;
+        while (std::unique_ptr<HXExportFrame> frame = ahead.Next()) {
+            ASSERT_EQ(frame->Frame(), handedOut);
+            const bool unfinished = frame->Frame() == c.unfinished;
+            EXPECT_EQ(frame->GetStatus(),
+                      unfinished ? HXExportFrame::Status::Unwritable : HXExportFrame::Status::Read);
+            if (!unfinished) {
+                ExpectNumbered(*frame);
+            }
+            ++handedOut;
+            ahead.Recycle(std::move(frame));
+        }
+        ahead.Stop();
+        EXPECT_EQ(handedOut, c.handedOut);
+        {
+            const std::lock_guard lock(orderMutex);
+            EXPECT_FALSE(std::is_sorted(finishOrder.begin(), finishOrder.end()))
+                << "no frame was overtaken: the case shows nothing";
+        }
+        // Past a frame that cannot be finished, no more than the frames on their way.
+        if (c.unfinished >= 0) {
+            EXPECT_LE(fetched.load(), c.unfinished + static_cast<int32_t>(kBatch));
+        }
+        EXPECT_GE(atWork.Most(), 2);
+        EXPECT_LE(atWork.Most(), static_cast<int>(kThreads));
     }
     HXThreadPool::Shared().SetThreads(saved);
 }
