@@ -280,13 +280,13 @@ private:
     HXExportFrame m_current;
 };
 
-// Writes frames first..last; the first one is already read. False with `failure` set when a
-// frame could not be read or written; false alone when the user cancelled.
+// Writes frames first..last; the first one is already read and the feed started on the next.
+// False with `failure` set when a frame could not be read or written; false alone when the
+// user cancelled.
 bool WriteFrames(HXExportFilter& filter, HXProgress& progress, const ExportStreams& streams,
                  HXExportFrame& firstFrame, FrameFeed& feed, int32_t first, int32_t last,
                  HXExportFailure& failure) {
     const uint64_t frameBytes = UncompressedBytes(streams, 1);
-    feed.Start(first + 1, last);
     for (int32_t f = first, n = 0; f <= last; ++f, ++n) {
         if (!progress.SetPos(f) || progress.IsCancelled()) {
             return false;
@@ -396,6 +396,9 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
     if (streams.video >= 0) {
         CopyDeliveredPalette(reader.Delivered()[streams.video], streams.kept[streams.video].get());
     }
+    // The next frames are read while the filter opens (an encoder's start can take a while);
+    // what the filter is given is taken from the first frame above, before this.
+    feed.Start(first + 1, last);
     if (!filter.Open(movie, streams.Described())) {
         return fail(Kind::Refused);
     }

@@ -8,8 +8,14 @@
 
 class FailingExportFilter : public ForwardingExportFilter {
 public:
+    // Refuses to open when `failAt` is kRefuseOpen.
+    static constexpr int32_t kRefuseOpen = -2;
+
     FailingExportFilter(std::unique_ptr<HXExportFilter> inner, int32_t failAt)
         : ForwardingExportFilter(std::move(inner)), m_failAt(failAt) {}
+    bool Open(const MRPMOVIEINFO& movie, std::span<MRPSTREAMINFO* const> streams) override {
+        return m_failAt != kRefuseOpen && ForwardingExportFilter::Open(movie, streams);
+    }
     bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) override {
         ++written;
         return frame != m_failAt && ForwardingExportFilter::WriteData(data, frame);

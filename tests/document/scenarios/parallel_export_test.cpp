@@ -1,8 +1,8 @@
 // The export reads frames ahead of the writer on a thread of its own when the frames' thread
 // pool has more than one thread, several at once where every source of the chain allows it.
 // What the filter is given must not change with the thread count: the same records for a
-// table of chains, and the same ends when the user cancels, a frame cannot be read or the
-// filter fails half-way.
+// table of chains, and the same ends when the user cancels, a frame cannot be read, the
+// filter refuses to open or it fails half-way.
 #include <cstdio>
 #include <filesystem>
 
@@ -221,6 +221,18 @@ TEST_F(ParallelExportTest, CancelUnreadableFramesAndWriteFailuresEndTheSame) {
                                        [this, target] {
                                            return std::make_unique<FailingExportFilter>(
                                                registry->CreateExportFilterForFile(target, 0), 7);
+                                       },
+                                       0});
+         },
+         nullptr},
+        // The next frames are being read while the filter opens.
+        {"refused open",
+         [&] {
+             dialogs.saveAs.push_back({target,
+                                       [this, target] {
+                                           return std::make_unique<FailingExportFilter>(
+                                               registry->CreateExportFilterForFile(target, 0),
+                                               FailingExportFilter::kRefuseOpen);
                                        },
                                        0});
          },
