@@ -145,8 +145,10 @@ HXRowBands HXBandsFor(int rows, int minRows, const HXThreadPool& pool) {
     HXRowBands bands;
     bands.rows = std::max(rows, 0);
     const int byRows = bands.rows / std::max(minRows, 1);
-    bands.count =
-        std::clamp(std::min(byRows, static_cast<int>(pool.Threads())), 1, std::max(bands.rows, 1));
+    // Inside a piece a job runs on the calling thread alone: one band spares the copies that
+    // bands computed side by side need.
+    const int threads = t_insideJob ? 1 : static_cast<int>(pool.Threads());
+    bands.count = std::clamp(std::min(byRows, threads), 1, std::max(bands.rows, 1));
     return bands;
 }
 

@@ -53,7 +53,8 @@ private:
 };
 
 // Frame rows cut into bands for the pool: at most one band per thread, none shorter than
-// `minRows` (a band's edges cost a kernel extra rows), so small frames stay in one band.
+// `minRows` (a band's edges cost a kernel extra rows), so small frames stay in one band;
+// one band inside a pool job's piece, where a job runs on the calling thread.
 struct HXRowBands {
     int rows = 0;
     int count = 1;

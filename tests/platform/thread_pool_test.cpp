@@ -73,6 +73,12 @@ TEST(ThreadPoolTest, BandsCoverEveryRowOnceAndKeepSmallFramesWhole) {
         }
         EXPECT_EQ(next, c.rows);
     }
+    // A job started inside a piece runs on that thread alone: one band.
+    HXThreadPool pool(8);
+    std::vector<int> inside(4, 0);
+    pool.Run(inside.size(),
+             [&](std::size_t piece) { inside[piece] = HXBandsFor(1080, 16, pool).count; });
+    EXPECT_EQ(inside, std::vector<int>(4, 1));
 }
 
 } // namespace
