@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "HXImageFile.h"
+#include "HXImageFrame.h"
 #include "HXStillDepth.h"
 
 namespace {
@@ -109,6 +110,7 @@ bool HXBuildVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffer
         if (!still || !still->IsValid() || !CopyStill(*still, *m_frame)) {
             return false;
         }
+        HXRecycleImageFrame(std::move(still));
         out[0] = m_frame.get();
     }
     return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);

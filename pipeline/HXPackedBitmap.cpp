@@ -55,26 +55,28 @@ HXPackedBitmap::HXPackedBitmap(void* block, Borrow) {
     m_valid = true;
 }
 
-void HXPackedBitmap::Build(const MRPBITMAPINFOHEADER& source, const MRPRGBQUAD* colours,
-                           uint32_t colourCount) {
+bool HXPackedBitmap::Measure(const MRPBITMAPINFOHEADER& source, std::size_t& headerSize,
+                             uint64_t& image, uint64_t& capacity) {
     // Absurd dimensions come from damaged files; refuse them rather than allocate gigabytes.
     constexpr uint64_t kMaxPixelBytes = uint64_t{1} << 31;
     if (source.biWidth <= 0 || source.biHeight == 0 || source.biBitCount == 0 ||
         source.biBitCount > 32) {
-        return;
+        return false;
     }
-    const uint64_t image = MRPRowStride(source.biWidth, source.biBitCount) * AbsHeight(source);
-    uint64_t capacity = image;
+    image = MRPRowStride(source.biWidth, source.biBitCount) * AbsHeight(source);
+    capacity = image;
     if (source.biCompression != MRP_BI_RGB) {
         capacity = std::max<uint64_t>(capacity, source.biSizeImage);
     }
     if (capacity == 0 || capacity > kMaxPixelBytes) {
-        return;
+        return false;
     }
     const uint32_t entries = source.biBitCount <= 8 ? (1u << source.biBitCount) : 0;
-    const std::size_t headerSize = sizeof(MRPBITMAPINFOHEADER) + entries * sizeof(MRPRGBQUAD);
-    m_block = std::make_unique_for_overwrite<std::byte[]>(headerSize + capacity);
-    m_header = m_block.get();
+    headerSize = sizeof(MRPBITMAPINFOHEADER) + entries * sizeof(MRPRGBQUAD);
+    return true;
+}
+
+void HXPackedBitmap::SetHeader(const MRPBITMAPINFOHEADER& source, uint64_t image) {
     MRPBITMAPINFOHEADER& header = *GetHeader();
     header = source;
     header.biSize = sizeof(MRPBITMAPINFOHEADER);
@@ -82,14 +84,40 @@ void HXPackedBitmap::Build(const MRPBITMAPINFOHEADER& source, const MRPRGBQUAD* 
     if (header.biCompression == MRP_BI_RGB) {
         header.biSizeImage = static_cast<uint32_t>(image);
     }
+    m_width = header.biWidth;
+    m_height = header.biHeight;
+}
+
+bool HXPackedBitmap::ResetHeader(const MRPBITMAPINFOHEADER& source) {
+    std::size_t headerSize = 0;
+    uint64_t image = 0;
+    uint64_t capacity = 0;
+    if (!m_block || !m_valid || !Measure(source, headerSize, image, capacity) ||
+        headerSize != GetHeaderSize() || capacity != m_pixelCapacity) {
+        return false;
+    }
+    SetHeader(source, image);
+    return true;
+}
+
+void HXPackedBitmap::Build(const MRPBITMAPINFOHEADER& source, const MRPRGBQUAD* colours,
+                           uint32_t colourCount) {
+    std::size_t headerSize = 0;
+    uint64_t image = 0;
+    uint64_t capacity = 0;
+    if (!Measure(source, headerSize, image, capacity)) {
+        return;
+    }
+    const uint32_t entries = source.biBitCount <= 8 ? (1u << source.biBitCount) : 0;
+    m_block = std::make_unique_for_overwrite<std::byte[]>(headerSize + capacity);
+    m_header = m_block.get();
+    SetHeader(source, image);
     if (entries != 0) {
         std::memset(GetColours(), 0, entries * sizeof(MRPRGBQUAD));
         if (colours != nullptr) {
             std::memcpy(GetColours(), colours, std::min(colourCount, entries) * sizeof(MRPRGBQUAD));
         }
     }
-    m_width = header.biWidth;
-    m_height = header.biHeight;
     m_pixelCapacity = static_cast<std::size_t>(capacity);
     m_valid = true;
 }

@@ -58,6 +58,10 @@ public:
 
     // Nearest-neighbour fill from a frame of the same bit count; false when they differ.
     bool StretchCopyFrom(const HXPackedBitmap& other);
+    // Lays the header out again from `source` as a new frame of it would have it, keeping the
+    // block (colours and pixels stay as they were); false, with nothing changed, when a new
+    // frame would need a block of another size.
+    bool ResetHeader(const MRPBITMAPINFOHEADER& source);
     // Trades blocks (header, colours and pixels) with a frame of the same layout, both owning
     // theirs; false, with nothing changed, otherwise. Records point at the old blocks until
     // they are prepared again.
@@ -72,6 +76,11 @@ public:
 
 private:
     void Build(const MRPBITMAPINFOHEADER& header, const MRPRGBQUAD* colours, uint32_t colourCount);
+    // The block a frame of `source` needs: its header part and pixel room; false for absurd
+    // or unsupported dimensions.
+    static bool Measure(const MRPBITMAPINFOHEADER& source, std::size_t& headerSize, uint64_t& image,
+                        uint64_t& capacity);
+    void SetHeader(const MRPBITMAPINFOHEADER& source, uint64_t image);
 
     std::unique_ptr<std::byte[]> m_block;
     int32_t m_width = 0;

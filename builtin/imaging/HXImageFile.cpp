@@ -10,6 +10,7 @@
 #include "HXBmpReader.h"
 #include "HXBmpWriter.h"
 #include "HXImageFileIO.h"
+#include "HXImageFrame.h"
 #include "HXPackedBitmap.h"
 #include "HXPcxReader.h"
 #include "HXPcxWriter.h"
@@ -134,7 +135,7 @@ bool HXLoadImageFileInto(std::string_view path, HXPackedBitmap& frame) {
     if (header == nullptr || header->biCompression != MRP_BI_RGB) {
         return false;
     }
-    const std::unique_ptr<HXPackedBitmap> loaded = HXLoadImageFile(path);
+    std::unique_ptr<HXPackedBitmap> loaded = HXLoadImageFile(path);
     if (loaded == nullptr || loaded->Width() != header->biWidth ||
         loaded->Height() != header->biHeight || loaded->BitCount() != header->biBitCount ||
         frame.GetPixelCapacity() < loaded->GetImageSize()) {
@@ -145,6 +146,7 @@ bool HXLoadImageFileInto(std::string_view path, HXPackedBitmap& frame) {
         std::memcpy(frame.GetColours(), loaded->GetColours(), entries * sizeof(MRPRGBQUAD));
     }
     std::memcpy(frame.GetBits(), loaded->GetBits(), loaded->GetImageSize());
+    HXRecycleImageFrame(std::move(loaded));
     return true;
 }
 

@@ -17,6 +17,9 @@ std::unique_ptr<HXPackedBitmap> HXMakeIndexedFrame(int32_t width, int32_t height
                                                    HXFramePixels pixels);
 std::unique_ptr<HXPackedBitmap> HXMakeTrueColourFrame(int32_t width, int32_t height,
                                                       HXFramePixels pixels);
+// Gives a frame made above back once its user is done with it: the next true-colour frame of
+// the same size made on this thread reuses its block (its pixels are left as the maker says).
+void HXRecycleImageFrame(std::unique_ptr<HXPackedBitmap> frame);
 
 // Row `row` counted in storage order (0 is the bottom row).
 inline uint8_t* HXFrameRow(const HXPackedBitmap& frame, int32_t row) {
