@@ -204,6 +204,15 @@ TEST_F(ParallelExportTest, CancelUnreadableFramesAndWriteFailuresEndTheSame) {
     ASSERT_TRUE(cut->GetManager().CanReadConcurrently(cut->GetManager().GetCurrentIndex()));
     std::filesystem::remove(stills[4]);
     const std::string target = InFolder("out.avi");
+    // Saves through the default filter made to fail at frame `failAt`.
+    const auto saveFailingAt = [&](int32_t failAt) {
+        dialogs.saveAs.push_back({target,
+                                  [this, target, failAt] {
+                                      return std::make_unique<FailingExportFilter>(
+                                          registry->CreateExportFilterForFile(target, 0), failAt);
+                                  },
+                                  0});
+    };
     const struct {
         const char* name;
         std::function<void()> script;
@@ -215,28 +224,9 @@ TEST_F(ParallelExportTest, CancelUnreadableFramesAndWriteFailuresEndTheSame) {
              dialogs.saveAs.push_back({target, nullptr, 0});
          },
          nullptr},
-        {"write failure",
-         [&] {
-             dialogs.saveAs.push_back({target,
-                                       [this, target] {
-                                           return std::make_unique<FailingExportFilter>(
-                                               registry->CreateExportFilterForFile(target, 0), 7);
-                                       },
-                                       0});
-         },
-         nullptr},
+        {"write failure", [&] { saveFailingAt(7); }, nullptr},
         // The next frames are being read while the filter opens.
-        {"refused open",
-         [&] {
-             dialogs.saveAs.push_back({target,
-                                       [this, target] {
-                                           return std::make_unique<FailingExportFilter>(
-                                               registry->CreateExportFilterForFile(target, 0),
-                                               FailingExportFilter::kRefuseOpen);
-                                       },
-                                       0});
-         },
-         nullptr},
+        {"refused open", [&] { saveFailingAt(FailingExportFilter::kRefuseOpen); }, nullptr},
         {"unreadable frame",
          [&] {
              dialogs.saveAs.push_back({target, nullptr, 0});
