@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "CChildFrame.h"
 #include "CMainFrame.h"
@@ -161,9 +162,11 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
     QApplication::setOrganizationName(QStringLiteral("Halvex"));
 
     // A running instance takes the files; this one ends at once.
-    const bool socket = m_options.socketName != QStringLiteral("-");
-    const QString socketName =
-        m_options.socketName.isEmpty() ? HXShellServer::DefaultName() : m_options.socketName;
+    QString socketProblem;
+    const QString socketName = m_options.socketName.isEmpty()
+                                   ? HXShellServer::DefaultName(&socketProblem)
+                                   : m_options.socketName;
+    const bool socket = m_options.socketName != QStringLiteral("-") && !socketName.isEmpty();
     if (socket) {
         const bool handOver = line.dde || !line.files.isEmpty() || !line.commands.isEmpty();
         if (handOver && HXShellServer::Send(socketName, line.AsCommands(), 500)) {
@@ -220,8 +223,14 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
             connect(m_server.get(), &HXShellServer::conversationEnded, this,
                     &CMirastelApp::OnConversationEnded);
         } else {
+            socketProblem = m_server->Refusal();
             m_server.reset();
         }
+    }
+    if (!socketProblem.isEmpty()) {
+        m_services->ui().MessageBox(
+            Text(HXAppText::kSocketRefused).arg(socketProblem).toStdString(), HXButtons::Ok,
+            HXMessageIcon::Exclamation);
     }
     const QString autosaveFolder =
         m_options.autosaveFolder.isEmpty() ? HXAutosave::DefaultFolder() : m_options.autosaveFolder;
@@ -727,7 +736,10 @@ void CMirastelApp::ProcessDDECommands(bool run) {
         m_queue.Clear();
         return;
     }
-    if (!m_ready || QApplication::activeModalWidget() != nullptr ||
+    // The shell's own working dialog does not hold back the commands of a finished
+    // conversation.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!m_ready || (modal != nullptr && modal != m_working.data()) ||
         (m_frame && !m_frame->isEnabled())) {
         return;
     }
@@ -751,20 +763,23 @@ void CMirastelApp::OnConversationCommand(const QString& command) {
     if (m_working) {
         m_working->ShowText(command);
     }
-    OnDDECommand(command);
-    if (m_conversations == 0) {
-        ProcessDDECommands(true);
-    }
 }
 
-void CMirastelApp::OnConversationEnded() {
-    if (m_conversations == 0) {
+// Each conversation's commands run when it ends, whether or not others are still open.
+void CMirastelApp::OnConversationEnded(const QStringList& commands) {
+    if (m_working && m_working->IsCancelled()) {
+        m_cancelledConversations = true;
+    }
+    if (!m_cancelledConversations) {
+        for (const QString& command : commands) {
+            OnDDECommand(command);
+        }
+    }
+    if (m_conversations > 0 && --m_conversations > 0) {
+        QTimer::singleShot(0, this, [this] { ProcessDDECommands(true); });
         return;
     }
-    if (--m_conversations > 0) {
-        return;
-    }
-    const bool cancelled = m_working && m_working->IsCancelled();
+    const bool cancelled = std::exchange(m_cancelledConversations, false);
     if (m_working) {
         m_working->hide();
         m_working->deleteLater();

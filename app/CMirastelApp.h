@@ -115,7 +115,7 @@ private:
     void RefreshRecentFiles();
     void OnConversationStarted();
     void OnConversationCommand(const QString& command);
-    void OnConversationEnded();
+    void OnConversationEnded(const QStringList& commands);
     void ExitInstance();
     // Offers the autosaved movies of an earlier run; true when one was recovered.
     bool OfferRecovery();
@@ -134,6 +134,7 @@ private:
     QPointer<HXWorkingDialog> m_working;
     QStringList m_tempFiles;
     int m_conversations = 0;
+    bool m_cancelledConversations = false;
     bool m_ready = false;
     bool m_menusBuilt = false;
     bool m_exited = false;

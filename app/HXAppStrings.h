@@ -19,6 +19,8 @@ inline constexpr std::string_view kDeleteWarning = // 61446
 inline constexpr std::string_view kErrorBuilding = "Error building files";
 inline constexpr std::string_view kErrorClipboard = "Error saving contents of clipboard.";
 inline constexpr std::string_view kReceivingShell = "Receiving DDE commands";
+inline constexpr std::string_view kSocketRefused =
+    "Files opened by other starts of Mirastel cannot be handed to this one: %1";
 inline constexpr std::string_view kMenuConflict = "Plugin: %s, Menu information conflict.";
 inline constexpr std::string_view kMenuInvalid = "Plugin: %s has invalid menu information.";
 inline constexpr std::string_view kNoExportFilter = "No export filter support the selected stream";

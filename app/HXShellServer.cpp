@@ -1,18 +1,19 @@
 #include "HXShellServer.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#include <unistd.h>
+#include <QTimer>
 
 #include "HXShellCommandQueue.h"
+#include "HXShellSocketCheck.h"
 
 namespace {
 // Bytes kept of one line: the command's longest text and room for a line end.
 constexpr qint64 kMaxLine = HXShellCommandQueue::kMaxCommand * 4 + 2;
 constexpr const char* kDiscarding = "mirastelDiscarding";
+constexpr const char* kEnded = "mirastelEnded";
+constexpr const char* kCommands = "mirastelCommands";
 } // namespace
 
 HXShellServer::HXShellServer(QObject* parent) : QObject(parent), m_server(new QLocalServer(this)) {
@@ -24,19 +25,37 @@ HXShellServer::~HXShellServer() {
     m_server->close();
 }
 
-QString HXShellServer::DefaultName() {
+QString HXShellServer::DefaultName(QString* problem, uid_t owner) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists()) {
         return QDir(runtime).filePath(QStringLiteral("mirastel.socket"));
     }
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("mirastel-%1.socket").arg(::getuid()));
+    // The temporary folder is everybody's: the socket goes into a folder nobody else may
+    // enter, so nobody else can put a socket of theirs in its place.
+    const QString folder =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("mirastel-%1").arg(::getuid()));
+    const QString refusal = HXShellSocketCheck::MakePrivateFolder(folder, owner);
+    if (!refusal.isEmpty()) {
+        if (problem != nullptr) {
+            *problem = refusal;
+        }
+        return {};
+    }
+    return QDir(folder).filePath(QStringLiteral("mirastel.socket"));
 }
 
 bool HXShellServer::Listen(const QString& name) {
+    m_refusal.clear();
+    using HXShellSocketCheck::PathState;
+    const PathState state = HXShellSocketCheck::Inspect(name, m_owner);
+    if (state != PathState::Missing && state != PathState::OwnSocket) {
+        m_refusal = HXShellSocketCheck::Problem(name, state);
+        return false;
+    }
     // Somebody answering means a running instance owns the name. Nobody: a crashed one left
     // its socket behind, which goes. (Qt would otherwise put the new socket in its place
     // even while the old one is alive.)
-    if (QFileInfo::exists(name)) {
+    if (state == PathState::OwnSocket) {
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(500)) {
@@ -45,17 +64,31 @@ bool HXShellServer::Listen(const QString& name) {
         }
         QLocalServer::removeServer(name);
     }
-    return m_server->listen(name);
+    if (!m_server->listen(name)) {
+        m_refusal = QStringLiteral("%1: %2").arg(name, m_server->errorString());
+        return false;
+    }
+    return true;
 }
 
 QString HXShellServer::FullName() const {
     return m_server->fullServerName();
 }
 
-bool HXShellServer::Send(const QString& name, const QStringList& commands, int timeoutMs) {
+bool HXShellServer::Send(const QString& name, const QStringList& commands, int timeoutMs,
+                         uid_t owner) {
+    // The path is looked at first so that nothing connects to another user's socket; the
+    // peer's credentials then make sure of who answered.
+    if (HXShellSocketCheck::Inspect(name, owner) != HXShellSocketCheck::PathState::OwnSocket) {
+        return false;
+    }
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs)) {
+        return false;
+    }
+    if (!HXShellSocketCheck::PeerIs(socket.socketDescriptor(), owner)) {
+        socket.abort();
         return false;
     }
     for (const QString& command : commands) {
@@ -76,25 +109,52 @@ bool HXShellServer::Send(const QString& name, const QStringList& commands, int t
 
 void HXShellServer::OnConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!HXShellSocketCheck::PeerIs(socket->socketDescriptor(), m_owner)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setReadBufferSize(kMaxLine * 4);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadable(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            OnReadable(socket);
-            // A last command without its line end still counts.
-            if (socket->bytesAvailable() > 0 && !socket->property(kDiscarding).toBool()) {
-                QString command = QString::fromUtf8(socket->readAll().trimmed());
-                command.truncate(HXShellCommandQueue::kMaxCommand);
-                if (!command.isEmpty()) {
-                    emit commandReceived(command);
-                }
-            }
-            socket->deleteLater();
-            emit conversationEnded();
-        });
+        connect(socket, &QLocalSocket::disconnected, this,
+                [this, socket] { EndConversation(socket); });
+        // A client that neither finishes nor goes must not hold the program's attention.
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, socket] { EndConversation(socket); });
+        deadline->start(m_timeoutMs);
         emit conversationStarted();
         // Whatever arrived while the conversation was being opened.
         OnReadable(socket);
     }
+}
+
+void HXShellServer::EndConversation(QLocalSocket* socket) {
+    if (socket->property(kEnded).toBool()) {
+        return;
+    }
+    socket->setProperty(kEnded, true);
+    OnReadable(socket);
+    // A last command without its line end still counts.
+    if (socket->bytesAvailable() > 0 && !socket->property(kDiscarding).toBool()) {
+        Receive(socket, socket->readAll());
+    }
+    const QStringList commands = socket->property(kCommands).toStringList();
+    socket->abort();
+    socket->deleteLater();
+    emit conversationEnded(commands);
+}
+
+void HXShellServer::Receive(QLocalSocket* socket, const QByteArray& line) {
+    QString command = QString::fromUtf8(line.trimmed());
+    command.truncate(HXShellCommandQueue::kMaxCommand);
+    if (command.isEmpty()) {
+        return;
+    }
+    QStringList commands = socket->property(kCommands).toStringList();
+    commands << command;
+    socket->setProperty(kCommands, commands);
+    emit commandReceived(command);
 }
 
 // Lines longer than a command may be are cut, and the rest of such a line is dropped.
@@ -107,16 +167,8 @@ void HXShellServer::OnReadable(QLocalSocket* socket) {
         QByteArray line = socket->readLine(kMaxLine);
         const bool complete = line.endsWith('\n');
         socket->setProperty(kDiscarding, !complete);
-        if (discarding) {
-            continue;
-        }
-        while (line.endsWith('\n') || line.endsWith('\r')) {
-            line.chop(1);
-        }
-        if (!line.isEmpty()) {
-            QString command = QString::fromUtf8(line);
-            command.truncate(HXShellCommandQueue::kMaxCommand);
-            emit commandReceived(command);
+        if (!discarding) {
+            Receive(socket, line);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "HXShellRegistration.h"
 #include "HXShellServer.h"
 #include "app_fixture.h"
+#include "shell_test_support.h"
 
 namespace {
 
@@ -69,13 +70,12 @@ TEST_F(Shell, LongMessagesAreCutNeverTrusted) {
 }
 
 TEST_F(Shell, ASocketLeftBehindIsReplacedAndALiveOneIsNot) {
-    QFile stale(SocketName());
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.close();
+    ASSERT_TRUE(LeaveSocketBehind(SocketName()));
     HXShellServer first;
     EXPECT_TRUE(first.Listen(SocketName()));
     HXShellServer second;
     EXPECT_FALSE(second.Listen(SocketName()));
+    EXPECT_TRUE(second.Refusal().isEmpty());
     EXPECT_TRUE(QFileInfo(SocketName()).exists());
     // Only the user may connect.
     EXPECT_EQ(QFileInfo(SocketName()).permissions() &
@@ -89,6 +89,7 @@ TEST_F(Shell, ThreeBuildsAndAnOpenMakeOneSortedMovieWhenTheConversationEnds) {
     ASSERT_NE(app->ShellServer(), nullptr);
     const QString movie =
         QString::fromStdString(CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi"));
+    QSignalSpy received(app->ShellServer(), &HXShellServer::commandReceived);
     QLocalSocket client;
     client.connectToServer(SocketName());
     ASSERT_TRUE(client.waitForConnected(2000));
@@ -98,7 +99,7 @@ TEST_F(Shell, ThreeBuildsAndAnOpenMakeOneSortedMovieWhenTheConversationEnds) {
         client.write(command.toUtf8() + '\n');
     }
     client.flush();
-    ASSERT_TRUE(WaitFor([&] { return app->QueuedCommands() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return received.count() == 4; }));
     EXPECT_EQ(app->ConversationCount(), 1);
     EXPECT_TRUE(app->MainFrame()->Children().isEmpty());
     client.disconnectFromServer();
