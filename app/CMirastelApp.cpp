@@ -20,6 +20,7 @@
 #include "HXAppServices.h"
 #include "HXAppStrings.h"
 #include "HXAutosave.h"
+#include "HXAvLog.h"
 #include "HXBuildDialog.h"
 #include "HXBuiltInFilters.h"
 #include "HXDocumentStrings.h"
@@ -158,6 +159,9 @@ void CMirastelApp::ExitInstance() {
 
 CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& arguments) {
     const HXCommandLine line = HXCommandLine::Parse(arguments);
+    // FFmpeg's and the encoders' reports on every save are for developers, not for whoever
+    // started the editor from a terminal.
+    HXQuietFfmpegLog();
     QApplication::setApplicationName(QStringLiteral("Mirastel"));
     QApplication::setOrganizationName(QStringLiteral("Halvex"));
 
