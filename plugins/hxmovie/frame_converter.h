@@ -9,6 +9,7 @@
 
 #include "ffmpeg_owners.h"
 #include "mrpmedia.h"
+#include "picture_scaler.h"
 
 namespace hxmovie {
 
@@ -24,6 +25,9 @@ public:
 private:
     bool ConvertPalettized(const AVFrame& frame, const uint32_t* argb, std::span<uint8_t> pixels,
                            MRPRGBQUAD* colours) const;
+    // Converts into rows with room to spare and copies them into the host's rows.
+    bool ConvertThroughStaging(AVPixelFormat format, const PicturePlanes& source,
+                               std::span<uint8_t> pixels, size_t stride);
 
     int32_t m_width;
     int32_t m_height;
@@ -32,6 +36,7 @@ private:
     AVPixelFormat m_scalerFormat = AV_PIX_FMT_NONE;
     AVColorSpace m_scalerColourSpace = AVCOL_SPC_UNSPECIFIED;
     bool m_scalerFullRange = false;
+    HXAvFramePtr m_staging; // top-down BGR rows for widths the host's rows are too tight for
 };
 
 } // namespace hxmovie
