@@ -178,6 +178,7 @@ bool HXVCRBar::CreateBar() {
     auto* frameLabel = new QLabel(QStringLiteral("Frame"), this);
     frameLabel->setObjectName(QString::number(kFrameLabel));
     m_frameEdit = MakeEdit(kFrameEdit);
+    connect(m_frameEdit, &QLineEdit::textEdited, this, [this] { m_frameWritten.clear(); });
     m_startEdit = MakeEdit(kSelectionStartEdit);
     m_endEdit = MakeEdit(kSelectionEndEdit);
     m_spins = {MakeSpin(kFrameSpin, m_frameEdit), MakeSpin(kSelectionStartSpin, m_startEdit),
@@ -314,7 +315,7 @@ void HXVCRBar::Refresh(int32_t frame) {
 
     frame = frame == -1 ? m_player.GetCurrentFrame() : std::clamp(frame, 0, std::max(0, last));
     if (frame != m_frameShown) {
-        m_frameEdit->setText(QString::number(frame));
+        WriteFrameEdit(frame);
         m_frameEdit->repaint();
         m_frameShown = frame;
         {
@@ -336,9 +337,10 @@ void HXVCRBar::CommitEdits() {
     m_committing = true;
     const int32_t last = std::max(0, m_player.GetLastFrame());
     int32_t frame = 0;
-    if (ReadNumber(m_frameEdit, frame) && frame != m_player.GetCurrentFrame()) {
+    if (m_frameEdit->text() != m_frameWritten && ReadNumber(m_frameEdit, frame) &&
+        frame != m_player.GetCurrentFrame()) {
         if (frame > last) {
-            m_frameEdit->setText(QString::number(last));
+            WriteFrameEdit(last);
         } else {
             m_player.Seek(std::max(0, frame));
         }
@@ -362,6 +364,11 @@ void HXVCRBar::CommitEdits() {
         edit->selectAll();
     }
     m_committing = false;
+}
+
+void HXVCRBar::WriteFrameEdit(int32_t frame) {
+    m_frameWritten = QString::number(frame);
+    m_frameEdit->setText(m_frameWritten);
 }
 
 void HXVCRBar::OnSlider(QSlider* slider) {

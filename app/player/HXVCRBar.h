@@ -5,6 +5,7 @@
 // touches only the controls whose content changed.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -57,6 +58,7 @@ private:
     void WatchKeys();
     void UpdateFineWindow(int32_t around);
     void CommitEdits();
+    void WriteFrameEdit(int32_t frame);
     void OnSlider(QSlider* slider);
     void OnToggle(int id);
     void Step(int32_t delta);
@@ -82,5 +84,9 @@ private:
     int32_t m_frameShown = -1;
     int32_t m_selectionStart = 0;
     int32_t m_selectionEnd = -1;
+    // The frame edit's text as the bar last wrote it; committing that text again (Enter is
+    // seen by the edit and by the bar, and leaving the edit commits once more) is not a new
+    // request from the user.
+    QString m_frameWritten;
     bool m_committing = false;
 };

@@ -69,6 +69,12 @@ struct Bar {
         player.Seek(frame);
         bar.Refresh(-1);
     }
+    // Shown and active, so that keys reach the bar as they do in the editor.
+    bool ShowActive() {
+        bar.show();
+        QApplication::setActiveWindow(&bar);
+        return QTest::qWaitForWindowActive(&bar);
+    }
     bool Pressed(int id) { return Control<HXBitmapButton>(id)->IsPressed(); }
 
     QApplication& application = WidgetTestApplication();
@@ -202,9 +208,7 @@ TEST(VCRBarTest, TransportButtonsDriveThePlayerAndTheRefreshFollowsIt) {
 
 TEST(VCRBarTest, KeysInTheBarMoveThePlayer) {
     Bar b(100);
-    b.bar.show();
-    QApplication::setActiveWindow(&b.bar);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&b.bar));
+    ASSERT_TRUE(b.ShowActive());
     QWidget* edit = b.Control<QWidget>(kFrameEdit);
     edit->setFocus();
     QTest::keyClick(b.bar.windowHandle(), Qt::Key_End);
@@ -223,9 +227,7 @@ TEST(VCRBarTest, F1InTheBarAsksForHelp) {
     Bar b(10);
     int asked = 0;
     b.bar.SetHelpHandler([&] { ++asked; });
-    b.bar.show();
-    QApplication::setActiveWindow(&b.bar);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&b.bar));
+    ASSERT_TRUE(b.ShowActive());
     b.Control<QWidget>(kFrameEdit)->setFocus();
     QTest::keyClick(b.bar.windowHandle(), Qt::Key_F1);
     EXPECT_EQ(asked, 1);
@@ -293,6 +295,33 @@ TEST(VCRBarTest, ControlsCarryTheirTooltips) {
     EXPECT_EQ(b.Control<QWidget>(kMarkStart)->toolTip(), "Mark Start Position");
     EXPECT_EQ(b.Control<QWidget>(kCoarseSlider)->toolTip(), "Coarse Position Control");
     EXPECT_TRUE(b.Control<QWidget>(kFrameLabel)->toolTip().isEmpty());
+}
+
+// Typed as a user types: Enter reaches the edit and then the bar, and leaving the edit commits
+// once more; none of these may turn the bar's own correction into a seek.
+TEST(VCRBarTest, AFrameTypedBeyondTheEndIsCorrectedInTheEditOnly) {
+    Bar b(300);
+    ASSERT_TRUE(b.ShowActive());
+    QLineEdit* edit = b.Control<QLineEdit>(kFrameEdit);
+    const auto typeAndEnter = [&](const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    typeAndEnter("5000");
+    EXPECT_EQ(edit->text(), "299");
+    EXPECT_EQ(b.player.GetCurrentFrame(), 0);
+    b.Control<QLineEdit>(kSelectionStartEdit)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(b.player.GetCurrentFrame(), 0) << "leaving the edit";
+
+    // What the user types is still taken, the corrected number too.
+    typeAndEnter("42");
+    EXPECT_EQ(b.player.GetCurrentFrame(), 42);
+    typeAndEnter("5000");
+    typeAndEnter("299");
+    EXPECT_EQ(b.player.GetCurrentFrame(), 299);
 }
 
 } // namespace
