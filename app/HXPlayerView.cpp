@@ -90,9 +90,12 @@ bool HXPlayerView::GetEstimateText(std::string& text) const {
 }
 
 void HXPlayerView::OnUpdate(void* /*sender*/, int64_t /*hint*/, void* data) {
-    m_playerWnd->Open(&GetDocument().GetManager());
     HXPlayer& player = m_playerWnd->GetPlayer();
+    // The frame the user saw, taken before the player opens the changed movie: opening limits
+    // it to the new last frame, and moving that back by the removed frames would count them
+    // twice.
     int32_t frame = player.GetCurrentFrame();
+    m_playerWnd->Open(&GetDocument().GetManager());
     const auto* hint = static_cast<const HXUpdateHint*>(data);
     if (hint != nullptr && hint->kind == 0 && hint->last != -1) {
         if (frame >= hint->first && frame <= hint->last) {
@@ -101,6 +104,7 @@ void HXPlayerView::OnUpdate(void* /*sender*/, int64_t /*hint*/, void* data) {
             frame -= hint->last - hint->first + 1;
         }
     }
+    frame = std::clamp(frame, 0, std::max(0, player.GetLastFrame()));
     if (hint == nullptr || hint->kind != 1) {
         m_bar->Refresh(frame);
     }

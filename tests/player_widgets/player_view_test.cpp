@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -30,6 +31,12 @@ struct View {
         view = std::make_unique<HXPlayerView>(document, nullptr);
     }
     HXPlayer& Player() { return view->GetPlayerWindow().GetPlayer(); }
+    // The view shown at `frame`, as after the user went there.
+    bool ShowFrame(int32_t frame) {
+        view->OnInitialUpdate();
+        Player().Seek(frame);
+        return Eventually([&] { return Player().GetCurrentFrame() == frame; });
+    }
 
     HXTestServices services;
     HXScriptedDocumentDialogs dialogs;
@@ -47,15 +54,35 @@ TEST(PlayerViewTest, AnUpdateAfterFramesWereRemovedKeepsTheViewOnTheSameContent)
     shape.frames = 40;
     for (const Case& c : cases) {
         View v(shape);
-        v.view->OnInitialUpdate();
-        v.Player().Seek(c.at);
-        ASSERT_TRUE(Eventually([&] { return v.Player().GetCurrentFrame() == c.at; }));
+        ASSERT_TRUE(v.ShowFrame(c.at));
         HXUpdateHint hint;
         hint.kind = 0;
         hint.first = 10;
         hint.last = 19;
         v.view->OnUpdate(nullptr, 0, &hint);
         EXPECT_EQ(v.Player().GetCurrentFrame(), c.after) << c.at;
+    }
+}
+
+// Through the document's Delete, which shortens the movie the player reopens: a frame beyond
+// the removed ones moves back by their count once, also from the end of the movie.
+TEST(PlayerViewTest, DeleteLeavesTheViewWhereTheRemovedFramesPutIt) {
+    struct Case {
+        int32_t at, first, last, after;
+    };
+    const std::array<Case, 5> cases{
+        {{79, 0, 9, 69}, {40, 0, 9, 30}, {75, 70, 79, 69}, {79, 60, 79, 59}, {5, 10, 19, 5}}};
+    PlayerTestShape shape;
+    shape.frames = 80;
+    for (const Case& c : cases) {
+        View v(shape);
+        ASSERT_TRUE(v.ShowFrame(c.at));
+        v.document.SetSelection(c.first, c.last);
+        ASSERT_TRUE(v.document.RunCommand(HXCommand::kDelete));
+        ASSERT_EQ(v.Player().GetLastFrame(), 79 - (c.last - c.first + 1));
+        EXPECT_EQ(v.Player().GetCurrentFrame(), c.after) << c.at << " " << c.first;
+        EXPECT_EQ(v.view->GetBar().findChild<QLineEdit*>(QString::number(kFrameEdit))->text(),
+                  QString::number(c.after));
     }
 }
 
