@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -66,6 +65,14 @@ void HXConvertFrameRateDialog::HXDecimalEditBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void HXConvertFrameRateDialog::HXDecimalEditBox::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // Reached through its label's mnemonic (Alt+F, Alt+M), the edit is there to be typed over.
+    if (event->reason() == Qt::ShortcutFocusReason) {
+        selectAll();
+    }
 }
 
 void HXConvertFrameRateDialog::HXDecimalEditBox::focusOutEvent(QFocusEvent* event) {
@@ -127,14 +134,6 @@ HXConvertFrameRateDialog::HXConvertFrameRateDialog(uint32_t current, int64_t pro
     };
     stepper(fpsBar, m_fps, true);
     stepper(msBar, m_ms, false);
-    auto focusAll = [](QLineEdit* edit) {
-        edit->setFocus(Qt::ShortcutFocusReason);
-        edit->selectAll();
-    };
-    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this), &QShortcut::activated, this,
-            [this, focusAll] { focusAll(m_fps); });
-    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_M), this), &QShortcut::activated, this,
-            [this, focusAll] { focusAll(m_ms); });
     Fill();
     m_fps->setFocus(Qt::OtherFocusReason);
 }

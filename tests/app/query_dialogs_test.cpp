@@ -268,6 +268,32 @@ TEST_F(QueryDialogs, ConvertFrameRateRefusesOkWithoutAPositiveDuration) {
     EXPECT_FALSE(drop);
 }
 
+// Each press of a mnemonic goes to its edit, with the whole text selected for typing over,
+// also when the same key is pressed again after the focus went elsewhere.
+TEST_F(QueryDialogs, ConvertFrameRateMnemonicsWorkOnEveryPress) {
+    HXConvertFrameRateDialog dialog(66667, -1, false, nullptr);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* fps = FindControl<QLineEdit>(dialog, kFpsEdit);
+    auto* ms = FindControl<QLineEdit>(dialog, kMsEdit);
+    const std::array<std::pair<Qt::Key, QLineEdit*>, 6> presses{{{Qt::Key_F, fps},
+                                                                 {Qt::Key_F, fps},
+                                                                 {Qt::Key_F, fps},
+                                                                 {Qt::Key_M, ms},
+                                                                 {Qt::Key_M, ms},
+                                                                 {Qt::Key_M, ms}}};
+    int press = 0;
+    for (const auto& [key, edit] : presses) {
+        edit->deselect();
+        (edit == fps ? ms : fps)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(dialog.windowHandle(), key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), edit) << "press " << press;
+        EXPECT_EQ(edit->selectedText(), edit->text()) << "press " << press;
+        ++press;
+    }
+}
+
 TEST_F(QueryDialogs, ProgressAfterCancelReportsFalseButKeepsThePosition) {
     std::unique_ptr<HXProgress> progress = dialogs.OpenProgress("Saving");
     auto* dialog = dynamic_cast<HXProgressDialog*>(progress.get());
