@@ -208,6 +208,7 @@ size_t HXMovieImport::IndexBytes() const {
            m_index->video.display.capacity() * sizeof(int32_t) +
            m_index->video.slots.capacity() * sizeof(int32_t) +
            m_index->video.keySources.capacity() * sizeof(int32_t) +
+           m_index->video.keyPackets.capacity() * sizeof(int32_t) +
            m_index->sound.packets.capacity() * sizeof(SoundPacketEntry);
 }
 

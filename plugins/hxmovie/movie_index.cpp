@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <numeric>
 #include <optional>
+#include <utility>
 
 extern "C" {
 #include <libavutil/intreadwrite.h>
@@ -85,8 +85,8 @@ void Trace(const char* text, int64_t a, int64_t b) {
     }
 }
 
-// Sample frames a sound packet decodes to, net of the priming and padding the container
-// asks the decoder to drop; negative when the packet does not say exactly.
+// Sample frames a sound packet decodes to before the decoder drops any; negative when the
+// packet does not say exactly.
 int64_t PacketSamples(const AVPacket& packet, const AVStream& stream) {
     const int rate = stream.codecpar->sample_rate;
     int64_t samples = av_get_audio_frame_duration2(stream.codecpar, packet.size);
@@ -97,13 +97,38 @@ int64_t PacketSamples(const AVPacket& packet, const AVStream& stream) {
         }
         samples = av_rescale_q(packet.duration, stream.time_base, AVRational{1, rate});
     }
-    size_t sideSize = 0;
-    const uint8_t* side = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
-    if (side != nullptr && sideSize >= 8) {
-        samples -= static_cast<int64_t>(AV_RL32(side)) + static_cast<int64_t>(AV_RL32(side + 4));
-    }
-    return std::max<int64_t>(samples, 0);
+    return samples;
 }
+
+// What the decoder keeps of each packet's samples once it drops the priming and padding the
+// container asks it to drop, counted as libavcodec drops them: a skip a packet states holds
+// on across the packets after it until it is used up (an edit list that starts in the
+// middle of the sound skips many packets' worth), a packet marked to be discarded yields
+// nothing and uses up the skip as far as its samples go, and a packet's end padding comes
+// off its own samples.
+class DecoderTrim {
+public:
+    int64_t Kept(const AVPacket& packet, int64_t samples) {
+        size_t sideSize = 0;
+        const uint8_t* side = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
+        int64_t padding = 0;
+        if (side != nullptr && sideSize >= 8) {
+            m_skip = AV_RL32(side);
+            padding = AV_RL32(side + 4);
+        }
+        if ((packet.flags & AV_PKT_FLAG_DISCARD) != 0) {
+            m_skip = std::max<int64_t>(m_skip - samples, 0);
+            return 0;
+        }
+        const int64_t skipped = std::min(m_skip, samples);
+        m_skip -= skipped;
+        samples -= skipped;
+        return padding > 0 && padding <= samples ? samples - padding : samples;
+    }
+
+private:
+    int64_t m_skip = 0;
+};
 
 // Counts what a decoder makes of one packet, for streams whose packets do not state it.
 class DecodedSampleCounter {
@@ -144,29 +169,63 @@ void RecordPalette(const AVPacket& packet, VideoIndex& video) {
     }
 }
 
+// A key packet makes every frame shown from it on decodable; frames shown before it but
+// decoded after it (open groups) belong to the previous key packet. A hidden key packet
+// starts the frames shown after it.
+void FindKeys(VideoIndex& video) {
+    const auto count = static_cast<int32_t>(video.display.size());
+    std::vector<std::pair<int32_t, int32_t>> keys; // source frame, packet
+    for (int32_t source = 0; source < count; ++source) {
+        if (video.Entry(source).key) {
+            keys.emplace_back(source, video.display[static_cast<size_t>(source)]);
+        }
+    }
+    for (size_t packet = 0; packet < video.packets.size() && video.timestamped; ++packet) {
+        const VideoPacketEntry& entry = video.packets[packet];
+        if (entry.key && entry.hidden) {
+            const auto after =
+                std::upper_bound(video.display.begin(), video.display.end(), entry.pts,
+                                 [&](int64_t pts, int32_t shown) {
+                                     return pts < video.packets[static_cast<size_t>(shown)].pts;
+                                 });
+            const auto source = static_cast<int32_t>(after - video.display.begin());
+            if (source < count) {
+                keys.emplace_back(source, static_cast<int32_t>(packet));
+            }
+        }
+    }
+    // Of the key packets that start the same frame, the last decoded is the nearest.
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i + 1 == keys.size() || keys[i + 1].first != keys[i].first) {
+            video.keySources.push_back(keys[i].first);
+            video.keyPackets.push_back(keys[i].second);
+        }
+    }
+    if (video.keySources.empty() || video.keySources.front() != 0) {
+        video.keySources.insert(video.keySources.begin(), 0);
+        video.keyPackets.insert(video.keyPackets.begin(), 0); // from the file's first packet
+    }
+}
+
 void BuildPresentationOrder(AVFormatContext& input, VideoIndex& video) {
-    const auto count = static_cast<int32_t>(video.packets.size());
-    video.display.resize(video.packets.size());
-    std::iota(video.display.begin(), video.display.end(), 0);
     video.timestamped =
         std::all_of(video.packets.begin(), video.packets.end(),
                     [](const VideoPacketEntry& e) { return e.pts != AV_NOPTS_VALUE; });
+    // Untimed streams place pictures by counting the decoder's output, one per packet.
+    for (int32_t packet = 0; packet < static_cast<int32_t>(video.packets.size()); ++packet) {
+        if (!video.timestamped || !video.packets[static_cast<size_t>(packet)].hidden) {
+            video.display.push_back(packet);
+        }
+    }
+    const auto count = static_cast<int32_t>(video.display.size());
     if (video.timestamped) {
         std::stable_sort(video.display.begin(), video.display.end(), [&](int32_t a, int32_t b) {
             return video.packets[static_cast<size_t>(a)].pts <
                    video.packets[static_cast<size_t>(b)].pts;
         });
     }
-    // A key packet makes every frame shown from it on decodable; frames shown before it but
-    // decoded after it (open groups) belong to the previous key packet.
-    for (int32_t source = 0; source < count; ++source) {
-        if (video.Entry(source).key) {
-            video.keySources.push_back(source);
-        }
-    }
-    if (video.keySources.empty() || video.keySources.front() != 0) {
-        video.keySources.insert(video.keySources.begin(), 0);
-    }
+    FindKeys(video);
     const AVStream& stream = *input.streams[video.stream];
     const std::optional<AVRational> stated = StatedFrameRate(stream);
     if (!stated) {
@@ -230,6 +289,14 @@ int32_t VideoIndex::KeySourceFrame(int32_t sourceFrame) const {
     return it == keySources.begin() ? 0 : *(it - 1);
 }
 
+const VideoPacketEntry& VideoIndex::KeyEntry(int32_t keySource) const {
+    auto it = std::lower_bound(keySources.begin(), keySources.end(), keySource);
+    if (it == keySources.end() || *it != keySource) {
+        return Entry(keySource);
+    }
+    return packets[static_cast<size_t>(keyPackets[static_cast<size_t>(it - keySources.begin())])];
+}
+
 size_t SoundIndex::PacketAt(int64_t sample) const {
     auto it = std::upper_bound(
         packets.begin(), packets.end(), sample,
@@ -264,6 +331,7 @@ bool BuildMovieIndex(AVFormatContext& input, MovieIndex& index) {
     }
     bool soundCountable = true;
     std::unique_ptr<DecodedSampleCounter> counter;
+    DecoderTrim trim;
     for (;;) {
         if (ReadPacket(input, *packet) < 0) {
             break;
@@ -275,12 +343,16 @@ bool BuildMovieIndex(AVFormatContext& input, MovieIndex& index) {
             if (index.video.packets.size() >= kMaxPackets) {
                 return false;
             }
-            index.video.packets.push_back(
-                {packet->pts, packet->dts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+            index.video.packets.push_back({packet->pts, packet->dts,
+                                           (packet->flags & AV_PKT_FLAG_KEY) != 0,
+                                           (packet->flags & AV_PKT_FLAG_DISCARD) != 0});
         } else if (packet->stream_index == index.sound.stream && packet->size > 0) {
             const AVStream& stream = *input.streams[index.sound.stream];
             int64_t samples =
                 counter ? counter->Count(packet.get()) : PacketSamples(*packet, stream);
+            if (!counter && samples >= 0) {
+                samples = trim.Kept(*packet, samples);
+            }
             if (samples < 0 && !counter && index.sound.packets.empty()) {
                 // The first packet does not say: count by decoding from here on.
                 counter = std::make_unique<DecodedSampleCounter>(stream);
@@ -310,10 +382,11 @@ bool BuildMovieIndex(AVFormatContext& input, MovieIndex& index) {
                                    return b.filePosition <= a.filePosition;
                                }) == packets.end();
     }
-    if (index.video.packets.empty()) {
-        index.video = VideoIndex{};
-    } else {
+    if (!index.video.packets.empty()) {
         BuildPresentationOrder(input, index.video);
+    }
+    if (index.video.display.empty()) {
+        index.video = VideoIndex{};
     }
     return index.video.stream >= 0 || index.sound.stream >= 0;
 }

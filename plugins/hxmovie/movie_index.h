@@ -14,6 +14,9 @@ struct VideoPacketEntry {
     int64_t pts; // AV_NOPTS_VALUE when the container does not store it (AVI)
     int64_t dts;
     bool key;
+    // Decoded for the pictures after it but never shown: an edit list hides it (an MP4 cut
+    // by stream copy keeps the pictures from the key frame before the cut).
+    bool hidden;
 };
 
 struct SoundPacketEntry {
@@ -27,6 +30,7 @@ struct VideoIndex {
     int stream = -1;
     std::vector<VideoPacketEntry> packets; // decode order
     // Presentation order: display[n] is the decode-order packet shown as source frame n.
+    // Hidden packets have no place in it.
     std::vector<int32_t> display;
     // Source frame per movie frame; empty when the stream is on the constant grid already.
     std::vector<int32_t> slots;
@@ -40,8 +44,14 @@ struct VideoIndex {
     const VideoPacketEntry& Entry(int32_t sourceFrame) const {
         return packets[static_cast<size_t>(display[static_cast<size_t>(sourceFrame)])];
     }
+    // The key packet decoding starts from for a source frame KeySourceFrame gave.
+    const VideoPacketEntry& KeyEntry(int32_t keySource) const;
 
-    std::vector<int32_t> keySources; // source frames of key packets, ascending
+    // Key packets by the first source frame they make decodable, ascending: a shown key
+    // packet's own frame, for a hidden one the first frame shown after it. keyPackets holds
+    // each one's decode-order packet.
+    std::vector<int32_t> keySources;
+    std::vector<int32_t> keyPackets;
 
     // Colour tables the container hands over in the packets (AVI palette changes), as ARGB
     // words: each holds from its decode-order packet on. A decoder forgets them across a seek,

@@ -48,7 +48,7 @@ int32_t HXVideoReader::SourceOfPts(int64_t pts) const {
 }
 
 bool HXVideoReader::Seek(int32_t keySource) {
-    const VideoPacketEntry& key = m_index.Entry(keySource);
+    const VideoPacketEntry& key = m_index.KeyEntry(keySource);
     avcodec_flush_buffers(m_decoder.get());
     av_frame_unref(m_current.get());
     m_currentSource = -1;

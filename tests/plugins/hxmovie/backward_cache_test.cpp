@@ -67,10 +67,11 @@ VideoIndex MakeIndex() {
     index.timestamped = true;
     index.frameRate = AVRational{25, 1};
     for (int32_t f = 0; f < kFrames; ++f) {
-        index.packets.push_back(VideoPacketEntry{f, f, f == 0 || f == 40 || f == 80});
+        index.packets.push_back(VideoPacketEntry{f, f, f == 0 || f == 40 || f == 80, false});
         index.display.push_back(f);
     }
     index.keySources = {0, 40, 80};
+    index.keyPackets = {0, 40, 80};
     return index;
 }
 
