@@ -1,10 +1,13 @@
 #include "CChildFrame.h"
 
 #include <QCloseEvent>
+#include <QLayout>
+#include <QMdiArea>
 #include <QStyle>
 
 #include "CMirastelDoc.h"
 #include "CMirastelView.h"
+#include "HXWindowPlacement.h"
 
 CChildFrame::CChildFrame(std::unique_ptr<CMirastelDoc> document, QWidget* parent)
     : QMdiSubWindow(parent), m_document(std::move(document)),
@@ -32,8 +35,26 @@ void CChildFrame::InitialUpdateFrame() {
     m_view->OnInitialUpdate();
     UpdateTitle();
     adjustSize();
+    FitIntoArea();
     show();
     m_view->setFocus(Qt::OtherFocusReason);
+}
+
+// A new window shows whole, its transport bar included: the picture gets a zoom that fits the
+// main window's free area, and the window is moved into that area.
+void CChildFrame::FitIntoArea() {
+    QMdiArea* area = mdiArea();
+    if (area == nullptr) {
+        return;
+    }
+    // The main window may not have laid itself out since it was shown or resized.
+    if (QLayout* layout = area->window()->layout()) {
+        layout->activate();
+    }
+    const QRect room = area->viewport()->rect();
+    const QSize border = size() - m_view->size();
+    resize(m_view->FitInto(room.size() - border) + border);
+    setGeometry(HXWindowPlacement::FitInside(geometry(), room));
 }
 
 void CChildFrame::UpdateTitle() {

@@ -29,6 +29,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void FitIntoArea();
+
     std::unique_ptr<CMirastelDoc> m_document;
     CMirastelView* m_view;
 };

@@ -11,11 +11,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 #include <functional>
+#include <string_view>
+#include <utility>
 
 #include "CChildFrame.h"
 #include "HXCommandTarget.h"
@@ -38,7 +42,14 @@ int Characters(const QWidget* widget, int n) {
 
 CMainFrame::CMainFrame(HXCommandTarget& target) : m_target(target), m_mdi(new QMdiArea(this)) {
     setObjectName(QString::number(HXAppId::kMainMenu));
-    setWindowTitle(QStringLiteral("Mirastel"));
+    UpdateTitle();
+    // A maximised movie window puts its own title into the main window's; the main window's
+    // title names the movie already.
+    connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
+        if (title != m_title) {
+            QTimer::singleShot(0, this, &CMainFrame::UpdateTitle);
+        }
+    });
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -94,7 +105,6 @@ CMainFrame::CMainFrame(HXCommandTarget& target) : m_target(target), m_mdi(new QM
             &QWidget::setVisible);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
     setAcceptDrops(true);
-    resize(1000, 720);
 }
 
 QAction* CMainFrame::Action(uint32_t command) const {
@@ -168,6 +178,11 @@ QList<QAction*> CMainFrame::BuildMenus(bool movie) {
             fill(menu, definition.entries, &definition);
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
             action->setMenu(menu);
+            if (movie && std::string_view(definition.title) == "&Window") {
+                m_windowMenu = menu;
+                menu->setObjectName(QStringLiteral("windowMenu"));
+                connect(menu, &QMenu::aboutToShow, this, &CMainFrame::RefreshWindowList);
+            }
         }
         top << action;
     }
@@ -224,6 +239,10 @@ QList<CChildFrame*> CMainFrame::Children() const {
 }
 
 void CMainFrame::AddChild(CChildFrame* child) {
+    connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateTitle);
+    // The list drops a closed window once the area has let it go.
+    connect(child, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateTitle); });
     m_mdi->addSubWindow(child);
     child->show();
     m_mdi->setActiveSubWindow(child);
@@ -236,6 +255,52 @@ void CMainFrame::OnSubWindowActivated() {
         ShowMenuSet(movie);
     } else {
         UpdateCommandUI();
+    }
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateTitle() {
+    const QString program = QStringLiteral("Mirastel");
+    const CChildFrame* active = ActiveChild();
+    m_title = active != nullptr ? active->windowTitle() + QStringLiteral(" - ") + program : program;
+    if (windowTitle() != m_title) {
+        setWindowTitle(m_title);
+    }
+    RefreshWindowList();
+}
+
+void CMainFrame::RefreshWindowList() {
+    if (m_windowMenu == nullptr) {
+        return;
+    }
+    for (QAction* action : std::as_const(m_windowActions)) {
+        m_windowMenu->removeAction(action);
+        action->deleteLater();
+    }
+    m_windowActions.clear();
+    const QList<CChildFrame*> children = Children();
+    if (children.isEmpty()) {
+        return;
+    }
+    m_windowActions << m_windowMenu->addSeparator();
+    const CChildFrame* active = ActiveChild();
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        CChildFrame* child = children[i];
+        // The first nine are reached by their digit.
+        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QString::number(i + 1);
+        QString title = child->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* action = new QAction(number + QLatin1Char(' ') + title, m_windowMenu);
+        action->setObjectName(QStringLiteral("windowEntry%1").arg(i + 1));
+        action->setCheckable(true);
+        action->setChecked(child == active);
+        connect(action, &QAction::triggered, this, [this, child = QPointer<CChildFrame>(child)] {
+            if (child) {
+                m_mdi->setActiveSubWindow(child);
+            }
+        });
+        m_windowMenu->addAction(action);
+        m_windowActions << action;
     }
 }
 

@@ -40,6 +40,10 @@ public:
     // The two panes; null text disables a pane.
     void SetPanes(const QString* estimate, const QString* movie);
     void SetRecentFiles(const QStringList& files);
+    // The title names the active movie and whether it has unsaved changes.
+    void UpdateTitle();
+    // The Window menu's entries for the open movie windows, the active one checked.
+    QList<QAction*> WindowListActions() const { return m_windowActions; }
 
 signals:
     void filesDropped(const QStringList& files);
@@ -55,6 +59,7 @@ private:
     QList<QAction*> BuildMenus(bool movie);
     void ShowMenuSet(bool movie);
     void OnSubWindowActivated();
+    void RefreshWindowList();
 
     HXCommandTarget& m_target;
     QMdiArea* m_mdi;
@@ -65,6 +70,9 @@ private:
     QList<QAction*> m_movieTop;
     QList<QMenu*> m_recentMenus;
     QList<QAction*> m_recentActions;
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_windowActions;
+    QString m_title;
     QLabel* m_estimate;
     QLabel* m_movie;
     bool m_showingMovie = false;

@@ -42,6 +42,7 @@
 #include "HXSplashDialog.h"
 #include "HXThreadSetting.h"
 #include "HXWakeUpEvent.h"
+#include "HXWindowPlacement.h"
 
 namespace {
 
@@ -190,7 +191,11 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
             OpenMovieFile(file, false, 0);
         }
     });
-    connect(m_frame.get(), &CMainFrame::closeRequested, this, &CMirastelApp::quitRequested);
+    HXWindowPlacement::RestoreMainWindow(*m_frame, m_services->settings());
+    connect(m_frame.get(), &CMainFrame::closeRequested, this, [this] {
+        HXWindowPlacement::RememberMainWindow(*m_frame, m_services->settings());
+        emit quitRequested();
+    });
     HXDialogBase::SetHelpHandler([](int dialogId) { ShowDialogHelp(dialogId); });
 
     HXSplashDialog splash(m_recent->DisplayName());
@@ -244,6 +249,7 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
     m_frame->setEnabled(true);
     RefreshRecentFiles();
     m_frame->show();
+    HXWindowPlacement::KeepOnScreen(*m_frame);
     bool recovered = false;
     if (m_autosave && !HXAutosave::LeftBehind(m_autosave->Folder()).isEmpty()) {
         splash.hide();

@@ -24,6 +24,9 @@ public:
     virtual bool GetEstimateText(std::string& text) const;
     // The first update after the window opens: the movie's first frame.
     virtual void OnInitialUpdate() = 0;
+    // The size the view takes in a window whose room for it is `room`, choosing a zoom of
+    // the picture that lets the view fit if it can.
+    virtual QSize FitInto(const QSize& /*room*/) { return sizeHint(); }
     // Commands the view carries out itself (the zoom of the picture): whether it knows the
     // command, and then whether it is enabled and checked.
     virtual bool HasViewCommand(uint32_t /*command*/) const { return false; }

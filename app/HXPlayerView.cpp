@@ -136,12 +136,46 @@ void HXPlayerView::OnInitialUpdate() {
 }
 
 QSize HXPlayerView::sizeHint() const {
+    return SizeAtZoom(m_playerWnd->GetZoom());
+}
+
+QSize HXPlayerView::SizeAtZoom(HXZoom zoom) const {
     const HXPlayer& player = m_playerWnd->GetPlayer();
+    QSize picture(player.GetWidth(), player.GetHeight());
+    if (zoom == HXZoom::HalfSize) {
+        picture /= 2;
+    } else if (zoom == HXZoom::DoubleSize) {
+        picture *= 2;
+    }
     const QSize bar = m_bar->NaturalSize();
     const QSize bars = HXVideoPlayerWnd::GetScrollBarSizes();
-    // The picture at its size with the player's scroll bars beside it, the bar below.
-    return {std::max(player.GetWidth() + bars.width(), bar.width()),
-            player.GetHeight() + bars.height() + bar.height()};
+    // The picture with the player's scroll bars beside it, the bar below.
+    return {std::max(picture.width() + bars.width(), bar.width()),
+            picture.height() + bars.height() + bar.height()};
+}
+
+QSize HXPlayerView::FitInto(const QSize& room) {
+    for (const HXZoom zoom : {HXZoom::OriginalSize, HXZoom::HalfSize}) {
+        const QSize size = SizeAtZoom(zoom);
+        if (size.width() <= room.width() && size.height() <= room.height()) {
+            m_playerWnd->SetZoom(zoom);
+            return size;
+        }
+    }
+    // Even half the picture is too large: it is stretched into the room, keeping its shape.
+    m_playerWnd->SetZoom(HXZoom::StretchToFit);
+    const QSize bars = HXVideoPlayerWnd::GetScrollBarSizes();
+    const QSize barSize = m_bar->NaturalSize();
+    const QSize frame(GetPlayerWindow().GetPlayer().GetWidth(),
+                      GetPlayerWindow().GetPlayer().GetHeight());
+    const QSize pictureRoom(room.width() - bars.width(),
+                            room.height() - bars.height() - barSize.height());
+    const QSize picture = frame.isEmpty() || pictureRoom.isEmpty()
+                              ? QSize(0, 0)
+                              : frame.scaled(pictureRoom, Qt::KeepAspectRatio);
+    return QSize(std::max(picture.width() + bars.width(), barSize.width()),
+                 picture.height() + bars.height() + barSize.height())
+        .expandedTo(GetMinTrackSize());
 }
 
 QSize HXPlayerView::GetMinTrackSize() const {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "CMirastelView.h"
+#include "HXPlayerLayout.h"
 #include "HXPlayerSink.h"
 #include "HXVCRBarDocument.h"
 
@@ -34,6 +35,7 @@ public:
     bool IdleUpdate() override;
     bool GetEstimateText(std::string& text) const override;
     void OnInitialUpdate() override;
+    QSize FitInto(const QSize& room) override;
 
     // The view's commands (zoom, keyboard transport); false for an id it does not know.
     bool RunCommand(int id);
@@ -69,6 +71,8 @@ private:
     void SetSoundFlag(bool on) override;
 
     void LayOutChildren();
+    // The view's size with the picture at `zoom`; a stretched picture keeps its own size.
+    QSize SizeAtZoom(HXZoom zoom) const;
 
     std::unique_ptr<HXWakeUpEvent> m_wakeUp;
     HXVideoPlayerWnd* m_playerWnd = nullptr;

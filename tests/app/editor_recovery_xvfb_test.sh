@@ -41,7 +41,7 @@ PY
 }
 
 start_editor "$movie"
-wait_window "^Mirastel$"
+wait_window "Mirastel$"
 key ctrl+a             # Select All
 key alt+c              # Effects menu
 key n                  # &Negative
@@ -64,7 +64,7 @@ start_editor
 wait_window "^Recover Movies$"
 import -window root "$shot" 2>/dev/null || true
 key Return             # &Recover, the default button
-wait_window "^Mirastel"
+wait_window "Mirastel$"
 sleep 1
 save_as "$out" 160
 if [ ! -s "$out" ]; then
@@ -75,7 +75,7 @@ if [ ! -s "$out" ]; then
     exit 1
 fi
 sleep 1
-wait_window "^Mirastel"
+wait_window "Mirastel$"
 key alt+f e            # File > Save Proj&ect...
 wait_window "Save Project"
 key ctrl+a

@@ -21,7 +21,7 @@ set -eu
 editor=$1 movie=$2 out=$3 shot=$4
 . "$DRIVE_LIBRARY"
 start_editor "$movie"
-wait_window "^Mirastel$"
+wait_window "Mirastel$"
 # Play and stop with the space bar; the screen before and after must differ where the
 # picture and the frame number are.
 import -window root "$WORK/before-play.png" 2>/dev/null

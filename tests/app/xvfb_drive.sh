@@ -10,7 +10,8 @@ start_editor() {
 }
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
 
-# wait_window NAME: waits until a window whose name matches is up and gives it the focus.
+# wait_window NAME: waits until a window whose name matches is up (the main window's name
+# ends with the program's, after the active movie's) and gives it the focus.
 # Without a window manager the window takes the focus itself; a refusal is harmless.
 wait_window() {
     i=0
