@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,16 +84,31 @@ ListDialog::ListDialog(const GeneralSpace::ListDialogState& state, RangeControl:
     Named(buttons->button(QDialogButtonBox::Ok), 1);
     Named(buttons->button(QDialogButtonBox::Cancel), 2);
 
-    layout->addWidget(m_preview, 0, 0, 3, 3);
-    layout->addWidget(install, 0, 3);
-    layout->addWidget(uninstall, 1, 3);
-    layout->addWidget(previous, 3, 0);
-    layout->addWidget(m_entries, 3, 1);
-    layout->addWidget(next, 3, 2);
-    layout->addWidget(new QLabel("Strength", this), 4, 0);
-    layout->addWidget(strengthSlider, 4, 1);
-    layout->addWidget(strengthEdit, 4, 2);
-    layout->addWidget(buttons, 5, 0, 1, 4);
+    // The sliders get rows of their own, so that the fixed preview above sets no limit on
+    // their length; the buttons and the field beside them take only what their text needs.
+    const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 12;
+    previous->setFixedWidth(narrow);
+    next->setFixedWidth(narrow);
+    strengthEdit->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    for (QSlider* slider : {m_entries, strengthSlider}) {
+        slider->setMinimumWidth(slider->sizeHint().width() * 2);
+        slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    auto* browse = new QHBoxLayout;
+    browse->addWidget(previous);
+    browse->addWidget(m_entries, 1);
+    browse->addWidget(next);
+    auto* strength = new QHBoxLayout;
+    strength->addWidget(new QLabel("Strength", this));
+    strength->addWidget(strengthSlider, 1);
+    strength->addWidget(strengthEdit);
+
+    layout->addWidget(m_preview, 0, 0, 3, 1);
+    layout->addWidget(install, 0, 1);
+    layout->addWidget(uninstall, 1, 1);
+    layout->addLayout(browse, 3, 0, 1, 2);
+    layout->addLayout(strength, 4, 0, 1, 2);
+    layout->addWidget(buttons, 5, 0, 1, 2);
 
     m_strength = new RangeControl(strengthSlider, strengthEdit, 0, 100, m_message, this);
     m_strength->SetValue(Percent(state.level));

@@ -101,3 +101,26 @@ TEST_F(ListDialogTest, InstallAddsOnlyBitmapsAndUninstallRemovesTheCurrent) {
     EXPECT_TRUE(dialog.Result().paths.empty());
     EXPECT_EQ(PreviewCentre(dialog), 0u);
 }
+
+TEST_F(ListDialogTest, BothSlidersHaveRoomToBeDragged) {
+    for (const auto kind :
+         {GeneralSpace::ListDialog::Texture, GeneralSpace::ListDialog::Watermark}) {
+        GeneralSpace::ListDialogState state;
+        state.kind = kind;
+        state.paths = {Path("red.bmp"), Path("blue.bmp")};
+        mrpdialogs::ListDialog dialog(state, message, nullptr);
+        dialog.show();
+        QApplication::processEvents();
+        for (const int id : {1010, 1027}) {
+            SCOPED_TRACE(id);
+            auto* slider = Find<QSlider>(dialog, id);
+            ASSERT_NE(slider, nullptr);
+            const QSize hint = slider->sizeHint();
+            EXPECT_GE(slider->height(), hint.height());
+            EXPECT_GE(slider->width(), hint.width());
+            // A handle with a track to move along: at least a few widths of the handle.
+            EXPECT_GE(slider->width(), 3 * hint.height());
+            EXPECT_TRUE(dialog.rect().contains(slider->geometry()));
+        }
+    }
+}
