@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "backward_cache.h"
+#include "decoded_sound_cache.h"
 #include "ffmpeg_owners.h"
 
 namespace hxmovie {
@@ -16,9 +17,10 @@ constexpr long long kMostDecoderThreads = 16;
 
 bool SetImportOptionText(std::string_view key, std::string_view value, std::string& error) {
     const bool threads = key == "decoder-threads";
-    if (key != "cache-mb" && !threads) {
+    const bool sound = key == "sound-cache-mb";
+    if (key != "cache-mb" && !threads && !sound) {
         error = "unknown option '" + std::string(key) +
-                "' (the movie import knows cache-mb and decoder-threads)";
+                "' (the movie import knows cache-mb, sound-cache-mb and decoder-threads)";
         return false;
     }
     const long long most = threads ? kMostDecoderThreads : kMostCacheMb;
@@ -32,6 +34,8 @@ bool SetImportOptionText(std::string_view key, std::string_view value, std::stri
     }
     if (threads) {
         SetDecoderThreadLimit(static_cast<int>(number));
+    } else if (sound) {
+        SetSoundCacheLimit(static_cast<uint64_t>(number) << 20);
     } else {
         SetBackwardCacheLimit(static_cast<size_t>(number) << 20);
     }

@@ -1,5 +1,6 @@
 // The import filters' named options: settings of the reading machinery for every movie
 // opened afterwards. `cache-mb`: MiB of frames held for reading backwards, 0 for none.
+// `sound-cache-mb`: MiB of decoded compressed sound kept on disk for reads behind the decoder.
 // `decoder-threads`: the most threads one video decoder uses, 0 for one per core.
 #pragma once
 

@@ -12,13 +12,6 @@ extern "C" {
 namespace hxmovie {
 
 namespace {
-// Decoders of compressed sound carry state from packet to packet (overlapping transforms,
-// bit reservoirs); a few packets before the wanted one rebuild it exactly.
-constexpr size_t kCompressedPreroll = 4;
-// Some state runs on without end (the noise generator of AAC's noise bands), so compressed
-// sound is decoded in runs of this many packets, each by a fresh decoder started the preroll
-// before the run: a frame's sound is then the same however it is reached.
-constexpr int64_t kRunPackets = 32;
 // Decoding forward is cheaper than seeking for gaps up to this many seconds.
 constexpr int64_t kForwardSeconds = 2;
 } // namespace
@@ -37,11 +30,13 @@ HXSoundReader::HXSoundReader(const SoundIndex& index, std::string path, HXAvInpu
                          : AV_SAMPLE_FMT_S16;
     m_channels = m_decoder->ch_layout.nb_channels;
     m_blockAlign = static_cast<uint32_t>(m_channels * av_get_bytes_per_sample(m_targetFormat));
-    // PCM packets stand alone; every other codec gets the preroll (FFmpeg marks most sound
-    // codecs intra-only, which says nothing about the decoder's carried state).
+    // PCM packets stand alone; every other codec is decoded from the start (FFmpeg marks
+    // most sound codecs intra-only, which says nothing about the decoder's carried state).
     const bool pcm = m_decoder->codec_id >= AV_CODEC_ID_PCM_S16LE &&
                      m_decoder->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
-    m_preroll = pcm ? 0 : kCompressedPreroll;
+    if (!pcm && m_blockAlign > 0) {
+        m_cache = std::make_unique<HXDecodedSoundCache>(m_blockAlign, SoundCacheLimit());
+    }
     SwrContext* raw = nullptr;
     if (m_channels <= 0 || m_decoder->sample_rate <= 0 ||
         swr_alloc_set_opts2(&raw, &m_decoder->ch_layout, m_targetFormat, m_decoder->sample_rate,
@@ -51,19 +46,11 @@ HXSoundReader::HXSoundReader(const SoundIndex& index, std::string path, HXAvInpu
     }
     m_converter.reset(raw);
     av_opt_set_int(m_converter.get(), "dither_method", SWR_DITHER_NONE, 0);
-    m_runEnd = FirstRunEnd();
-    m_keepFrom = m_runEnd >= 0 ? 0 : -1;
     m_valid = swr_init(m_converter.get()) >= 0;
 }
 
-int64_t HXSoundReader::FirstRunEnd() const {
-    // Without reliable seeks every read after a seek decodes from the file's start, which
-    // reaches each frame the same way already.
-    return m_preroll > 0 && !SeeksAreUnreliable(*m_input) ? kRunPackets : -1;
-}
-
 bool HXSoundReader::ResetDecoder() {
-    if (m_preroll == 0) {
+    if (!m_cache) {
         avcodec_flush_buffers(m_decoder.get());
         return true;
     }
@@ -183,9 +170,6 @@ bool HXSoundReader::Restart() {
     m_seekPending = false;
     m_packetIndex = -1; // the next packet is the first: counted from there
     m_countFromFirst = true;
-    // Starting over is the way out of a seek that landed astray: decode on from here.
-    m_runEnd = -1;
-    m_keepFrom = -1;
     return true;
 }
 
@@ -229,7 +213,9 @@ bool HXSoundReader::DecodeMore() {
             }
             return false;
         }
-        AlignAfterPacket();
+        if (!m_cache) {
+            AlignAfterPacket(); // compressed sound lies where its decode from the start puts it
+        }
         if (m_seekPending) {
             const int64_t landed = PacketIndexOf(*m_packet);
             if (landed < 0 ||
@@ -248,17 +234,6 @@ bool HXSoundReader::DecodeMore() {
             m_packetIndex = 0;
         }
         m_countFromFirst = false;
-        if (m_runEnd >= 0 && m_packetIndex == m_runEnd &&
-            static_cast<size_t>(m_runEnd) < m_index.packets.size()) {
-            // The next run starts with this packet: decode it afresh after its preroll.
-            av_packet_unref(m_packet.get());
-            const int64_t first = m_index.packets[static_cast<size_t>(m_runEnd)].firstSample;
-            if (!Seek(first)) {
-                return false;
-            }
-            m_seekTarget = first;
-            continue;
-        }
         m_packetSamples = 0;
         const int sent = avcodec_send_packet(m_decoder.get(), m_packet.get());
         av_packet_unref(m_packet.get());
@@ -274,15 +249,10 @@ bool HXSoundReader::Seek(int64_t sample) {
     if (SeeksAreUnreliable(*m_input)) {
         return Restart();
     }
-    const size_t packet = m_index.PacketAt(sample);
-    const size_t run =
-        m_preroll > 0 ? packet / kRunPackets * kRunPackets : packet; // as read in order
-    const size_t start = run > m_preroll ? run - m_preroll : 0;
+    const size_t start = m_index.PacketAt(sample);
     if (!ResetDecoder()) {
         return false;
     }
-    m_runEnd = m_preroll > 0 ? static_cast<int64_t>(run) + kRunPackets : -1;
-    m_keepFrom = m_runEnd >= 0 ? m_index.packets[run].firstSample : -1;
     m_pending.clear();
     m_atEnd = false;
     // Where the demuxer lands is learnt from the first packet it returns.
@@ -291,17 +261,68 @@ bool HXSoundReader::Seek(int64_t sample) {
                        m_index.packets[start].pts);
 }
 
-void HXSoundReader::DropPreroll() {
-    // What the preroll packets decode to only warms the decoder up: those samples belong to
-    // the run before and are read from there.
-    if (m_keepFrom <= m_pendingStart) {
+void HXSoundReader::DropPendingBefore(int64_t sample) {
+    if (sample <= m_pendingStart) {
         return;
     }
     const auto pendingSamples = static_cast<int64_t>(m_pending.size() / m_blockAlign);
-    const int64_t drop = std::min(m_keepFrom - m_pendingStart, pendingSamples);
+    const int64_t drop = std::min(sample - m_pendingStart, pendingSamples);
     m_pending.erase(m_pending.begin(),
                     m_pending.begin() + static_cast<ptrdiff_t>(drop * m_blockAlign));
     m_pendingStart += drop;
+}
+
+void HXSoundReader::StoreDecoded(int64_t want) {
+    // After starting over, the cache has the first samples already.
+    DropPendingBefore(m_cache->End());
+    if (!m_pending.empty() && m_pendingStart == m_cache->End() && m_cache->Append(m_pending)) {
+        m_pending.clear();
+        m_pendingStart = m_next;
+        return;
+    }
+    // Past the cache's limit only what is still to come is kept.
+    DropPendingBefore(want);
+}
+
+int64_t HXSoundReader::ReadDecoded(int64_t first, int64_t count, std::span<uint8_t> target) {
+    int64_t written = 0;
+    bool restarted = false;
+    while (written < count) {
+        const int64_t want = first + written;
+        uint8_t* into = target.data() + static_cast<size_t>(written) * m_blockAlign;
+        if (want < m_cache->End()) {
+            const int64_t take = std::min(count - written, m_cache->End() - want);
+            if (!m_cache->Read(want, {into, static_cast<size_t>(take) * m_blockAlign})) {
+                return -1;
+            }
+            written += take;
+            continue;
+        }
+        const int64_t pendingEnd =
+            m_pendingStart + static_cast<int64_t>(m_pending.size() / m_blockAlign);
+        if (want >= m_pendingStart && want < pendingEnd) {
+            const int64_t take = std::min(count - written, pendingEnd - want);
+            std::memcpy(
+                into, m_pending.data() + static_cast<size_t>(want - m_pendingStart) * m_blockAlign,
+                static_cast<size_t>(take) * m_blockAlign);
+            written += take;
+            continue;
+        }
+        if (want < m_pendingStart) {
+            // Behind the decoder and beyond the cache: only a decode from the start gives the
+            // same samples again.
+            if (restarted || !Restart()) {
+                break;
+            }
+            restarted = true;
+            continue;
+        }
+        if (!DecodeMore()) {
+            break;
+        }
+        StoreDecoded(want);
+    }
+    return written;
 }
 
 int64_t HXSoundReader::Read(int64_t first, int64_t count, std::span<uint8_t> target) {
@@ -310,6 +331,9 @@ int64_t HXSoundReader::Read(int64_t first, int64_t count, std::span<uint8_t> tar
     }
     count = std::min<int64_t>(count, static_cast<int64_t>(target.size() / m_blockAlign));
     count = std::max<int64_t>(0, std::min(count, m_index.totalSamples - first));
+    if (m_cache) {
+        return ReadDecoded(first, count, target);
+    }
     int64_t written = 0;
     bool seeked = false;
     bool restarted = false;
@@ -337,15 +361,12 @@ int64_t HXSoundReader::Read(int64_t first, int64_t count, std::span<uint8_t> tar
             m_seekTarget = want;
             seeked = true;
         }
-        // Keep only what is still to come, unless a run of compressed sound is decoded: it
-        // is kept whole, so that reading backwards decodes each run about once.
-        if (!m_seekPending && want >= pendingEnd && m_keepFrom < 0) {
+        // Keep only what is still to come.
+        if (!m_seekPending && want >= pendingEnd) {
             m_pending.clear();
             m_pendingStart = m_next;
         }
-        const bool decoded = DecodeMore();
-        DropPreroll();
-        if (!decoded) {
+        if (!DecodeMore()) {
             if (m_seekPending) {
                 // The seek landed on a packet the index does not know: start over.
                 if (restarted || !Restart()) {

@@ -1,5 +1,7 @@
 // Decodes the sound stream of one movie sample-exactly into PCM of the source's rate and
-// channel count: 8-bit when the source is 8-bit, 16-bit otherwise.
+// channel count: 8-bit when the source is 8-bit, 16-bit otherwise. PCM is read where it lies
+// after a seek; compressed sound is decoded once from the start, in order, and kept, so that
+// every read gives what a plain decode of the file gives.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decoded_sound_cache.h"
 #include "ffmpeg_owners.h"
 #include "movie_index.h"
 #include "mrpmedia.h"
@@ -30,6 +33,9 @@ public:
     int64_t Read(int64_t first, int64_t count, std::span<uint8_t> target);
 
 private:
+    int64_t ReadDecoded(int64_t first, int64_t count, std::span<uint8_t> target);
+    void StoreDecoded(int64_t want); // hands what was decoded to the cache
+    void DropPendingBefore(int64_t sample);
     bool Seek(int64_t sample);
     bool Restart(); // reopens the file at its first packet
     void DiscardOtherStreams();
@@ -37,9 +43,7 @@ private:
     bool Append(const AVFrame& frame);
     int64_t PacketIndexOf(const AVPacket& packet) const; // -1 when the index cannot place it
     void AlignAfterPacket();
-    bool ResetDecoder();         // as after opening: compressed sound gets a new decoder
-    int64_t FirstRunEnd() const; // the run end when decoding from the file's start
-    void DropPreroll();          // forgets pending samples before m_keepFrom
+    bool ResetDecoder(); // as after opening: compressed sound gets a new decoder
 
     const SoundIndex& m_index;
     std::string m_path;
@@ -51,8 +55,8 @@ private:
     AVSampleFormat m_targetFormat = AV_SAMPLE_FMT_S16;
     uint32_t m_blockAlign = 0;
     int m_channels = 0;
-    size_t m_preroll = 0;
-    std::vector<uint8_t> m_pending; // converted samples starting at m_pendingStart
+    std::unique_ptr<HXDecodedSoundCache> m_cache; // compressed sound only
+    std::vector<uint8_t> m_pending;               // converted samples starting at m_pendingStart
     struct FreeDeleter {
         void operator()(uint8_t* block) const { av_free(block); }
     };
@@ -63,8 +67,6 @@ private:
     int64_t m_seekTarget = 0;     // a seek must land at or before this sample
     int64_t m_packetIndex = -1;   // index entry of the packet last sent, -1 when unknown
     int64_t m_packetSamples = 0;  // samples decoded since it was sent
-    int64_t m_runEnd = -1;        // packet where the run being decoded ends, -1 for none
-    int64_t m_keepFrom = -1;      // first sample of that run, kept while it is decoded
     bool m_countFromFirst = true; // the next packet read is the file's first
     bool m_atEnd = false;
     bool m_seekPending = false;
