@@ -81,7 +81,9 @@ HXAvCodecContextPtr OpenDecoder(const AVStream& stream) {
     if (threads == 0 && limit > 0 && parameters->codec_type == AVMEDIA_TYPE_VIDEO) {
         threads = std::min(limit, AutomaticThreadCount());
     }
-    context->thread_count = threads;
+    // Sound decodes on one thread: frame threads (FLAC has them) would hand each packet's
+    // samples out several packets later, and the index counts what every packet decodes to.
+    context->thread_count = parameters->codec_type == AVMEDIA_TYPE_AUDIO ? 1 : threads;
     if (avcodec_open2(context.get(), codec, nullptr) < 0) {
         return nullptr;
     }

@@ -80,8 +80,8 @@ std::unique_ptr<HXMovieImport> HXMovieImport::Open(const char* path) {
         if (movie->m_samplesPerFrame == 0) {
             movie->m_sound.reset();
         } else if (!movie->m_video) {
-            const int64_t frames =
-                MRPSoundFrameCount(movie->m_sound->TotalSamples(), rate, movie->m_rate);
+            const int64_t frames = MRPSoundFrameCount(
+                movie->m_sound->TotalSamples() + index.sound.startOffset, rate, movie->m_rate);
             movie->m_frames = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
         }
     }
@@ -177,12 +177,23 @@ bool HXMovieImport::ReadSound(MRPSTREAMDATA& data, int32_t frame) {
     const uint32_t rate = m_sound->Format().nSamplesPerSec;
     const int64_t first = MRPSoundFrameStart(frame, rate, m_rate);
     const int64_t count = MRPSoundFrameStart(int64_t{frame} + 1, rate, m_rate) - first;
-    auto* target = reinterpret_cast<uint8_t*>(data.data);
-    const int64_t written = m_sound->Read(first, count, std::span<uint8_t>(target, data.length));
-    if (written < 0) {
+    const uint32_t blockAlign = m_sound->BytesPerSampleFrame();
+    std::span<uint8_t> target(reinterpret_cast<uint8_t*>(data.data), data.length);
+    // Movie sample frame m is the stream's sample frame m - offset; before the stream's first
+    // one the movie is silent.
+    const int64_t offset = m_index->sound.startOffset;
+    const int64_t silent = std::clamp<int64_t>(
+        offset - first, 0,
+        std::min<int64_t>(count, static_cast<int64_t>(target.size() / blockAlign)));
+    const auto silentBytes = static_cast<size_t>(silent) * blockAlign;
+    std::fill_n(target.begin(), silentBytes, m_sound->Format().wBitsPerSample == 8 ? 0x80 : 0);
+    const int64_t read = silent == count ? 0
+                                         : m_sound->Read(first + silent - offset, count - silent,
+                                                         target.subspan(silentBytes));
+    if (read < 0) {
         return false;
     }
-    data.length = static_cast<uint32_t>(written) * m_sound->BytesPerSampleFrame();
+    data.length = static_cast<uint32_t>(silent + read) * blockAlign;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "movie_index.h"
+#include "sound_start.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -361,6 +362,9 @@ bool BuildMovieIndex(AVFormatContext& input, MovieIndex& index) {
             if (samples < 0 || index.sound.packets.size() >= kMaxPackets) {
                 soundCountable = false;
             } else {
+                if (index.sound.packets.empty()) {
+                    index.sound.firstPacketSkip = StartSkipOf(*packet);
+                }
                 index.sound.packets.push_back(
                     {packet->pts, packet->dts, index.sound.totalSamples, packet->pos});
                 index.sound.totalSamples += samples;
@@ -388,6 +392,7 @@ bool BuildMovieIndex(AVFormatContext& input, MovieIndex& index) {
     if (index.video.display.empty()) {
         index.video = VideoIndex{};
     }
+    index.sound.startOffset = SoundDelayAfterPictures(input, index);
     return index.video.stream >= 0 || index.sound.stream >= 0;
 }
 

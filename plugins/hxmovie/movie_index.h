@@ -75,6 +75,11 @@ struct SoundIndex {
     // The packet stored at a byte offset, or null.
     const SoundPacketEntry* PacketStoredAt(int64_t filePosition) const;
     bool positionsAscending = false; // file positions known and increasing
+    int64_t firstPacketSkip = 0;     // priming the decoder drops from the first packet
+    // Where the stream's first decoded sample lies in the movie, in sample frames from the
+    // first picture: silence comes before it when positive; when negative the stream's first
+    // samples fall before the movie's start and are not heard.
+    int64_t startOffset = 0;
 };
 
 struct MovieIndex {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,31 @@ std::string TempPath(const std::string& name) {
     const char* base = std::getenv("TMPDIR");
     return std::string(base != nullptr ? base : "/tmp") + "/hxmovie_test_" +
            std::to_string(getpid()) + "_" + name;
+}
+
+bool HasCommand(const std::string& name) {
+    const std::string flag = name == "ffmpeg" ? " -version" : " --version";
+    return std::system((name + flag + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) {
+        out.append(block, got);
+    }
+    ::pclose(pipe);
+    return out;
+}
+
+std::vector<uint8_t> FfmpegS16(const std::string& path) {
+    const std::string out = CommandOutput("ffmpeg -v error -i '" + path + "' -f s16le -");
+    return std::vector<uint8_t>(out.begin(), out.end());
 }
 
 template <typename T> void Resolve(void* library, T& target, const char* name) {

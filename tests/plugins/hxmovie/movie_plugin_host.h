@@ -100,4 +100,11 @@ bool ReadSoundMd5(const std::string& path, std::string& md5, size_t& bytes);
 
 std::string TempPath(const std::string& name);
 
+// Whether a program answers `NAME -version` (ffmpeg) or `NAME --version` (the others).
+bool HasCommand(const std::string& name);
+// What a command writes on its standard output.
+std::string CommandOutput(const std::string& command);
+// The whole sound of a file as `ffmpeg -i PATH -f s16le -` decodes it.
+std::vector<uint8_t> FfmpegS16(const std::string& path);
+
 } // namespace hxmovie_test

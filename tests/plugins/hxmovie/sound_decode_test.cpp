@@ -45,10 +45,6 @@ const SoundCase kCases[] = {
 
 constexpr int kSeconds = 4;
 
-bool HasFfmpeg() {
-    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
-}
-
 bool Make(const SoundCase& test, const std::string& path, int seconds = kSeconds) {
     std::ostringstream command;
     command << "ffmpeg -v error -y ";
@@ -60,23 +56,6 @@ bool Make(const SoundCase& test, const std::string& path, int seconds = kSeconds
                "0.3*sin(2*PI*660*t)+0.25*(random(1)-0.5):s="
             << test.rate << ":d=" << seconds << "\" " << test.codecs << " '" << path << "'";
     return std::system(command.str().c_str()) == 0;
-}
-
-// The whole sound as the ffmpeg command decodes it.
-std::vector<uint8_t> FfmpegSound(const std::string& path) {
-    const std::string command = "ffmpeg -v error -i '" + path + "' -f s16le -";
-    std::vector<uint8_t> sound;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return sound;
-    }
-    uint8_t block[65536];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) {
-        sound.insert(sound.end(), block, block + got);
-    }
-    ::pclose(pipe);
-    return sound;
 }
 
 bool SetImportOption(MoviePlugin& plugin, const char* key, const char* value) {
@@ -142,13 +121,13 @@ std::vector<int32_t> Orders(int32_t frames, const char* name) {
 class CompressedSound : public ::testing::TestWithParam<SoundCase> {};
 
 TEST_P(CompressedSound, EqualsTheFfmpegDecodeInEveryReadOrder) {
-    if (!HasFfmpeg()) {
+    if (!HasCommand("ffmpeg")) {
         GTEST_SKIP() << "ffmpeg is not installed";
     }
     const SoundCase& test = GetParam();
     const std::string path = TempPath(test.file);
     ASSERT_TRUE(Make(test, path)) << "ffmpeg could not write " << test.label;
-    const std::vector<uint8_t> reference = FfmpegSound(path);
+    const std::vector<uint8_t> reference = FfmpegS16(path);
     ASSERT_GT(reference.size(), size_t{4} * test.rate * 2);
     MoviePlugin plugin;
     ASSERT_NE(plugin.library, nullptr);
@@ -172,13 +151,13 @@ INSTANTIATE_TEST_SUITE_P(Codecs, CompressedSound, ::testing::ValuesIn(kCases),
 // Past the room for decoded sound (none, or 1 MiB of an 8-second track) every read behind the
 // decoder starts decoding again from the file's start: slower, and still the same samples.
 TEST(CompressedSoundPastTheCache, ReadsBehindTheDecoderByDecodingFromTheStartAgain) {
-    if (!HasFfmpeg()) {
+    if (!HasCommand("ffmpeg")) {
         GTEST_SKIP() << "ffmpeg is not installed";
     }
     const SoundCase& test = kCases[3];
     const std::string path = TempPath(std::string("long_") + test.file);
     ASSERT_TRUE(Make(test, path, 2 * kSeconds));
-    const std::vector<uint8_t> reference = FfmpegSound(path);
+    const std::vector<uint8_t> reference = FfmpegS16(path);
     MoviePlugin plugin;
     ASSERT_NE(plugin.library, nullptr);
     std::vector<int32_t> order = Orders(2 * kSeconds * 10, "shuffled");
