@@ -1,5 +1,7 @@
 #include "HXExtractExportFilter.h"
 
+#include <algorithm>
+
 #include "HXFilterExtension.h"
 #include "HXImageFile.h"
 #include "HXPackedBitmap.h"
@@ -48,9 +50,13 @@ bool HXExtractExportFilter::GetPreferredFormat(std::span<MRPSTREAMINFO* const> s
     return true;
 }
 
+HXExtractExportFilter::~HXExtractExportFilter() = default;
+
 bool HXExtractExportFilter::Open(const MRPMOVIEINFO& movie, std::span<MRPSTREAMINFO* const>) {
     HXExclusiveLock lock(*this);
     m_frameCount = movie.frames;
+    m_written.clear();
+    m_written.reserve(static_cast<std::size_t>(std::max(movie.frames, 0)));
     return true;
 }
 
@@ -77,9 +83,41 @@ bool HXExtractExportFilter::WriteData(std::span<MRPSTREAMDATA* const> data, int3
     HXPackedBitmap image(data[0]->header, HXPackedBitmap::Borrow{});
     const std::string name =
         FrameFileName(GetFile(), frame, m_frameCount, RecordText(m_exportInfo.extension));
-    return image.IsValid() && HXSaveImageFileByExtension(image, name);
+    auto file = std::make_unique<HXReplacingFile>();
+    if (!image.IsValid() || !HXWriteImageFileSealed(image, name, *file)) {
+        return false;
+    }
+    m_written.push_back(std::move(file));
+    return true;
 }
 
 bool HXExtractExportFilter::Close() {
+    HXExclusiveLock lock(*this);
+    const bool complete =
+        m_frameCount > 0 && m_written.size() == static_cast<std::size_t>(m_frameCount);
+    const bool placed = complete && PlaceWritten();
+    // Whatever is still under a temporary name goes with its owner.
+    m_written.clear();
+    return placed;
+}
+
+bool HXExtractExportFilter::PlaceWritten() {
+    // Every file is on the disk under its temporary name already: what is left is a rename
+    // per file, over in moments, and a flush of each folder once its files are in place (a
+    // frame's name may be a link into another folder).
+    std::filesystem::path previous;
+    for (const std::unique_ptr<HXReplacingFile>& file : m_written) {
+        const std::filesystem::path target = file->Target();
+        if (!file->Place(false)) {
+            return false;
+        }
+        if (!previous.empty() && previous.parent_path() != target.parent_path()) {
+            SyncFolderOf(previous);
+        }
+        previous = target;
+    }
+    if (!previous.empty()) {
+        SyncFolderOf(previous);
+    }
     return true;
 }

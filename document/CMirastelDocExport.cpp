@@ -5,6 +5,7 @@
 // and a chain whose sources all allow it is read for several frames at once.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -298,10 +299,14 @@ bool WriteFrames(HXExportFilter& filter, HXProgress& progress, const ExportStrea
             failure.frame = f;
             return false;
         }
+        // What the filter's last failing call left in errno is the best word on why a file
+        // could not be written; only what this call set counts.
+        errno = 0;
         if (frame->GetStatus() != HXExportFrame::Status::Read ||
             !filter.WriteData(frame->Records(streams.count), n)) {
             failure.kind = Kind::Unwritten;
             failure.frame = f;
+            failure.error = errno;
             return false;
         }
         failure.bytesLeft -= std::min(failure.bytesLeft, frameBytes);
@@ -408,8 +413,10 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
     const bool written =
         WriteFrames(filter, progress, streams, firstFrame, feed, first, last, m_exportFailure);
     feed.Stop();
+    errno = 0;
     const bool closed = filter.Close();
     if (written && !closed) {
+        m_exportFailure.error = errno;
         fail(Kind::Unwritten, last);
     }
     return written && closed;

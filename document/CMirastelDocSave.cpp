@@ -13,6 +13,25 @@
 #include "HXTempFile.h"
 #include "HXUserInterface.h"
 
+namespace {
+
+// A reason the system gave that no look at the folder or the free space would find; empty for
+// any other error.
+std::string_view FileErrorReason(int error) {
+    switch (error) {
+    case ELOOP:
+        return HXDocumentText::kLinkLoopReason;
+    case EEXIST:
+        return HXDocumentText::kNotRegularReason;
+    case EFBIG:
+        return HXDocumentText::kTooLargeReason;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 void CMirastelDoc::ReportOpenFailure(std::string_view path) const {
     Warn(FormatText(FileExists(path) ? HXDocumentText::kCannotOpen : HXDocumentText::kFileMissing,
                     path));
@@ -167,6 +186,11 @@ void CMirastelDoc::ReportSaveOutcome(HXSaveOutcome outcome, std::string_view nam
     case HXSaveOutcome::Cancelled:
         return;
     case HXSaveOutcome::NoTemporary:
+        if (const std::string_view reason = FileErrorReason(m_exportFailure.error);
+            !reason.empty()) {
+            Warn(FormatText(HXDocumentText::kCannotSave, name, reason));
+            return;
+        }
         ReportSaveError(name);
         return;
     case HXSaveOutcome::ExportFailed:
@@ -194,12 +218,12 @@ CMirastelDoc::HXSaveOutcome CMirastelDoc::SaveReplacing(std::string_view name,
         return exported;
     };
     bool cancelled = false;
+    // A filter that writes a file per frame puts its files in place itself, all of them only
+    // once every one is written.
     if (filter.WritesNumberedFiles()) {
         if (exportTo(name, cancelled)) {
             return HXSaveOutcome::Saved;
         }
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(name), ignored);
         return cancelled ? HXSaveOutcome::Cancelled : HXSaveOutcome::ExportFailed;
     }
     // The new content goes to a file beside the target, which takes the target's name only once
@@ -207,6 +231,8 @@ CMirastelDoc::HXSaveOutcome CMirastelDoc::SaveReplacing(std::string_view name,
     // that name and never costs the user the file that was there.
     HXReplacingFile file;
     if (!file.Create(name, ExportExtension(filter))) {
+        m_exportFailure = {};
+        m_exportFailure.error = errno;
         return HXSaveOutcome::NoTemporary;
     }
     temporaryName = file.TemporaryPath().string();
@@ -215,6 +241,10 @@ CMirastelDoc::HXSaveOutcome CMirastelDoc::SaveReplacing(std::string_view name,
     const bool exported = exportTo(temporaryName, cancelled);
     filter.SetOutputDescriptor(-1);
     if (!exported) {
+        // A plug-in's writer may have failed on a thread of its own, its errno lost.
+        if (!cancelled && m_exportFailure.error == 0 && file.ReachedFileSizeLimit()) {
+            m_exportFailure.error = EFBIG;
+        }
         file.Abandon();
         return cancelled ? HXSaveOutcome::Cancelled : HXSaveOutcome::ExportFailed;
     }
@@ -345,6 +375,10 @@ void CMirastelDoc::ReportExportFailure(std::string_view path) {
         break;
     case HXExportFailure::Kind::None:
         ReportSaveError(path);
+        return;
+    }
+    if (const std::string_view reason = FileErrorReason(failure.error); !reason.empty()) {
+        Warn(FormatText(HXDocumentText::kCannotSave, path, reason));
         return;
     }
     // A filter that could not create or fill the file is reported as a disk problem only

@@ -39,6 +39,13 @@ inline constexpr const char* kUnreadableFrameReason =
 inline constexpr std::string_view kRefusedReason =
     "The export filter cannot write the movie in its present format.";
 inline constexpr const char* kUnwrittenReason = "The export filter could not write frame %s.";
+inline constexpr std::string_view kLinkLoopReason =
+    "The name leads through symbolic links that never end in a file.";
+inline constexpr std::string_view kNotRegularReason =
+    "The name of a file being written belongs to a device, a pipe or a folder, not to a file; "
+    "it was left as it is.";
+inline constexpr std::string_view kTooLargeReason =
+    "The file would be larger than the system allows a file to be there.";
 inline constexpr std::string_view kUntitled = "Untitled";                             // 33454
 inline constexpr std::string_view kSaveChangesUntitled = "Save changes to Untitled?"; // 33455
 inline constexpr const char* kSaveChanges = "Save changes to %s?";

@@ -1,4 +1,4 @@
-// Why the last export stopped, so that the message can say what went wrong instead of
+// Why the last export or save stopped, so that the message can say what went wrong instead of
 // guessing at a full disk.
 #pragma once
 
@@ -18,4 +18,6 @@ struct HXExportFailure {
     // What the frames left to write take uncompressed: a disk with less room than this may
     // well be the reason a write failed.
     uint64_t bytesLeft = 0;
+    // The system's error code where a file could not be made or written (errno), else 0.
+    int error = 0;
 };

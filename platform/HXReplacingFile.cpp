@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -31,16 +32,6 @@ bool WriteFully(int fd, const uint8_t* bytes, std::size_t size, off_t offset, bo
     return true;
 }
 
-// A rename is only lasting once the folder that holds the new entry is on the disk too.
-void SyncFolder(const std::filesystem::path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
-}
-
 mode_t ReplacedFileMode(const std::filesystem::path& target) {
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
@@ -50,6 +41,16 @@ mode_t ReplacedFileMode(const std::filesystem::path& target) {
 }
 
 } // namespace
+
+void SyncFolderOf(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
 
 unsigned NewFileMode() {
     // Read without changing it: umask() would change it for every thread for a moment.
@@ -95,6 +96,13 @@ bool HXReplacingFile::Create(std::string_view target, std::string_view extension
         errno = ELOOP;
         return false;
     }
+    // A rename over a device or a pipe would put a regular file in its place (in /dev, as
+    // root); the user asked to write into a file, not to replace what is there.
+    struct stat existing {};
+    if (::lstat(resolved.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        errno = EEXIST;
+        return false;
+    }
     const std::string own = resolved.extension().string();
     m_temporary = HXTempFile::CreateForSave(resolved, extension.empty() ? own : extension);
     if (!m_temporary.IsValid()) {
@@ -121,9 +129,10 @@ bool HXReplacingFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
     return IsOpen() && WriteFully(Descriptor(), bytes.data(), bytes.size(), off_t(offset), true);
 }
 
-bool HXReplacingFile::Commit() {
+bool HXReplacingFile::Seal() {
     if (m_borrowed >= 0) {
-        return ::fsync(std::exchange(m_borrowed, -1)) == 0;
+        m_sealed = ::fsync(std::exchange(m_borrowed, -1)) == 0;
+        return m_sealed;
     }
     if (!m_temporary.IsValid()) {
         return false;
@@ -136,23 +145,55 @@ bool HXReplacingFile::Commit() {
     ok = ok && ::fchmod(fd, ReplacedFileMode(m_target)) == 0;
     ok = ok && ::fsync(fd) == 0;
     if (fd >= 0) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
     }
-    ok = ok && ::rename(m_temporary.Path().c_str(), m_target.c_str()) == 0;
     if (!ok) {
         const int error = errno;
         Abandon();
         errno = error;
         return false;
     }
-    m_temporary.Release();
-    SyncFolder(m_target.parent_path());
-    m_target.clear();
+    m_sealed = true;
     return true;
+}
+
+bool HXReplacingFile::Place(bool syncFolder) {
+    if (!m_sealed) {
+        return false;
+    }
+    if (!m_temporary.IsValid()) {
+        // A borrowed descriptor: the caller puts its file in place.
+        m_sealed = false;
+        return true;
+    }
+    if (::rename(m_temporary.Path().c_str(), m_target.c_str()) != 0) {
+        const int error = errno;
+        Abandon();
+        errno = error;
+        return false;
+    }
+    m_temporary.Release();
+    if (syncFolder) {
+        SyncFolderOf(m_target);
+    }
+    m_target.clear();
+    m_sealed = false;
+    return true;
+}
+
+bool HXReplacingFile::ReachedFileSizeLimit() const {
+    rlimit limit{};
+    struct stat written {};
+    return m_temporary.IsValid() && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+           limit.rlim_cur != RLIM_INFINITY && ::stat(m_temporary.Path().c_str(), &written) == 0 &&
+           static_cast<rlim_t>(written.st_size) >= limit.rlim_cur;
 }
 
 void HXReplacingFile::Abandon() {
     m_borrowed = -1;
+    m_sealed = false;
     m_temporary = HXTempFile();
     m_target.clear();
 }

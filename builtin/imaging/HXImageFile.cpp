@@ -150,10 +150,20 @@ bool HXLoadImageFileInto(std::string_view path, HXPackedBitmap& frame) {
     return true;
 }
 
-bool HXSaveImageFile(const HXPackedBitmap& frame, std::string_view path, HXImageFileType type) {
-    // Kept between saves for the same reason as the load buffer: an export writes one file
-    // per frame, and fresh pages for every one of them cost more than the encoding.
+namespace {
+
+// The encoding of every save on the thread. Kept between saves for the same reason as the
+// load buffer: an export writes one file per frame, and fresh pages for every one of them cost
+// more than the encoding.
+std::vector<uint8_t>& SaveBuffer() {
     thread_local std::vector<uint8_t> bytes;
+    return bytes;
+}
+
+// Encodes `frame` and hands the bytes to `write`.
+template <typename Write>
+bool EncodeAndWrite(const HXPackedBitmap& frame, HXImageFileType type, Write write) {
+    std::vector<uint8_t>& bytes = SaveBuffer();
     bool encoded = false;
     switch (type) {
     case HXImageFileType::Bmp:
@@ -166,11 +176,28 @@ bool HXSaveImageFile(const HXPackedBitmap& frame, std::string_view path, HXImage
         encoded = HXEncodeTga(frame, bytes);
         break;
     }
-    const bool saved = encoded && HXWriteFileReplacing(path, bytes);
+    const bool saved = encoded && write(std::span<const uint8_t>(bytes));
     if (bytes.capacity() > kKeptBufferBytes) {
         std::vector<uint8_t>().swap(bytes);
     }
     return saved;
+}
+
+} // namespace
+
+bool HXSaveImageFile(const HXPackedBitmap& frame, std::string_view path, HXImageFileType type) {
+    return EncodeAndWrite(frame, type, [path](std::span<const uint8_t> bytes) {
+        return HXWriteFileReplacing(path, bytes);
+    });
+}
+
+bool HXWriteImageFileSealed(const HXPackedBitmap& frame, std::string_view path,
+                            HXReplacingFile& file) {
+    HXImageFileType type = HXImageFileType::Bmp;
+    return HXImageFileTypeFromExtension(path, type) &&
+           EncodeAndWrite(frame, type, [path, &file](std::span<const uint8_t> bytes) {
+               return file.Create(path) && file.Write(bytes) && file.Seal();
+           });
 }
 
 bool HXSaveImageFileByExtension(const HXPackedBitmap& frame, std::string_view path) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 class HXPackedBitmap;
+class HXReplacingFile;
 
 enum class HXImageFileType { Bmp, Pcx, Tga };
 
@@ -38,3 +39,7 @@ bool HXSaveImageFile(const HXPackedBitmap& frame, std::string_view path, HXImage
 // The type follows the extension (.bmp, .pcx, .tga, any case); false for anything else.
 bool HXSaveImageFileByExtension(const HXPackedBitmap& frame, std::string_view path);
 bool HXImageFileTypeFromExtension(std::string_view path, HXImageFileType& type);
+// The first half of a save by extension, for a caller that puts several files in place at
+// once: `file` is made for `path`, written and sealed, and left for the caller to Place.
+bool HXWriteImageFileSealed(const HXPackedBitmap& frame, std::string_view path,
+                            HXReplacingFile& file);

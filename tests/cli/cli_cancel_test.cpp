@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/resource.h>
 #include <thread>
 #include <tuple>
@@ -153,5 +154,71 @@ TEST(CliFileSizeLimitTest, ASaveThatOutgrowsTheLimitIsReportedAndLeavesNothing) 
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(HasEntryStartingWith(cli.Folder(), "MRP"));
 }
+
+// A series saved over an older one is all or nothing: interrupted or killed part way, every old
+// file keeps its bytes and no new file takes a name; Ctrl-C leaves nothing beside them either.
+class CliSeriesCancelTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(CliSeriesCancelTest, AnInterruptedSeriesLeavesTheOldSeriesAsItWas) {
+    const int signal = GetParam();
+    CliRunner cli;
+    const fs::path work = cli.Folder() / "work";
+    fs::create_directory(work);
+    const std::string older = cli.Path("older.bmp");
+    const std::string newer = cli.Path("newer.bmp");
+    ASSERT_TRUE(WriteTestBitmap(older, 160, 120, 1));
+    ASSERT_TRUE(WriteTestBitmap(newer, 160, 120, 2));
+    // 200 old files and 900 new ones: both numbered with three digits, so the first 200 names
+    // are the same.
+    const std::string target = (work / "f.bmp").string();
+    std::vector<std::string> build = {"build", target};
+    build.insert(build.end(), 200, older);
+    ASSERT_EQ(cli.Run(build).status, 0);
+    std::map<std::string, std::string> before;
+    for (const fs::directory_entry& entry : fs::directory_iterator(work)) {
+        before[entry.path().filename().string()] = ReadFileText(entry.path().string());
+    }
+    ASSERT_EQ(before.size(), 200u);
+
+    build = {"build", target};
+    build.insert(build.end(), 900, newer);
+    build.insert(build.end(), {"--filter", "Reduce Noise", "--quiet"});
+    const fs::file_time_type started = fs::file_time_type::clock::now();
+    const pid_t pid = cli.Start(build);
+    ASSERT_GT(pid, 0);
+    // New frames written so far, under a temporary name or their own.
+    const auto written = [&] {
+        std::size_t count = 0;
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(work, ignored)) {
+            count += entry.path().filename().string().starts_with("MRP-saving-f") ||
+                             entry.last_write_time(ignored) > started
+                         ? 1
+                         : 0;
+        }
+        return count;
+    };
+    const bool running = WaitFor([&] { return written() >= 50; });
+    ::kill(pid, signal);
+    const CliResult result = cli.Finish(pid);
+    ASSERT_TRUE(running) << result.err;
+    ASSERT_LT(written(), 900u) << "the save ended before the signal came";
+    std::map<std::string, std::string> after;
+    for (const fs::directory_entry& entry : fs::directory_iterator(work)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("MRP-saving-")) {
+            after[name] = ReadFileText(entry.path().string());
+        }
+    }
+    EXPECT_TRUE(after == before) << after.size() << " files after, 200 before";
+    if (signal == SIGKILL) {
+        EXPECT_EQ(result.signal, SIGKILL);
+    } else {
+        EXPECT_EQ(result.status, 130) << result.err;
+        EXPECT_FALSE(HasEntryStartingWith(work, "MRP"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CtrlCAndKill, CliSeriesCancelTest, ::testing::Values(SIGINT, SIGKILL));
 
 } // namespace

@@ -2,6 +2,7 @@
 // in which the new file reaches the disk and the target's name.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,38 @@ TEST_F(ReplacingFileTest, SavingOverASymbolicLinkReplacesTheFileItNames) {
     fs::create_symlink("loop1.wav", folder / "loop2.wav");
     EXPECT_FALSE(Save(folder / "loop1.wav", "never"));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "loop1.wav")));
+}
+
+// Only a regular file is replaced: a pipe, a folder or a device under the name, or where its
+// links end, is refused before anything is made beside it, and stays what it was.
+TEST_F(ReplacingFileTest, WhatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+    const fs::path fifo = folder / "pipe.avi";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("pipe.avi", folder / "to-pipe.avi");
+    fs::create_directory(folder / "folder.avi");
+    fs::create_symlink("folder.avi", folder / "to-folder.avi");
+    for (const char* name : {"pipe.avi", "to-pipe.avi", "folder.avi", "to-folder.avi"}) {
+        SCOPED_TRACE(name);
+        HXReplacingFile file;
+        errno = 0;
+        EXPECT_FALSE(file.Create((folder / name).string()));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_FALSE(Save(folder / name, "never"));
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder / "folder.avi")));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"folder.avi", "pipe.avi", "to-folder.avi", "to-pipe.avi"}));
+
+    // A link to a device: only Create, never Commit, and only once a pipe was refused above,
+    // so that nothing here could ever replace the device.
+    ASSERT_FALSE(HasFailure());
+    fs::create_symlink("/dev/null", folder / "to-device.avi");
+    HXReplacingFile device;
+    errno = 0;
+    EXPECT_FALSE(device.Create((folder / "to-device.avi").string()));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(fs::is_character_file(fs::status("/dev/null")));
 }
 
 TEST_F(ReplacingFileTest, TheFileReachesTheDiskBeforeTheRenameAndTheFolderAfter) {

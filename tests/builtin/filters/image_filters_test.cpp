@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "HXExtractExportFilter.h"
 #include "HXImageFile.h"
@@ -153,12 +156,83 @@ TEST(ExtractExportTest, WritesOneNumberedFilePerFrame) {
     auto single = prototype.Clone((folder / "picture.pcx").string());
     ASSERT_TRUE(single->Open(MRPMOVIEINFO{16, 1, 66666, 1}, streams));
     ASSERT_TRUE(single->WriteData(records, 0));
+    EXPECT_TRUE(single->Close());
     EXPECT_TRUE(fs::exists(folder / "picture.pcx"));
     auto nowhere = prototype.Clone((folder / "missing" / "walk.pcx").string());
     ASSERT_TRUE(nowhere->Open(MRPMOVIEINFO{16, 3, 66666, 1}, streams));
     EXPECT_FALSE(nowhere->WriteData(records, 0));
     MRPSTREAMDATA* none[1] = {nullptr};
     EXPECT_FALSE(single->WriteData(none, 0));
+}
+
+// The files of a series take their names together once the last frame is written; a series
+// that stops short, or a filter that goes without closing, leaves the names as they were and
+// nothing beside them.
+TEST(ExtractExportTest, ASeriesTakesItsNamesOnlyOnceEveryFrameIsWritten) {
+    const fs::path folder = fs::path(MIRASTEL_BINARY_DIR) / "tests" / "extract_series";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    HXBitmapExtractExportFilter prototype;
+    auto info = MakeVideoStreamInfo(MakeImageHeader(4, 2, 24));
+    HXPackedBitmap frame(info.get());
+    auto record = frame.CreateStreamData();
+    MRPSTREAMDATA* records[1] = {record.get()};
+    MRPSTREAMINFO* streams[1] = {info.get()};
+    const auto firstByte = [&](int index) {
+        const auto loaded =
+            HXLoadImageFile((folder / ("f" + std::to_string(index) + ".bmp")).string());
+        return loaded ? int{loaded->GetBits()[0]} : -1;
+    };
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Writes frames 0..written-1 of a five-frame series filled with `value`; closes unless told.
+    const auto save = [&](int written, uint8_t value, bool close) {
+        auto filter = prototype.Clone((folder / "f.bmp").string());
+        if (!filter->Open(MRPMOVIEINFO{16, 5, 66666, 1}, streams)) {
+            return false;
+        }
+        std::memset(frame.GetBits(), value, frame.GetImageSize());
+        for (int i = 0; i < written; ++i) {
+            if (!filter->WriteData(records, i)) {
+                return false;
+            }
+        }
+        return !close || filter->Close();
+    };
+    ASSERT_TRUE(save(5, 10, true));
+    const std::vector<std::string> series = {"f0.bmp", "f1.bmp", "f2.bmp", "f3.bmp", "f4.bmp"};
+    ASSERT_EQ(entries(), series);
+
+    EXPECT_FALSE(save(3, 20, true));
+    EXPECT_TRUE(save(4, 30, false));
+    EXPECT_EQ(entries(), series);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(firstByte(i), 10) << i;
+    }
+    ASSERT_TRUE(save(5, 40, true));
+    EXPECT_EQ(entries(), series);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(firstByte(i), 40) << i;
+    }
+
+    // While the frames are being written, the old files stay under their names.
+    auto filter = prototype.Clone((folder / "f.bmp").string());
+    ASSERT_TRUE(filter->Open(MRPMOVIEINFO{16, 5, 66666, 1}, streams));
+    std::memset(frame.GetBits(), 50, frame.GetImageSize());
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(filter->WriteData(records, i));
+        EXPECT_EQ(firstByte(i), 40) << i;
+    }
+    EXPECT_EQ(entries().size(), 10u);
+    ASSERT_TRUE(filter->Close());
+    EXPECT_EQ(entries(), series);
+    EXPECT_EQ(firstByte(4), 50);
 }
 
 } // namespace

@@ -40,6 +40,33 @@ TEST_F(DurableSaveTest, ASaveIsFlushedBeforeTheRenameAndTheFolderAfter) {
     }
 }
 
+// Every file of a series is on the disk before any of them takes its name, and the folder is
+// flushed once they all have.
+TEST_F(DurableSaveTest, ASeriesIsFlushedWholeBeforeItsFilesTakeTheirNames) {
+    auto built = BuildFrom(Corpus(kGradient24), 3);
+    ASSERT_TRUE(built);
+    std::ofstream(folder / "f1.bmp") << "old";
+    dialogs.saveAs.push_back({InFolder("f.bmp"), nullptr, 0});
+    StartRecordingSyncs();
+    ASSERT_TRUE(built->SaveAs());
+    const std::vector<SyncEvent> events = TakeSyncEvents();
+    std::size_t lastFileSync = 0;
+    std::size_t firstRename = events.size();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].kind == SyncEvent::Kind::Sync && !events[i].folder) {
+            lastFileSync = i;
+        } else if (events[i].kind == SyncEvent::Kind::Rename && firstRename == events.size()) {
+            firstRename = i;
+        }
+    }
+    EXPECT_LT(lastFileSync, firstRename);
+    for (const char* name : {"f0.bmp", "f1.bmp", "f2.bmp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(SyncedBeforeAndAfterRename(events, folder / name));
+    }
+    EXPECT_TRUE(TemporaryFiles(folder).empty());
+}
+
 // The link stays a link and the file it names gets the new content, for Save As onto the link
 // and for saving a movie opened through it.
 TEST_F(DurableSaveTest, SavingOverASymbolicLinkReplacesTheFileItNamesAndKeepsTheLink) {

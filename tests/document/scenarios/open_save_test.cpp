@@ -6,6 +6,7 @@
 #include "HXStreamInfo.h"
 #include "document_fixture.h"
 #include "failing_export_filter.h"
+#include "forwarding_export_filter.h"
 
 namespace {
 
@@ -247,15 +248,31 @@ TEST_F(OpenSaveTest, ClosingAModifiedUntitledMovieAsksToSave) {
     EXPECT_EQ(ui.messages[0].buttons, HXButtons::YesNoCancel);
 }
 
+// A writer that, as it finishes, sees a folder take the name it is to replace.
+class NameTakenOnClose : public ForwardingExportFilter {
+public:
+    NameTakenOnClose(std::unique_ptr<HXExportFilter> inner, std::filesystem::path target)
+        : ForwardingExportFilter(std::move(inner)), m_target(std::move(target)) {}
+    bool Close() override {
+        const bool closed = ForwardingExportFilter::Close();
+        std::filesystem::create_directories(m_target / "inside");
+        return closed;
+    }
+    std::unique_ptr<HXExportFilter> Clone(std::string_view path) override {
+        return std::make_unique<NameTakenOnClose>(Inner().Clone(path), m_target);
+    }
+
+private:
+    std::filesystem::path m_target;
+};
+
 TEST_F(OpenSaveTest, AFailedReplaceKeepsTheTargetAndRemovesTheNewFile) {
     auto document = Open(Corpus(kStereo44100));
     ASSERT_TRUE(document);
     // A folder in the target's place cannot be replaced by a file.
     const std::filesystem::path target = folder / "taken.wav";
-    std::filesystem::create_directories(target / "inside");
-    std::unique_ptr<HXExportFilter> filter = registry->CreateExportFilterForFile("x.wav", 0);
-    ASSERT_TRUE(filter);
-    EXPECT_FALSE(document->SaveToExistingFile(target.string(), *filter, 0, -1, 5));
+    NameTakenOnClose filter(registry->CreateExportFilterForFile("x.wav", 0), target);
+    EXPECT_FALSE(document->SaveToExistingFile(target.string(), filter, 0, -1, 5));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(
         Messages()[0].rfind("Mirastel cannot rename the file '" + folder.string() + "/MRP", 0), 0u);

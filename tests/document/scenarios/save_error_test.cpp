@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -83,38 +84,94 @@ TEST_F(SaveErrorTest, PermissionDeniedNamesTheFileAndTheReason) {
 }
 
 // A limit on the file's size is no full disk: the message names the file that could not be
-// written, never the temporary file the save was going through.
+// written, never the temporary file the save was going through, and says why, whether the
+// built-in writers or a plug-in's own thread met the limit.
 TEST_F(SaveErrorTest, AFileSizeLimitIsReportedForTheTargetAndKeepsTheOldFile) {
+    const bool movies = LoadPlugins();
     const std::string wave = CopyToFolder(kStereo44100, "movie.wav");
-    auto document = Open(wave);
-    ASSERT_TRUE(document);
-    document->SetSelection(0, 1);
-    ASSERT_TRUE(document->OnDelete());
-    const std::vector<uint8_t> original = ReadAll(wave);
-    const std::string prefix = FormatText(T::kCannotSave, wave, "");
-    const std::string reason = "The export filter could not write frame ";
-    const int result = RunInChild([&] {
-        // Writing past the limit fails with EFBIG instead of killing the process.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{16384, 16384};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            return kSkip;
-        }
-        if (document->OnFileSave()) {
-            return 2;
-        }
-        const std::string text = OnlyMessage();
-        if (text.rfind(prefix + reason, 0) != 0) {
-            return 3;
-        }
-        return TemporaryFiles(folder).empty() && ReadAll(wave) == original ? 0 : 4;
-    });
-    if (result == kSkip) {
-        GTEST_SKIP() << "the file-size limit cannot be set";
+    auto edited = Open(wave);
+    ASSERT_TRUE(edited);
+    edited->SetSelection(0, 1);
+    ASSERT_TRUE(edited->OnDelete());
+    auto built = BuildFrom(Corpus(kGradient24), 3);
+    ASSERT_TRUE(built);
+    struct Case {
+        CMirastelDoc* document;
+        std::string target; // empty: Save over the document's own file
+        rlim_t limit;
+    };
+    std::vector<Case> cases = {{edited.get(), {}, 16384}, {built.get(), InFolder("f.bmp"), 4096}};
+    if (movies) {
+        cases.push_back({built.get(), InFolder("built.avi"), 4096});
     }
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadAll(wave), original);
-    EXPECT_TRUE(TemporaryFiles(folder).empty());
+    for (const Case& c : cases) {
+        const std::string target = c.target.empty() ? wave : c.target;
+        SCOPED_TRACE(target);
+        ui.messages.clear();
+        const std::vector<uint8_t> original = ReadAll(wave);
+        const std::string expected = FormatText(T::kCannotSave, target, T::kTooLargeReason);
+        const int result = RunInChild([&] {
+            // Writing past the limit fails with EFBIG instead of killing the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.limit, c.limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                return kSkip;
+            }
+            if (!c.target.empty()) {
+                dialogs.saveAs.push_back({c.target, nullptr, 0});
+            }
+            if (c.target.empty() ? c.document->OnFileSave() : c.document->SaveAs()) {
+                return 2;
+            }
+            if (OnlyMessage() != expected) {
+                std::fprintf(stderr, "message: %s\n", OnlyMessage().c_str());
+                return 3;
+            }
+            return TemporaryFiles(folder).empty() && ReadAll(wave) == original ? 0 : 4;
+        });
+        if (result == kSkip) {
+            GTEST_SKIP() << "the file-size limit cannot be set";
+        }
+        EXPECT_EQ(result, 0) << "expected the message: " << expected;
+        EXPECT_EQ(ReadAll(wave), original);
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+        EXPECT_FALSE(FileExists(InFolder("f0.bmp")));
+    }
+}
+
+// A name that is no file, or whose links loop, is refused with what is wrong with it, for a
+// single file and for a file of a series; the pipe stays a pipe and nothing is left beside it.
+TEST_F(SaveErrorTest, NamesThatAreNoFileOrLoopAreRefusedWithTheirReason) {
+    const std::filesystem::path pipe = folder / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink("pipe.wav", folder / "to-pipe.wav");
+    std::filesystem::create_symlink("pipe.wav", folder / "series1.bmp");
+    std::filesystem::create_symlink("loop2.wav", folder / "loop1.wav");
+    std::filesystem::create_symlink("loop1.wav", folder / "loop2.wav");
+    auto sound = Open(Corpus(kStereo44100));
+    ASSERT_TRUE(sound);
+    auto built = BuildFrom(Corpus(kGradient24), 3);
+    ASSERT_TRUE(built);
+    const struct {
+        CMirastelDoc* document;
+        std::string target;
+        std::string_view reason;
+    } cases[] = {
+        {sound.get(), pipe.string(), T::kNotRegularReason},
+        {sound.get(), InFolder("to-pipe.wav"), T::kNotRegularReason},
+        {built.get(), InFolder("series.bmp"), T::kNotRegularReason},
+        {sound.get(), InFolder("loop1.wav"), T::kLinkLoopReason},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        ui.messages.clear();
+        dialogs.saveAs.push_back({c.target, nullptr, 0});
+        EXPECT_FALSE(c.document->SaveAs());
+        EXPECT_EQ(OnlyMessage(), FormatText(T::kCannotSave, c.target, c.reason));
+        EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(pipe)));
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+        EXPECT_FALSE(FileExists(InFolder("series0.bmp")));
+    }
 }
 
 TEST_F(SaveErrorTest, AFullFileSystemSaysTheDriveIsFull) {
@@ -146,6 +203,62 @@ TEST_F(SaveErrorTest, AFullFileSystemSaysTheDriveIsFull) {
         GTEST_SKIP() << "no private tmpfs can be mounted here";
     }
     EXPECT_EQ(result, 0) << "expected the message: " << expected;
+}
+
+// A series that runs out of room part way leaves the series that was there as it was, and
+// none of the new files, under their names or beside them.
+TEST_F(SaveErrorTest, ASeriesThatRunsOutOfRoomLeavesTheOldSeries) {
+    auto older = BuildFrom(Corpus(kGradient24), 5);
+    auto newer = BuildFrom(Corpus("images/im_bmp3-8_64x48_256c.bmp"), 5);
+    ASSERT_TRUE(older && newer);
+    const std::filesystem::path small = folder / "small";
+    std::filesystem::create_directory(small);
+    const std::string target = (small / "f.bmp").string();
+    const int result = RunInChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0) {
+            return kSkip;
+        }
+        dialogs.saveAs.push_back({target, nullptr, 0});
+        if (!older->SaveAs()) {
+            return 2;
+        }
+        std::vector<std::vector<uint8_t>> before;
+        for (int i = 0; i < 5; ++i) {
+            before.push_back(ReadAll((small / ("f" + std::to_string(i) + ".bmp")).string()));
+        }
+        // Room for about one more frame, not five.
+        const std::string filler = (small / "filler").string();
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+        std::vector<char> block(4096, 'x');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        const off_t full = ::lseek(fd, 0, SEEK_END);
+        if (fd < 0 || ::ftruncate(fd, full > 20480 ? full - 20480 : 0) != 0) {
+            return 5;
+        }
+        ::close(fd);
+        ui.messages.clear();
+        dialogs.saveAs.push_back({target, nullptr, 0});
+        if (newer->SaveAs()) {
+            return 3;
+        }
+        for (int i = 0; i < 5; ++i) {
+            if (ReadAll((small / ("f" + std::to_string(i) + ".bmp")).string()) != before[i]) {
+                return 4;
+            }
+        }
+        if (!TemporaryFiles(small).empty() || ui.messages.size() != 1 ||
+            ui.messages.front().text.rfind("Mirastel cannot save the file " + target, 0) != 0) {
+            return 6;
+        }
+        return 0;
+    });
+    if (result == kSkip) {
+        GTEST_SKIP() << "no private tmpfs can be mounted here";
+    }
+    EXPECT_EQ(result, 0);
 }
 
 // What stops an export before anything could be written is said as it is, for the file the
