@@ -5,6 +5,7 @@
 
 #include "HXBitmapConversionStream.h"
 #include "HXPackedBitmap.h"
+#include "HXPlayableSound.h"
 #include "HXVideoSourceManager.h"
 #include "HXWaveOutDevice.h"
 
@@ -82,6 +83,14 @@ bool HXPlayer::OpenLocked(HXVideoSourceManager* manager) {
                 m_independentFrames = info->independentFrames == 1;
             }
         } else if (info->kind == MRP_STREAM_SOUND && m_soundStream < 0) {
+            // Sound the device cannot take is asked for in a form it takes: the source then
+            // converts it, as it does for every other consumer.
+            HXStreamInfoPtr playable = PlayableSoundInfo(info);
+            if (!playable) {
+                continue;
+            }
+            m_infos[i] = std::move(playable);
+            info = m_infos[i].get();
             if (const MRPWAVEFORMATEX* format = StreamInfoSoundFormat(info)) {
                 const auto* bytes = reinterpret_cast<const uint8_t*>(format);
                 auto wave = std::make_unique<HXWaveOutDevice>(

@@ -66,6 +66,10 @@ bool HXWaveOutDevice::PositionToMilliseconds(PositionUnit unit, uint64_t value,
     return false;
 }
 
+bool HXWaveOutDevice::Plays(const MRPWAVEFORMATEX& format) {
+    return SdlFormat(format) != 0 && format.nSamplesPerSec > 0 && format.nChannels > 0;
+}
+
 HXWaveOutDevice::HXWaveOutDevice(std::span<const uint8_t> format)
     : m_format(format.begin(), format.end()) {
     m_format.resize(std::max(m_format.size(), sizeof(MRPWAVEFORMATEX)));

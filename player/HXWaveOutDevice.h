@@ -25,6 +25,8 @@ public:
     // k = 1000/rate), reversed when not forward.
     static std::vector<uint8_t> Resample(std::span<const uint8_t> data, uint32_t blockAlign,
                                          bool forward, uint32_t rate);
+    // Whether a device opens with this format (PCM of 8, 16 or 32 bits, 32-bit float).
+    static bool Plays(const MRPWAVEFORMATEX& format);
     // Silence of the given length in whole sample frames, rounded up.
     static std::vector<uint8_t> Silence(const MRPWAVEFORMATEX& format, uint32_t milliseconds);
 

@@ -152,6 +152,41 @@ TEST(PlayerEngineTest, PreRollQueuesThreeQuartersOfASecondOfSoundTimesTheSpeed) 
     EXPECT_EQ(oneFps.player.GetPreRollFrames(), 0);
 }
 
+// Sound in a form the device does not take is asked of the source as PCM it does take, so the
+// device opens and the pre-roll queues it, as for PCM.
+TEST(PlayerEngineTest, SoundTheDeviceCannotTakeIsPlayedThroughTheSoundConversion) {
+    constexpr uint16_t kMuLaw = 7;
+    constexpr uint16_t kALaw = 6;
+    const struct {
+        uint16_t tag;
+        uint16_t bits;
+        uint16_t playedBits;
+    } kFormats[] = {{kMuLaw, 8, 16}, {kALaw, 8, 16}, {MRP_WAVE_FORMAT_PCM, 24, 32}};
+    for (const auto& format : kFormats) {
+        PlayerTestShape shape;
+        shape.frameDuration = 66666;
+        shape.frames = 90;
+        shape.soundTag = format.tag;
+        shape.soundBits = format.bits;
+        Fixture f(shape);
+        ASSERT_TRUE(f.player.HasSound()) << format.tag;
+        ASSERT_TRUE(f.player.Play(1, 1));
+        ASSERT_TRUE(f.sink.WaitForFrameFrom(0));
+        f.player.Stop(false, true);
+        const MRPWAVEFORMATEX wanted = f.movie.source->WantedSoundFormat();
+        EXPECT_EQ(wanted.wFormatTag, MRP_WAVE_FORMAT_PCM) << format.tag;
+        EXPECT_EQ(wanted.wBitsPerSample, format.playedBits) << format.tag;
+        EXPECT_EQ(wanted.nSamplesPerSec, shape.sampleRate);
+        EXPECT_EQ(wanted.nChannels, 1);
+        const std::vector<int32_t> sound = f.movie.source->ReadsOf(kSound);
+        ASSERT_GE(sound.size(), 11u)
+            << "no pre-roll for tag " << format.tag << ", " << format.bits << " bits";
+        for (std::size_t i = 0; i < 11; ++i) {
+            EXPECT_EQ(sound[i], static_cast<int32_t>(i));
+        }
+    }
+}
+
 TEST(PlayerEngineTest, ForwardPlayShowsFramesInOrderAndStopsOnTheLastWithItShown) {
     PlayerTestShape shape;
     shape.frames = 30;

@@ -27,7 +27,9 @@ PlayerTestSource::PlayerTestSource(HXVideoSourceManager* manager, int id, Player
     if (m_shape.sound) {
         const auto samples =
             static_cast<uint32_t>(uint64_t{m_shape.sampleRate} * m_shape.frameDuration / 1000000);
-        AddStreamInfo(MakeSoundStreamInfo(MakePcmFormat(m_shape.sampleRate, 1, 8), samples));
+        MRPWAVEFORMATEX format = MakePcmFormat(m_shape.sampleRate, 1, m_shape.soundBits);
+        format.wFormatTag = m_shape.soundTag;
+        AddStreamInfo(MakeSoundStreamInfo(format, samples));
     }
 }
 
@@ -37,6 +39,9 @@ bool PlayerTestSource::OpenStream(int stream, const MRPSTREAMINFO* wanted) {
         return false;
     }
     const bool first = GetOpenCount(stream) == 0;
+    if (const MRPWAVEFORMATEX* format = StreamInfoSoundFormat(wanted)) {
+        m_wantedSound = *format;
+    }
     if (first) {
         m_buffers[stream] = CreateStreamBuffer(GetStreamInfo(stream));
         ++m_begins;
@@ -117,6 +122,11 @@ bool PlayerTestSource::GetFirstFrame(int stream, int32_t& frame) {
 bool PlayerTestSource::GetLastFrame(int stream, int32_t& frame) {
     frame = m_shape.frames - 1;
     return stream >= 0 && stream < GetStreamCount();
+}
+
+MRPWAVEFORMATEX PlayerTestSource::WantedSoundFormat() const {
+    HXExclusiveLock lock(*this);
+    return m_wantedSound;
 }
 
 std::vector<PlayerTestRead> PlayerTestSource::Reads() const {

@@ -25,6 +25,8 @@ struct PlayerTestShape {
     int32_t width = 8;
     int32_t height = 4;
     uint32_t sampleRate = 8000;
+    uint16_t soundTag = MRP_WAVE_FORMAT_PCM; // mono, with soundBits bits per sample
+    uint16_t soundBits = 8;
     std::set<int32_t> failingFrames; // reads of these video frames fail
     std::set<int32_t> pictureless;   // reads of these give a sound buffer instead of a picture
     std::chrono::milliseconds videoReadDelay{0};
@@ -55,6 +57,8 @@ public:
     void ClearReads();
     // How often a stream was begun from closed.
     int Begins() const { return m_begins.load(); }
+    // The sound format the stream was last opened for (zero before the first open).
+    MRPWAVEFORMATEX WantedSoundFormat() const;
     // The buffer the source hands out for video; the player's own frame buffer is another.
     const HXStreamBuffer* VideoBuffer();
 
@@ -65,6 +69,7 @@ private:
     mutable std::mutex m_logLock;
     std::vector<PlayerTestRead> m_reads;
     std::atomic<int> m_begins{0};
+    MRPWAVEFORMATEX m_wantedSound{};
 };
 
 // A manager holding one test movie as its current source.
