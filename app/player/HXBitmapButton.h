@@ -16,6 +16,7 @@ public:
 
 protected:
     void nextCheckState() override {}
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class HXBitmapToggleButton : public HXBitmapButton {

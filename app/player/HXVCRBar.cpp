@@ -17,6 +17,7 @@
 #include "HXPlayer.h"
 #include "HXPlayerIds.h"
 #include "HXSelectionSlider.h"
+#include "HXSpinArrows.h"
 #include "HXTransportKeys.h"
 #include "HXVCRBarDocument.h"
 
@@ -98,7 +99,7 @@ QLineEdit* HXVCRBar::MakeEdit(int id) {
 
 QSpinBox* HXVCRBar::MakeSpin(int id, QLineEdit* edit) {
     // Only the arrows show; the number lives in the edit box the spin is attached to.
-    auto* spin = new QSpinBox(this);
+    auto* spin = new HXSpinArrows(this);
     spin->setObjectName(QString::number(id));
     spin->setRange(0, 0);
     spin->setFixedWidth(spin->sizeHint().height());

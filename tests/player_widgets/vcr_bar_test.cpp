@@ -3,11 +3,14 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -322,6 +325,55 @@ TEST(VCRBarTest, AFrameTypedBeyondTheEndIsCorrectedInTheEditOnly) {
     typeAndEnter("5000");
     typeAndEnter("299");
     EXPECT_EQ(b.player.GetCurrentFrame(), 299);
+}
+
+// Share of the pixels of two pictures of one size that differ clearly in some channel.
+double ClearlyDifferent(const QImage& a, const QImage& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                       std::abs(qBlue(p) - qBlue(q))});
+            differing += most > 48 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(differing) / (a.width() * a.height());
+}
+
+TEST(VCRBarTest, APressedButtonIsSeenAtAGlance) {
+    Bar b(10);
+    b.bar.show();
+    for (const int id : {kLoop, kSegment, kVideo, kAudio, kPlay}) {
+        SCOPED_TRACE(id);
+        auto* button = b.Control<HXBitmapButton>(id);
+        ASSERT_NE(button, nullptr);
+        button->SetPressed(false);
+        const QImage up = button->grab().toImage();
+        button->SetPressed(true);
+        const QImage down = button->grab().toImage();
+        ASSERT_EQ(up.size(), down.size());
+        EXPECT_GT(ClearlyDifferent(up, down), 0.2);
+    }
+}
+
+TEST(VCRBarTest, TheArrowsBesideTheNumbersShowNoDigitOfTheirOwn) {
+    Bar b(10);
+    b.bar.show();
+    b.SeekAndRefresh(4);
+    for (const int id : {kFrameSpin, kSelectionStartSpin, kSelectionEndSpin}) {
+        SCOPED_TRACE(id);
+        auto* spin = b.Control<QSpinBox>(id);
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->text(), QString());
+    }
+    auto* frame = b.Control<QSpinBox>(kFrameSpin);
+    EXPECT_EQ(frame->value(), 4);
+    frame->stepBy(1);
+    EXPECT_EQ(b.player.GetCurrentFrame(), 5);
+    EXPECT_EQ(b.Text(kFrameEdit), "5");
+    EXPECT_EQ(frame->text(), QString());
 }
 
 } // namespace
