@@ -33,6 +33,7 @@ inline constexpr std::string_view kSegmentOf256 =
 inline constexpr std::string_view kProjectFilter = "Mirastel Projects (*.mrproj)";
 inline constexpr std::string_view kOpenProjectTitle = "Open Project";
 inline constexpr std::string_view kSaveProjectTitle = "Save Project";
+inline constexpr std::string_view kSaveAsTitle = "Save As";
 inline constexpr std::string_view kRecoveryTitle = "Recover Movies";
 inline constexpr std::string_view kRecoveryText =
     "Mirastel did not close properly. These movies had changes that were not saved; tick the "

@@ -71,6 +71,8 @@ HXMRPSaveAs::HXMRPSaveAs(QWidget* parent, CMirastelDoc& document, HXFilterRegist
     setObjectName(QStringLiteral("saveAsDialog"));
     PrepareFileDialog(*this);
     setAcceptMode(QFileDialog::AcceptSave);
+    setWindowTitle(QString::fromUtf8(HXAppText::kSaveAsTitle.data(),
+                                     static_cast<qsizetype>(HXAppText::kSaveAsTitle.size())));
     setFileMode(QFileDialog::AnyFile);
     // The dialog asks its own questions in accept(); Qt's overwrite question stays.
     m_types = ParseFileTypes(m_registry.BuildExportFilterString(m_mask));
@@ -235,7 +237,8 @@ void HXMRPSaveAs::OnNameEdited(const QString& name) {
 
 bool HXMRPSaveAs::Run(HXSaveAsAnswer& answer) {
     if (m_types.isEmpty()) {
-        m_ui.MessageBox(HXAppText::kNoExportFilter, HXButtons::Ok, HXMessageIcon::Exclamation);
+        m_ui.CaptionedMessageBox(HXAppText::kSaveAsTitle, HXAppText::kNoExportFilter, HXButtons::Ok,
+                                 HXMessageIcon::Exclamation);
         return false;
     }
     Build();
@@ -304,7 +307,8 @@ void HXMRPSaveAs::accept() {
     if (file.exists() && !file.isDir() &&
         ((file.permissions() & kWrite) == 0 ||
          ::access(QFile::encodeName(path).constData(), W_OK) != 0)) {
-        m_ui.MessageBox(HXAppText::kReadOnly, HXButtons::Ok, HXMessageIcon::Exclamation);
+        m_ui.CaptionedMessageBox(HXAppText::kSaveAsTitle, HXAppText::kReadOnly, HXButtons::Ok,
+                                 HXMessageIcon::Exclamation);
         return;
     }
     if (clone->HasOptions() && m_optionsSetFor != type) {
@@ -319,8 +323,8 @@ void HXMRPSaveAs::accept() {
     }
     const MRPEXPORTINFO* info = clone->GetExportInfo();
     if (info != nullptr && (m_mask & ~info->streamTypes) != 0 &&
-        m_ui.MessageBox(HXAppText::kMissingStreams, HXButtons::YesNo, HXMessageIcon::Question) !=
-            HXAnswer::Yes) {
+        m_ui.CaptionedMessageBox(HXAppText::kSaveAsTitle, HXAppText::kMissingStreams,
+                                 HXButtons::YesNo, HXMessageIcon::Question) != HXAnswer::Yes) {
         return;
     }
     QFileDialog::accept();

@@ -24,6 +24,11 @@ void* HXQtUserInterface::GetDialogParent() {
 
 HXAnswer HXQtUserInterface::MessageBox(std::string_view text, HXButtons buttons,
                                        HXMessageIcon icon) {
+    return CaptionedMessageBox(HXAppText::kAppTitle, text, buttons, icon);
+}
+
+HXAnswer HXQtUserInterface::CaptionedMessageBox(std::string_view caption, std::string_view text,
+                                                HXButtons buttons, HXMessageIcon icon) {
     // Yes applies the filter to the whole movie, No converts the movie to 16.8M colours first.
     if (buttons == HXButtons::YesNoCancel && text == HXAppText::kSegmentOf256) {
         HXApplyFilterSegment256Dialog dialog(Owner());
@@ -34,8 +39,7 @@ HXAnswer HXQtUserInterface::MessageBox(std::string_view text, HXButtons buttons,
     }
     QMessageBox box(Owner());
     box.setObjectName(QStringLiteral("messageBox"));
-    box.setWindowTitle(QString::fromUtf8(HXAppText::kAppTitle.data(),
-                                         static_cast<qsizetype>(HXAppText::kAppTitle.size())));
+    box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
     box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     switch (icon) {
     case HXMessageIcon::None:

@@ -14,6 +14,8 @@ public:
     explicit HXQtUserInterface(std::function<QWidget*()> mainWindow);
 
     HXAnswer MessageBox(std::string_view text, HXButtons buttons, HXMessageIcon icon) override;
+    HXAnswer CaptionedMessageBox(std::string_view caption, std::string_view text, HXButtons buttons,
+                                 HXMessageIcon icon) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void Beep() override;

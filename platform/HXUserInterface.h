@@ -16,6 +16,12 @@ class HXUserInterface {
 public:
     virtual ~HXUserInterface() = default;
     virtual HXAnswer MessageBox(std::string_view text, HXButtons buttons, HXMessageIcon icon) = 0;
+    // A message captioned with the dialog it comes from rather than the program's name.
+    // Where captions are not shown it is an ordinary message.
+    virtual HXAnswer CaptionedMessageBox(std::string_view /*caption*/, std::string_view text,
+                                         HXButtons buttons, HXMessageIcon icon) {
+        return MessageBox(text, buttons, icon);
+    }
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
     virtual void Beep() {}

@@ -9,6 +9,7 @@
 namespace {
 QTimer* g_answering = nullptr;
 QStringList g_messages;
+QStringList g_captions;
 } // namespace
 
 void AppFixture::SetUp() {
@@ -55,17 +56,23 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 
 QStringList& AnswerMessagesWithOk() {
     g_messages.clear();
+    g_captions.clear();
     if (g_answering == nullptr) {
         g_answering = new QTimer;
         QObject::connect(g_answering, &QTimer::timeout, [] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 g_messages << box->text();
+                g_captions << box->windowTitle();
                 box->done(QMessageBox::Ok);
             }
         });
     }
     g_answering->start(10);
     return g_messages;
+}
+
+const QStringList& AnsweredCaptions() {
+    return g_captions;
 }
 
 void StopAnsweringMessages() {

@@ -32,6 +32,8 @@ protected:
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 // Closes every message box as it appears, recording its text.
 QStringList& AnswerMessagesWithOk();
+// The captions of the message boxes answered so far, in order.
+const QStringList& AnsweredCaptions();
 void StopAnsweringMessages();
 
 std::string CorpusMovie(const char* name);

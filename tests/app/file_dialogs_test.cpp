@@ -17,6 +17,7 @@
 #include "HXFilterRegistry.h"
 #include "HXMRPOpenFileDialog.h"
 #include "HXMRPSaveAs.h"
+#include "HXQtUserInterface.h"
 #include "HXResourceIds.h"
 #include "HXScriptedDocumentDialogs.h"
 #include "HXUserInterface.h"
@@ -107,6 +108,30 @@ TEST_F(FileDialogs, SaveAsFollowsTheTypeAndRefusesAReadOnlyTarget) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "The specified file is read only.");
     EXPECT_TRUE(stayedOpen);
+}
+
+TEST_F(FileDialogs, SaveAsMessagesAreCaptionedWithTheDialogsName) {
+    const QString movie = TempPath("movie.bmp");
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(CorpusImage("im_bmp3-24_64x48_grad.bmp")), movie));
+    ASSERT_TRUE(QFile::setPermissions(movie, QFile::ReadOwner | QFile::ReadUser));
+    HXScriptedDocumentDialogs scripted;
+    CMirastelDoc document(test.services, scripted);
+    ASSERT_TRUE(document.OpenMovieFile(movie.toStdString(), false, 0));
+    document.SetPathName(movie.toStdString());
+    HXQtUserInterface qtUi([] { return nullptr; });
+    const QStringList& texts = AnswerMessagesWithOk();
+    QString title;
+    WhenModalShows([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.accept();
+        dialog.reject();
+    });
+    HXSaveAsAnswer answer;
+    EXPECT_FALSE(HXMRPSaveAs(nullptr, document, registry, settings, qtUi).Run(answer));
+    EXPECT_EQ(title, "Save As");
+    EXPECT_EQ(texts, QStringList{"The specified file is read only."});
+    EXPECT_EQ(AnsweredCaptions(), QStringList{"Save As"});
 }
 
 TEST_F(FileDialogs, SaveAsAnswersWithTheChosenFilterAndRange) {
