@@ -13,6 +13,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,6 +38,10 @@ namespace {
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Where the values start, and the least room between a label and its value.
+constexpr qsizetype kValueColumn = 22;
+constexpr qsizetype kValueGap = 2;
 
 QString AvVersion(unsigned version) {
     return QStringLiteral("%1.%2.%3")
@@ -108,14 +113,20 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* group = new QGroupBox(QStringLiteral("System Information"), this);
     auto* groupLayout = new QVBoxLayout(group);
     auto* list = HXWithId(new QListWidget(group), HXAppId::kAboutList);
-    // Tabs line the values up, as the labels expect.
-    for (const QString& line : SystemInformation()) {
+    // Tabs line the values up, as the labels expect, in a column past the longest label (a
+    // long folder name must not run into its number).
+    const QStringList lines = SystemInformation();
+    qsizetype column = kValueColumn;
+    for (const QString& line : lines) {
+        column = std::max(column, line.indexOf(QLatin1Char('\t')) + kValueGap);
+    }
+    for (const QString& line : lines) {
         QString shown = line;
         const qsizetype tab = shown.indexOf(QLatin1Char('\t'));
         if (tab >= 0) {
-            QString label = shown.left(tab);
-            QString value = shown.mid(tab).remove(QLatin1Char('\t'));
-            shown = label.leftJustified(22, QLatin1Char(' ')) + value;
+            const QString label = shown.left(tab);
+            const QString value = shown.mid(tab).remove(QLatin1Char('\t'));
+            shown = label.leftJustified(column, QLatin1Char(' ')) + value;
         }
         auto* item = new QListWidgetItem(shown, list);
         item->setData(Qt::UserRole, line);

@@ -1,4 +1,5 @@
 // The movie properties dialog and the about box.
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -71,6 +72,39 @@ TEST_F(InfoDialogs, TheAboutBoxListsTheSystemInformation) {
         EXPECT_TRUE(list->item(i)->data(Qt::UserRole).toString().startsWith(labels[i]))
             << list->item(i)->data(Qt::UserRole).toString().toStdString();
     }
+}
+
+TEST_F(InfoDialogs, AboutBoxValuesStandApartFromALongFolderName) {
+    const QString folder = TempPath("a-temporary-folder-with-a-long-name");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", folder.toUtf8());
+    CAboutDlg dialog;
+    qputenv("TMPDIR", saved);
+    auto* list = FindControl<QListWidget>(dialog, kAboutList);
+    bool sawFreeSpace = false;
+    qsizetype column = -1;
+    for (int i = 0; i < list->count(); ++i) {
+        const QString line = list->item(i)->data(Qt::UserRole).toString();
+        const QString shown = list->item(i)->text();
+        const qsizetype tab = line.indexOf('\t');
+        if (tab < 0) {
+            continue;
+        }
+        SCOPED_TRACE(shown.toStdString());
+        const QString label = line.left(tab);
+        const QString value = line.mid(tab).remove('\t');
+        ASSERT_TRUE(shown.startsWith(label));
+        ASSERT_TRUE(shown.endsWith(value));
+        // At least two spaces between, and every value in one column.
+        EXPECT_GE(shown.size() - value.size() - label.size(), 2);
+        if (column < 0) {
+            column = shown.size() - value.size();
+        }
+        EXPECT_EQ(shown.size() - value.size(), column);
+        sawFreeSpace = sawFreeSpace || label.startsWith("Free Space in " + folder);
+    }
+    EXPECT_TRUE(sawFreeSpace);
 }
 
 } // namespace
