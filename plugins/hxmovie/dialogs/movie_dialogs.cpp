@@ -18,12 +18,18 @@ bool CanShow(void* parent) {
            qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-// Adds OK and Cancel under the rows and runs the dialog.
+// Room a title bar takes besides its text: the window's icon and its buttons.
+constexpr int kTitleBarExtras = 160;
+
+// Adds OK and Cancel under the rows and runs the dialog, wide enough for its whole title
+// (title bars use a bolder font than the dialog's, hence the extra share).
 bool Accepted(QDialog& dialog, QFormLayout& layout) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout.addRow(buttons);
+    const int title = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());
+    dialog.setMinimumWidth(title * 5 / 4 + kTitleBarExtras);
     return dialog.exec() == QDialog::Accepted;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QTimer>
@@ -79,6 +80,44 @@ TEST(Dialogs, ShownOnlyWithAnApplicationAndAParentAndAppliedOnlyOnOk) {
 
     WhenModalShows([](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
     EXPECT_TRUE(MRP_BOOL16_OK(plugin.DisplayAboutBox(&parent)));
+}
+
+struct MovieOptions {
+    uint32_t size;
+    uint32_t codec;
+    uint32_t quality;
+    uint32_t preset;
+};
+
+TEST(Dialogs, TheMp4AndMatroskaOptionsShowTheirWholeTitle) {
+    MoviePlugin plugin;
+    ASSERT_NE(plugin.library, nullptr);
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    QWidget parent;
+    for (const int index : {1, 2}) {
+        SCOPED_TRACE(index);
+        MovieOptions options{sizeof(MovieOptions), 0, 0, 0};
+        auto* block = reinterpret_cast<MRPFILTEROPTIONS*>(&options);
+        ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetDefaultExportOptions(block, index)));
+        QString title;
+        int width = 0;
+        int needed = 0;
+        WhenModalShows([&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            width = dialog->width();
+            // The text at the title bar's bolder weight, beside an icon and three buttons.
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            needed = QFontMetrics(bold).horizontalAdvance(title) + 3 * 24 + 24;
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        EXPECT_FALSE(MRP_BOOL16_OK(plugin.ModifyExportOptions(block, &parent, index)));
+        EXPECT_EQ(title, index == 1 ? "MPEG-4 Options" : "Matroska Options");
+        EXPECT_GE(width, needed);
+    }
 }
 
 } // namespace
