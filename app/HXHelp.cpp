@@ -5,11 +5,14 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <array>
 #include <utility>
+
+#include "HXWindowPlacement.h"
 
 namespace {
 
@@ -21,6 +24,9 @@ constexpr std::array<std::pair<int, int>, 19> kContexts{{
 
 QPointer<QTextBrowser> g_window;
 
+// The help window's size where the screen has room for it.
+constexpr QSize kHelpSize(720, 560);
+
 void Show(int context) {
     if (g_window == nullptr) {
         g_window = new QTextBrowser;
@@ -28,12 +34,29 @@ void Show(int context) {
         g_window->setAttribute(Qt::WA_DeleteOnClose);
         g_window->setWindowTitle(QStringLiteral("Mirastel Help"));
         g_window->setOpenExternalLinks(false);
-        g_window->resize(720, 560);
+        // Placed by the program, in the middle of the free area, rather than wherever the
+        // desktop puts a new window (which may be partly off the screen).
+        const QRect available = HXWindowPlacement::AvailableArea(QApplication::activeWindow());
+        QRect place(QPoint(), kHelpSize.boundedTo(available.size() * 9 / 10));
+        place.moveCenter(available.center());
+        g_window->resize(place.size());
+        g_window->move(place.topLeft());
     }
-    g_window->setSource(QUrl(HelpUrl(context)));
+    // Shown first: the topic is scrolled to once the page is laid out at the window's own
+    // width, so that its heading stays in view.
     g_window->show();
+    HXWindowPlacement::KeepOnScreen(*g_window);
     g_window->raise();
     g_window->activateWindow();
+    const QUrl url(HelpUrl(context));
+    g_window->setSource(url);
+    if (url.hasFragment()) {
+        QTimer::singleShot(0, g_window, [fragment = url.fragment()] {
+            if (g_window != nullptr) {
+                g_window->scrollToAnchor(fragment);
+            }
+        });
+    }
 }
 
 } // namespace
