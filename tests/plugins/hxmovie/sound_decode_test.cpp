@@ -33,8 +33,9 @@ void PrintTo(const SoundCase& test, std::ostream* out) {
 }
 
 const SoundCase kCases[] = {
-    {"mp3_in_wav", "mp3.wav", 44100, false, "-c:a libmp3lame -b:a 128k"},
-    {"mp3_in_avi", "mp3.avi", 44100, true, "-c:v mpeg4 -q:v 8 -c:a libmp3lame -b:a 128k"},
+    // At low rates MP3's bit reservoir reaches further back than a few packets.
+    {"mp3_in_wav", "mp3.wav", 44100, false, "-c:a libmp3lame -b:a 16k -ac 1"},
+    {"mp3_in_avi", "mp3.avi", 44100, true, "-c:v mpeg4 -q:v 8 -c:a libmp3lame -b:a 16k -ac 1"},
     {"opus_in_webm", "opus.webm", 48000, true,
      "-c:v libvpx -deadline realtime -cpu-used 8 -b:v 100k -c:a libopus -b:a 96k"},
     // FFmpeg's AAC encoder as it comes: noise substitution on.
@@ -128,7 +129,7 @@ TEST_P(CompressedSound, EqualsTheFfmpegDecodeInEveryReadOrder) {
     const std::string path = TempPath(test.file);
     ASSERT_TRUE(Make(test, path)) << "ffmpeg could not write " << test.label;
     const std::vector<uint8_t> reference = FfmpegS16(path);
-    ASSERT_GT(reference.size(), size_t{4} * test.rate * 2);
+    ASSERT_GT(reference.size(), size_t{kSeconds - 1} * test.rate * 2);
     MoviePlugin plugin;
     ASSERT_NE(plugin.library, nullptr);
     int32_t frames = 0;
