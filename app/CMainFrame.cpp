@@ -43,13 +43,6 @@ int Characters(const QWidget* widget, int n) {
 CMainFrame::CMainFrame(HXCommandTarget& target) : m_target(target), m_mdi(new QMdiArea(this)) {
     setObjectName(QString::number(HXAppId::kMainMenu));
     UpdateTitle();
-    // A maximised movie window puts its own title into the main window's; the main window's
-    // title names the movie already.
-    connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
-        if (title != m_title) {
-            QTimer::singleShot(0, this, &CMainFrame::UpdateTitle);
-        }
-    });
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -240,6 +233,10 @@ QList<CChildFrame*> CMainFrame::Children() const {
 
 void CMainFrame::AddChild(CChildFrame* child) {
     connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateTitle);
+    // Maximising and restoring change the main window's title behind our back; it is made
+    // again once the area is done.
+    connect(child, &QMdiSubWindow::windowStateChanged, this,
+            [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateTitle); });
     // The list drops a closed window once the area has let it go.
     connect(child, &QObject::destroyed, this,
             [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateTitle); });
@@ -262,9 +259,13 @@ void CMainFrame::OnSubWindowActivated() {
 void CMainFrame::UpdateTitle() {
     const QString program = QStringLiteral("Mirastel");
     const CChildFrame* active = ActiveChild();
-    m_title = active != nullptr ? active->windowTitle() + QStringLiteral(" - ") + program : program;
-    if (windowTitle() != m_title) {
-        setWindowTitle(m_title);
+    // A maximised movie window adds its own title to the main window's, in brackets after
+    // it, as the area does for every maximised window; the program's name is then enough.
+    const bool named = active != nullptr && !active->isMaximized();
+    const QString title = named ? active->windowTitle() + QStringLiteral(" - ") + program : program;
+    if (windowTitle() != title && !(active != nullptr && active->isMaximized() &&
+                                    windowTitle().startsWith(program + QStringLiteral(" - [")))) {
+        setWindowTitle(title);
     }
     RefreshWindowList();
 }

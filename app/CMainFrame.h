@@ -72,7 +72,6 @@ private:
     QList<QAction*> m_recentActions;
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowActions;
-    QString m_title;
     QLabel* m_estimate;
     QLabel* m_movie;
     bool m_showingMovie = false;

@@ -155,4 +155,22 @@ TEST_F(WindowLayout, TheTitleNamesTheActiveMovieAndTheWindowMenuListsThemAll) {
     EXPECT_EQ(Entry(*menu, "windowEntry1")->text(), "&1 " + stillTitle);
 }
 
+TEST_F(WindowLayout, AMaximisedMovieWindowNamesItselfOnceInTheTitle) {
+    auto app = MakeApp();
+    ASSERT_EQ(app->InitInstance({SmallMovie()}), CMirastelApp::StartResult::Running);
+    CMainFrame& frame = *app->MainFrame();
+    CChildFrame* child = frame.Children()[0];
+    const QString title = child->windowTitle() + " - Mirastel";
+    int changes = 0;
+    QObject::connect(&frame, &QWidget::windowTitleChanged, [&] { ++changes; });
+    child->showMaximized();
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(frame.windowTitle(), "Mirastel - [" + child->windowTitle() + "]");
+    // Settled, not taken back and forth with the area's own title.
+    EXPECT_LE(changes, 4);
+    child->showNormal();
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(frame.windowTitle(), title);
+}
+
 } // namespace
