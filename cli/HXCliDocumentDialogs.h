@@ -43,6 +43,9 @@ public:
     bool ChooseInsertFiles(uint32_t, std::vector<std::string>&, int&) override { return false; }
     bool ChooseBatchScript(std::string&) override { return false; }
     bool SavePalette(CMirastelDoc& document) override;
+    // Without a window the reduction keeps the plug-in's default settings, as --filter does
+    // without palette=.
+    bool SetUpColourReduction(HXEditFilter&) override { return true; }
 
     // What the next Save As answers; cleared when used.
     std::optional<SaveTarget> saveTarget;

@@ -33,10 +33,14 @@ int Save(HXCliSession& session, const std::string& out, int range) {
     session.Dialogs().saveTarget =
         HXCliDocumentDialogs::SaveTarget{out, range, session.Arguments().exportOptions};
     session.Dialogs().saveRefused = false;
+    session.UserInterface().ForgetDeclined();
     std::string written;
     if (!document.SaveAs(&written)) {
-        return session.Dialogs().saveRefused ? kExitFailed
-                                             : session.Failure("Could not save " + out);
+        if (session.Dialogs().saveRefused) {
+            return kExitFailed;
+        }
+        const std::string& declined = session.UserInterface().LastDeclined();
+        return session.Failure("Could not save " + out + (declined.empty() ? "" : ": " + declined));
     }
     return kExitOk;
 }

@@ -22,5 +22,9 @@ HXAnswer HXCliUserInterface::MessageBox(std::string_view text, HXButtons buttons
     if (!choice) {
         return buttons == HXButtons::YesNoCancel ? HXAnswer::Cancel : HXAnswer::No;
     }
-    return *choice == "yes" ? HXAnswer::Yes : HXAnswer::No;
+    if (*choice == "yes") {
+        return HXAnswer::Yes;
+    }
+    m_declined = "--answer " + key + "=" + *choice + " declined \"" + TerminalText(text) + "\"";
+    return HXAnswer::No;
 }

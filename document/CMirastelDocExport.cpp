@@ -350,7 +350,13 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
                 progress.Cancel();
                 return false;
             }
-            return fail(Kind::Refused);
+            if (const MRPBITMAPINFOHEADER* header =
+                    StreamInfoImageHeader(streams.kept[streams.video].get())) {
+                m_exportFailure.width = header->biWidth;
+                m_exportFailure.height = std::abs(header->biHeight);
+                m_exportFailure.bitCount = header->biBitCount;
+            }
+            return fail(Kind::Unconverted);
         }
         if (m_manager.GetSource(source) == nullptr) {
             return false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "CMirastelDoc.h"
+#include "HXApplyFilter.h"
 #include "HXDiskSpace.h"
 #include "HXDocumentStrings.h"
 #include "HXFileNames.h"
@@ -28,6 +29,15 @@ std::string_view FileErrorReason(int error) {
     default:
         return {};
     }
+}
+
+// "256 colour 64 x 48", as a failure names the picture an export filter takes.
+std::string PictureFormatName(int bitCount, int32_t width, int32_t height) {
+    std::string depth = ColourDepthName(bitCount);
+    if (depth.empty()) {
+        depth = std::to_string(bitCount) + "-bit";
+    }
+    return depth + " colour " + std::to_string(width) + " x " + std::to_string(height);
 }
 
 } // namespace
@@ -369,6 +379,12 @@ void CMirastelDoc::ReportExportFailure(std::string_view path) {
     case HXExportFailure::Kind::Unreadable:
         Warn(FormatText(HXDocumentText::kCannotSave, path,
                         FormatText(HXDocumentText::kUnreadableFrameReason, frame)));
+        return;
+    case HXExportFailure::Kind::Unconverted:
+        Warn(FormatText(
+            HXDocumentText::kCannotSave, path,
+            FormatText(HXDocumentText::kUnconvertedReason,
+                       PictureFormatName(failure.bitCount, failure.width, failure.height))));
         return;
     case HXExportFailure::Kind::Refused:
     case HXExportFailure::Kind::Unwritten:

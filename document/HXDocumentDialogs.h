@@ -14,6 +14,7 @@
 #include "HXWindow.h"
 
 class CMirastelDoc;
+class HXEditFilter;
 class HXExportFilter;
 
 // What the Save As dialog answers: the file, a clone of the chosen export filter (not yet
@@ -39,6 +40,10 @@ public:
 
     // The parent of filter option dialogs.
     virtual HXWindow MainWindow() { return nullptr; }
+    // Settles the options of a filter the document took to reduce the movie to 256 colours
+    // (a save in a format of 256 colours, a file inserted into such a movie); false when the
+    // user cancelled. The editor shows the filter's own options dialog.
+    virtual bool SetUpColourReduction(HXEditFilter& filter);
 
     // False when the user cancelled.
     virtual bool RequestSaveAs(CMirastelDoc& document, HXSaveAsAnswer& answer) = 0;

@@ -46,6 +46,9 @@ inline constexpr std::string_view kNotRegularReason =
     "it was left as it is.";
 inline constexpr std::string_view kTooLargeReason =
     "The file would be larger than the system allows a file to be there.";
+inline constexpr const char* kUnconvertedReason =
+    "The export filter takes only %s movies, and the movie could not be converted to that: the "
+    "filter that converts it is not installed or does not work.";
 inline constexpr std::string_view kUntitled = "Untitled";                             // 33454
 inline constexpr std::string_view kSaveChangesUntitled = "Save changes to Untitled?"; // 33455
 inline constexpr const char* kSaveChanges = "Save changes to %s?";

@@ -6,15 +6,20 @@
 
 struct HXExportFailure {
     enum class Kind {
-        None,       // nothing recorded (the export succeeded or was cancelled)
-        NoFrames,   // the movie or the range has no frames
-        Unreadable, // frame `frame` could not be read through the chain
-        Refused,    // the filter or the chain would not take the movie's format
-        Unwritten,  // the filter failed to write frame `frame` or to finish the file
+        None,        // nothing recorded (the export succeeded or was cancelled)
+        NoFrames,    // the movie or the range has no frames
+        Unreadable,  // frame `frame` could not be read through the chain
+        Refused,     // the filter or the chain would not take the movie's format
+        Unconverted, // the movie could not be converted to the depth or size the filter takes
+        Unwritten,   // the filter failed to write frame `frame` or to finish the file
     };
 
     Kind kind = Kind::None;
     int32_t frame = -1;
+    // Unconverted: the picture the filter takes.
+    int32_t width = 0;
+    int32_t height = 0;
+    int bitCount = 0;
     // What the frames left to write take uncompressed: a disk with less room than this may
     // well be the reason a write failed.
     uint64_t bytesLeft = 0;

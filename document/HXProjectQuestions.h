@@ -34,6 +34,9 @@ public:
     void* GetDialogParent() override { return m_ui.GetDialogParent(); }
 
     HXWindow MainWindow() override { return m_dialogs.MainWindow(); }
+    bool SetUpColourReduction(HXEditFilter& filter) override {
+        return m_dialogs.SetUpColourReduction(filter);
+    }
     bool RequestSaveAs(CMirastelDoc& document, HXSaveAsAnswer& answer) override {
         return m_dialogs.RequestSaveAs(document, answer);
     }

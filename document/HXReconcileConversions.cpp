@@ -44,7 +44,7 @@ int To256Colours(HXVideoSourceManager& manager, const HXReconcileContext& contex
         if (!filter->SetPalette(colours, static_cast<int32_t>(std::min<uint32_t>(count, 256)))) {
             return -1;
         }
-    } else if (!filter->ModifyOptions(context.dialogs.MainWindow())) {
+    } else if (!context.dialogs.SetUpColourReduction(*filter)) {
         outcome = HXOutcome::Cancelled;
         return -1;
     }

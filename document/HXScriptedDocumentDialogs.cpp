@@ -120,6 +120,16 @@ bool HXScriptedDocumentDialogs::ChooseBatchScript(std::string& path) {
     return Take(batchScripts, path);
 }
 
+bool HXScriptedDocumentDialogs::SetUpColourReduction(HXEditFilter& filter) {
+    opened.emplace_back("SetUpColourReduction");
+    if (colourReductions.empty()) {
+        return HXDocumentDialogs::SetUpColourReduction(filter);
+    }
+    const bool keep = colourReductions.front();
+    colourReductions.pop_front();
+    return keep;
+}
+
 bool HXScriptedDocumentDialogs::SavePalette(CMirastelDoc&) {
     opened.emplace_back("SavePalette");
     return savePaletteResult;

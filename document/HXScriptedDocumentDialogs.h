@@ -38,6 +38,7 @@ public:
     bool ChooseInsertFiles(uint32_t mask, std::vector<std::string>& files, int& typeIndex) override;
     bool ChooseBatchScript(std::string& path) override;
     bool SavePalette(CMirastelDoc& document) override;
+    bool SetUpColourReduction(HXEditFilter& filter) override;
 
     std::deque<SaveAsScript> saveAs;
     std::deque<HXQueryChoice> choices; // colour depth, palette, resize, audio, in asking order
@@ -49,6 +50,9 @@ public:
     std::deque<std::vector<std::string>> insertFiles;
     std::deque<std::string> batchScripts;
     bool savePaletteResult = true;
+    // true keeps the reduction filter's settings as they are, false cancels; empty: the
+    // filter's own options dialog decides.
+    std::deque<bool> colourReductions;
     // Progress objects cancel after this many updates (-1 never) for the next dialog only.
     int cancelProgressAfter = -1;
     // The progress dialog with this title cancels after cancelTitledAfter updates.

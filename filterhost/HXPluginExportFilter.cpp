@@ -110,7 +110,9 @@ bool HXPluginExportFilter::GetPreferredFormat(std::span<MRPSTREAMINFO* const> st
 
 bool HXPluginExportFilter::HasOptions() {
     HXExclusiveLock lock(*this);
-    return IsValid() && PluginHasExport(HXPluginExport::ModifyExportOptions);
+    // A library exports one options entry point for all its filters; a filter that declared
+    // no options block has nothing that entry point could change.
+    return IsValid() && !m_options.Empty() && PluginHasExport(HXPluginExport::ModifyExportOptions);
 }
 
 bool HXPluginExportFilter::ModifyOptions(HXWindow parent) {

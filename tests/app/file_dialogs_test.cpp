@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -17,6 +18,7 @@
 #include "HXFilterRegistry.h"
 #include "HXMRPOpenFileDialog.h"
 #include "HXMRPSaveAs.h"
+#include "HXQtDocumentDialogs.h"
 #include "HXQtUserInterface.h"
 #include "HXResourceIds.h"
 #include "HXScriptedDocumentDialogs.h"
@@ -26,6 +28,17 @@
 
 namespace {
 using namespace HXAppId;
+
+// Runs `action` on the first modal dialog with this title, passing over any other.
+void WhenDialogTitled(const QString& title, std::function<void(QDialog&)> action) {
+    WhenModalShows([title, action](QDialog& shown) {
+        if (shown.windowTitle() == title) {
+            action(shown);
+        } else {
+            WhenDialogTitled(title, action);
+        }
+    });
+}
 
 class FileDialogs : public AppFixture {
 protected:
@@ -162,6 +175,53 @@ TEST_F(FileDialogs, SaveAsAnswersWithTheChosenFilterAndRange) {
     ASSERT_NE(answer.filter, nullptr);
     EXPECT_STREQ(answer.filter->GetExportInfo()->extension, "bmp");
     EXPECT_EQ(answer.range, 2);
+}
+
+// GIF has no options of its own: OK closes the dialog, the document asks to convert, the
+// reduction's options dialog comes up over the main window, and the file is written.
+TEST_F(FileDialogs, SaveAsGifOfATrueColourMovieAsksConvertsAndSaves) {
+    LoadPlugins();
+    QWidget mainWindow;
+    HXQtUserInterface qtUi([&] { return &mainWindow; });
+    HXQtDocumentDialogs qtDialogs(registry, settings, qtUi);
+    CMirastelDoc document(test.services, qtDialogs);
+    ASSERT_TRUE(document.OpenMovieFile(
+        CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi"), false, 0));
+    document.SetSoundFlag(false);
+    settings.WriteString("Directories", "SaveAs", home.path().toStdString());
+    bool stayedOpen = true;
+    QString optionsTitle;
+    WhenModalShows([&](QDialog& shown) {
+        auto& dialog = static_cast<HXMRPSaveAs&>(shown);
+        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        const int gif = combo->findText("GIF", Qt::MatchStartsWith);
+        ASSERT_GE(gif, 0);
+        combo->setCurrentIndex(gif);
+        emit combo->activated(gif);
+        FileNameEdit(dialog)->setText("out.gif");
+        EXPECT_FALSE(FindControl<QPushButton>(dialog, kSaveOptions)->isEnabled());
+        // The progress dialog of the save is up before the reduction's options.
+        WhenDialogTitled("Reduce Colour Depth", [&](QDialog& options) {
+            optionsTitle = options.windowTitle();
+            options.accept();
+        });
+        dialog.accept();
+        stayedOpen = dialog.isVisible();
+        if (stayedOpen) {
+            dialog.reject();
+        }
+    });
+    ui.answers = {HXAnswer::Yes};
+    ASSERT_TRUE(document.SaveAs(nullptr));
+    EXPECT_FALSE(stayedOpen);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "This operation can only be performed on 256 colour movies.\nConvert to 256 "
+              "colours?");
+    EXPECT_EQ(optionsTitle, "Reduce Colour Depth");
+    QFile saved(TempPath("out.gif"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.read(6), "GIF89a");
 }
 
 TEST_F(FileDialogs, TheBuildDialogSortsByNameWithoutRegardToCase) {

@@ -335,6 +335,29 @@ TEST_F(CliTest, UnwritableOutputLeavesNothing) {
     EXPECT_NE(result.err.find("There is no export filter"), std::string::npos) << result.err;
 }
 
+// GIF takes 256 colours only: yes converts with the reduction's own settings and saves, no
+// ends without a file and says which answer stopped it.
+TEST_F(CliTest, ATrueColourMovieSavedAsGifIsConvertedOrTheAnswerIsNamed) {
+    if (!CliRunner::HasAviPlugin()) {
+        GTEST_SKIP() << "the movie plug-in is not installed";
+    }
+    const std::string in =
+        CliRunner::Corpus("movies/ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi");
+    CliResult result = cli.Run({"convert", in, cli.Path("yes.gif"), "--answer", "convert=yes"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(ReadFileText(cli.Path("yes.gif")).starts_with("GIF89a"));
+
+    result = cli.Run({"convert", in, cli.Path("no.gif"), "--answer", "convert=no"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("Could not save " + cli.Path("no.gif") +
+                              ": --answer convert=no declined \"This operation can only be "
+                              "performed on 256 colour movies. Convert to 256 colours?\""),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(cli.Path("no.gif")));
+    EXPECT_FALSE(HasMrpTemporary(cli.Folder()));
+}
+
 TEST_F(CliTest, SavingOverTheInputReplacesItWhole) {
     const std::string path = cli.Path("edit-me.bmp");
     fs::copy_file(CliRunner::Corpus(kBmp24), path);
