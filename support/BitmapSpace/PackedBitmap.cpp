@@ -15,6 +15,17 @@ GeneralSpace::Bool IsSupported(const BitmapInfo& info) {
                                 info.biCompression == MRP_BI_RGB);
 }
 
+std::optional<uint64_t> RasterBytesWithin(int64_t width, int64_t height, int bits, uint64_t limit) {
+    if (width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    const uint64_t rowWidth = MRPRowStride(width, bits == 24 ? 24 : 8);
+    if (rowWidth > limit || static_cast<uint64_t>(height) > limit / rowWidth) {
+        return std::nullopt;
+    }
+    return rowWidth * static_cast<uint64_t>(height);
+}
+
 namespace {
 
 // The operation's steps: precondition, body, postcondition.
@@ -31,19 +42,20 @@ public:
     }
 
 private:
-    void Precondition() const {
+    void Precondition() {
         if (m_bits != 8 && m_bits != 24) {
             Throw<ExceptionSpace::Precondition>("A packed bitmap has 8 or 24 bits per pixel");
         }
-        const int64_t image = RowWidth(m_width, m_bits) * m_height;
-        const int64_t limit = std::numeric_limits<uint32_t>::max() - kInfoSize - kColourTableSize;
-        if (m_width <= 0 || m_height <= 0 || image > limit) {
+        const uint64_t limit = std::numeric_limits<uint32_t>::max() - kInfoSize - kColourTableSize;
+        const auto image = RasterBytesWithin(m_width, m_height, m_bits, limit);
+        if (!image) {
             Throw<Parameter>("A packed bitmap needs a width and height from 1 to its size limit");
         }
+        m_image = static_cast<uint32_t>(*image);
     }
 
     void Body() {
-        const uint32_t image = static_cast<uint32_t>(RowWidth(m_width, m_bits) * m_height);
+        const uint32_t image = m_image;
         const uint32_t colours = m_bits == 8 ? kColourTableSize : 0;
         BitmapInfo info{};
         info.biSize = kInfoSize;
@@ -68,6 +80,7 @@ private:
     int32_t m_height;
     uint16_t m_bits;
     GeneralSpace::HeapArray<unsigned char>& m_target;
+    uint32_t m_image = 0;
 };
 
 } // namespace

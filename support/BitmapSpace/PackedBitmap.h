@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "GeneralSpace/Bool.h"
 #include "GeneralSpace/HeapArray.h"
@@ -24,6 +25,11 @@ GeneralSpace::Bool IsSupported(const BitmapInfo& info);
 inline int64_t RowWidth(int64_t width, int bits) {
     return static_cast<int64_t>(MRPRowStride(width, bits == 24 ? 24 : 8));
 }
+
+// The bytes the rows of a width x height picture take at bits 8 or 24, when both sides are
+// positive and the rows take at most limit bytes; nothing otherwise. Never overflows, whatever
+// a header holds.
+std::optional<uint64_t> RasterBytesWithin(int64_t width, int64_t height, int bits, uint64_t limit);
 
 // Replaces target with a new zero-filled packed bitmap of width x height at bits 8 or 24.
 // Throws Parameter for sizes that are not positive or do not fit a 32-bit image size,

@@ -22,6 +22,7 @@ constexpr uint32_t kOs2HeaderSize = 12;
 constexpr const char* kNotABitmap = "The file is not a bitmap";
 constexpr const char* kTooLarge = "The bitmap is too large";
 constexpr const char* kTooShort = "The bitmap file ends inside its header";
+constexpr const char* kTooShortForRows = "The bitmap file is too short for its picture";
 
 uint16_t Word(const unsigned char* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
@@ -51,10 +52,22 @@ void ReadFileHeader(CSimpleFile& file) {
     }
 }
 
-void CheckRasterSize(int64_t width, int64_t height, int bits) {
-    if (width > 0 && height > 0 &&
-        BitmapSpace::RowWidth(width, bits) * height > kLargestBitmapRaster) {
+// Sides that are not positive are left to the creation of the bitmap, which names them. A
+// file that ends inside its rows is still read, but its header may not claim rows out of all
+// proportion to the bytes it holds: a few bytes must not cost hundreds of megabytes.
+void CheckRasterSize(int64_t width, int64_t height, int bits, const File& file,
+                     uint64_t rowsStart) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const auto raster = BitmapSpace::RasterBytesWithin(width, height, bits, kLargestBitmapRaster);
+    if (!raster) {
         Throw<Parameter>(kTooLarge);
+    }
+    const uint64_t length = file.Length();
+    const uint64_t held = length > rowsStart ? length - rowsStart : 0;
+    if (*raster > kAlwaysReadRaster && *raster / kLargestRasterPerFileByte > held) {
+        Throw<Parameter>(kTooShortForRows);
     }
 }
 
@@ -80,7 +93,8 @@ void ReadOs2(const std::string& path, GeneralSpace::HeapArray<unsigned char>& ta
     const uint16_t width = Word(header + 4);
     const uint16_t height = Word(header + 6);
     const uint16_t bits = Word(header + 10);
-    CheckRasterSize(width, height, bits);
+    CheckRasterSize(width, height, bits, file,
+                    kFileHeaderSize + kOs2HeaderSize + (bits == 8 ? 256 * 3 : 0));
     BitmapSpace::CreatePacked(width, height, bits, target);
     file.Seek(kFileHeaderSize + kOs2HeaderSize);
     unsigned char* block = target.Data();
@@ -112,7 +126,12 @@ void ReadWindows(const std::string& path, GeneralSpace::HeapArray<unsigned char>
     check.Initialize(header);
     const bool topDown = header.biHeight < 0;
     const int64_t height = topDown ? -int64_t{header.biHeight} : header.biHeight;
-    CheckRasterSize(header.biWidth, height, header.biBitCount);
+    uint32_t colours = 0;
+    if (header.biBitCount == 8) {
+        colours = header.biClrUsed == 0 ? 256 : std::min<uint32_t>(header.biClrUsed, 256);
+    }
+    CheckRasterSize(header.biWidth, height, header.biBitCount, file,
+                    kFileHeaderSize + kInfoSize + colours * sizeof(MRPRGBQUAD));
     BitmapSpace::CreatePacked(header.biWidth, static_cast<int32_t>(height), header.biBitCount,
                               target);
 
@@ -120,9 +139,7 @@ void ReadWindows(const std::string& path, GeneralSpace::HeapArray<unsigned char>
     const uint32_t rasterSize = info.biSizeImage;
     header.biHeight = info.biHeight;
     header.biSizeImage = rasterSize;
-    uint32_t colours = 0;
     if (header.biBitCount == 8) {
-        colours = header.biClrUsed == 0 ? 256 : std::min<uint32_t>(header.biClrUsed, 256);
         header.biClrUsed = 256;
     }
     std::memcpy(&info, &header, sizeof header);

@@ -3,6 +3,7 @@
 // ExceptionSpace exception whose hint says what was refused.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "GeneralSpace/HeapArray.h"
@@ -15,5 +16,10 @@ void ReadPackedBitmap(const std::string& path, GeneralSpace::HeapArray<unsigned 
 
 // Pictures whose rows would need more than this many bytes are refused.
 constexpr uint32_t kLargestBitmapRaster = 256u << 20;
+// A file that ends inside its rows is read with the missing rows left zero, as long as its
+// rows take at most this many bytes, or at most kLargestRasterPerFileByte bytes for each byte
+// of rows the file holds; beyond that it is refused.
+constexpr uint32_t kAlwaysReadRaster = 1u << 20;
+constexpr uint32_t kLargestRasterPerFileByte = 1024;
 
 } // namespace FileSpace

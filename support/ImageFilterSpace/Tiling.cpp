@@ -14,12 +14,16 @@ using BitmapSpace::InfoOf;
 
 namespace {
 
+// The rows are walked from the header's sizes, so the block must hold every row they name.
 bool IsSupportedPacked(const Packed& packed, uint16_t bits) {
-    if (packed.Count() < BitmapSpace::kInfoSize) {
+    const uint32_t colours = bits == 8 ? BitmapSpace::kColourTableSize : 0;
+    if (packed.Count() < BitmapSpace::kInfoSize + colours) {
         return false;
     }
     const auto& info = *reinterpret_cast<const BitmapSpace::BitmapInfo*>(packed.Data());
-    return BitmapSpace::IsSupported(info) && info.biBitCount == bits;
+    return BitmapSpace::IsSupported(info) && info.biBitCount == bits &&
+           BitmapSpace::RasterBytesWithin(info.biWidth, info.biHeight, bits,
+                                          packed.Count() - BitmapSpace::kInfoSize - colours);
 }
 
 // The operation's steps: precondition, body, postcondition.

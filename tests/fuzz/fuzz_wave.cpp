@@ -3,41 +3,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <span>
 #include <vector>
 
 #include "HXStreamInfo.h"
 #include "HXWaveImportFilter.h"
+#include "fuzz_scratch_file.h"
 
-namespace {
-
-// An in-memory file the filter opens by name like any other.
-class MemoryFile {
-public:
-    MemoryFile(const uint8_t* data, size_t size) : m_fd(memfd_create("wave", MFD_CLOEXEC)) {
-        if (m_fd >= 0 && size > 0 && write(m_fd, data, size) != static_cast<ssize_t>(size)) {
-            close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~MemoryFile() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    std::string Path() const { return "/proc/self/fd/" + std::to_string(m_fd); }
-    bool IsOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    MemoryFile file(data, size);
-    if (!file.IsOpen()) {
+    static FuzzScratchFile file;
+    if (!file.Write(std::span(data, size))) {
         return 0;
     }
     HXWaveImportFilter prototype;

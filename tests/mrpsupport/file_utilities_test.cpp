@@ -257,6 +257,43 @@ TEST_F(Scratch, TruncatedRowsStayZero) {
     EXPECT_EQ(mrptest::Raster(read)[47], 0);
 }
 
+// Headers whose rows would overflow a 64-bit product, or would take far more than the file
+// holds, are refused before anything is allocated for them.
+TEST_F(Scratch, RefusesRowsTheFileCannotHold) {
+    constexpr const char* kTooLarge = "The bitmap is too large";
+    constexpr const char* kTooShort = "The bitmap file is too short for its picture";
+    std::vector<unsigned char> os2 = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0};
+    for (const uint16_t value : {uint16_t{9000}, uint16_t{9000}, uint16_t{1}, uint16_t{24}}) {
+        os2.push_back(static_cast<unsigned char>(value & 0xFF));
+        os2.push_back(static_cast<unsigned char>(value >> 8));
+    }
+    os2.resize(os2.size() + 8, 0);
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> file;
+        const char* hint;
+    };
+    const std::vector<Case> cases = {
+        {"70 bytes, product beyond 64 bits", mrptest::BmpHeaderFile(1908874353, 2147483645, 24, 16),
+         kTooLarge},
+        {"78 bytes, top-down, product beyond 64 bits",
+         mrptest::BmpHeaderFile(2033333333, -2147483645, 24, 24), kTooLarge},
+        {"78 bytes for 192 MB of rows", mrptest::BmpHeaderFile(8000, 8000, 24, 24), kTooShort},
+        {"top-down, 78 bytes for 192 MB of rows", mrptest::BmpHeaderFile(8000, -8000, 24, 24),
+         kTooShort},
+        {"8 bits, a row of 256 MB", mrptest::BmpHeaderFile(1 << 28, 2, 8, 0), kTooLarge},
+        {"OS/2, 34 bytes for 243 MB of rows", os2, kTooShort},
+        // 6 MB of rows: 6 KB of them are enough to read the rest as zero.
+        {"one byte short of a 1024th", mrptest::BmpHeaderFile(2048, 1024, 24, 6143), kTooShort},
+        {"a 1024th", mrptest::BmpHeaderFile(2048, 1024, 24, 6144), "read"},
+        {"no rows for 768 KB", mrptest::BmpHeaderFile(512, 512, 24, 0), "read"},
+    };
+    for (const Case& c : cases) {
+        mrptest::WriteBytes(Path("claim.bmp"), c.file);
+        EXPECT_EQ(ReadHint(Path("claim.bmp")), c.hint) << c.what;
+    }
+}
+
 // Each corpus bitmap is read with the reference's pixels, or refused with a hint.
 TEST(ReadPackedBitmapCorpus, MatchesTheReferencesOrRefuses) {
     const std::filesystem::path images = std::filesystem::path(MIRASTEL_CORPUS_DIR) / "images";

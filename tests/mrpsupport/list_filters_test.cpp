@@ -79,6 +79,24 @@ TEST(Tiling, AnOddTileRepeatsFromTheFirstStoredRowAndColumn) {
     }
 }
 
+// A tile whose header names more rows than its block holds is refused, not walked past.
+TEST(Tiling, RefusesTilesShorterThanTheirHeaders) {
+    Packed tile = mrptest::MakePacked(4, 4, 24);
+    InfoOf(tile).biHeight = 5;
+    Packed tiled;
+    EXPECT_THROW(TilePacked(tile, 100, 50, tiled), ExceptionSpace::Precondition);
+    Packed eight = mrptest::MakePacked(4, 4, 8);
+    InfoOf(eight).biWidth = 1 << 20;
+    EXPECT_THROW(Packed8To24(eight, tiled), ExceptionSpace::Parameter);
+}
+
+TEST_F(ListFilters, AHeaderBeyondSixtyFourBitsIsRefusedAsATexture) {
+    const std::string path = (m_folder / "overflow.bmp").string();
+    mrptest::WriteBytes(path, mrptest::BmpHeaderFile(1908874353, 2147483645, 24, 16));
+    Packed tiled;
+    EXPECT_THROW(LoadTiled(path, 64, 48, tiled), ExceptionSpace::Parameter);
+}
+
 TEST(Tiling, EightBitBitmapsBecomeTheirColours) {
     Packed eight = mrptest::MakePacked(3, 2, 8);
     Packed converted;

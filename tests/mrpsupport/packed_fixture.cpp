@@ -60,6 +60,18 @@ std::vector<unsigned char> BmpFile(const Packed& packed) {
     return bytes;
 }
 
+std::vector<unsigned char> BmpHeaderFile(int32_t width, int32_t height, uint16_t bits,
+                                         std::size_t rowBytes) {
+    Packed header = MakePacked(1, 1, bits);
+    BitmapSpace::BitmapInfo& info = BitmapSpace::InfoOf(header);
+    info.biWidth = width;
+    info.biHeight = height;
+    std::vector<unsigned char> bytes = BmpFile(header);
+    bytes.resize(14 + BitmapSpace::kInfoSize + (bits == 8 ? BitmapSpace::kColourTableSize : 0));
+    bytes.resize(bytes.size() + rowBytes, 0);
+    return bytes;
+}
+
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),

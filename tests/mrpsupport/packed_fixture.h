@@ -20,6 +20,10 @@ Packed MakeFilled(int32_t width, int32_t height, uint8_t blue, uint8_t green, ui
 unsigned char* Raster(Packed& packed);
 // The file bytes of a Windows-form BMP with the packed bitmap's header, table and rows.
 std::vector<unsigned char> BmpFile(const Packed& packed);
+// A Windows-form BMP whose header names width x height at bits, whatever its rows would take,
+// followed by rowBytes zero bytes of rows.
+std::vector<unsigned char> BmpHeaderFile(int32_t width, int32_t height, uint16_t bits,
+                                         std::size_t rowBytes);
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 
 } // namespace mrptest
