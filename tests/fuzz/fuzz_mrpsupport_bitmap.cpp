@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BitmapSpace::PackedMemory memory;
     memory.Initialize(BitmapSpace::InfoOf(bitmap));
     const BitmapSpace::BitmapInfo& info = BitmapSpace::InfoOf(bitmap);
-    const auto rows = BitmapSpace::RasterBytesWithin(info.biWidth, info.biHeight,
-                                                     info.biBitCount, memory.RasterSize());
+    const auto rows = BitmapSpace::RasterBytesWithin(info.biWidth, info.biHeight, info.biBitCount,
+                                                     memory.RasterSize());
     if (!rows || bitmap.Count() < memory.PackedSize()) {
         std::abort();
     }

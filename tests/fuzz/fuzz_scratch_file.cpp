@@ -56,8 +56,8 @@ std::string MakeLink(const std::string& target, std::string_view extension) {
     const char* variable = std::getenv("TMPDIR");
     const std::string temporary = variable != nullptr ? variable : "/tmp";
     SweepFoldersOfEndedProcesses(temporary);
-    std::string folder = temporary + "/" + std::string(kFolderPrefix) +
-                         std::to_string(::getpid()) + "-XXXXXX";
+    std::string folder =
+        temporary + "/" + std::string(kFolderPrefix) + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr) {
         return {};
     }
@@ -98,8 +98,8 @@ bool FuzzScratchFile::Write(std::span<const uint8_t> bytes) {
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t wrote = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
-                                       static_cast<off_t>(done));
+        const ssize_t wrote =
+            ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (wrote <= 0) {
             return false;
         }

@@ -2,14 +2,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "HXStreamInfo.h"
 #include "HXWaveImportFilter.h"
 #include "fuzz_scratch_file.h"
-
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzScratchFile file;
