@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "HXEditFilter.h"
 #include "HXExportFilter.h"
 #include "HXImportFilter.h"
+#include "HXPluginProbe.h"
 
 class HXFilterDLL;
 class HXProgress;
@@ -47,6 +49,9 @@ public:
     // Loads every plug-in library of the folder, reporting refused libraries through ui; true
     // unless cancelled. Defined with the plug-in loader.
     bool LoadPlugins(std::string_view folder, HXUserInterface& ui, HXProgress* progress);
+    // How LoadPlugins describes new libraries in a child process first; until this is called,
+    // DefaultPluginProbeSettings().
+    void SetPluginProbe(HXPluginProbeSettings settings) { m_probe = std::move(settings); }
 
     // `choice` is the open dialog's selection: 0 for all supported formats, n for the n-th
     // listed type, the number of listed types + 1 for all files (treated as 0).
@@ -97,4 +102,5 @@ private:
     std::vector<std::unique_ptr<HXEditFilter>> m_edit;
     uint32_t m_menusDirty = 1;
     bool m_builtInStopped = false;
+    std::optional<HXPluginProbeSettings> m_probe;
 };

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 #include "HXFilterDLL.h"
 #include "HXFilterRegistry.h"
@@ -41,7 +44,37 @@ std::vector<std::string> FindPluginLibraries(std::string_view folder) {
     }
     // The directory's own order is arbitrary; name order makes the menus reproducible.
     std::sort(paths.begin(), paths.end());
+    // The loader maps one file once whatever name it is given, so a second name for a file
+    // would only register the same filters again: the first name in order stands for it.
+    std::set<std::pair<dev_t, ino_t>> files;
+    std::erase_if(paths, [&](const std::string& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 &&
+               !files.insert({status.st_dev, status.st_ino}).second;
+    });
     return paths;
+}
+
+std::string PluginsLeftOutMessage(std::span<const std::string> paths,
+                                  std::span<const HXPluginProbeOutcome> outcomes,
+                                  std::chrono::milliseconds timeout) {
+    std::string lines;
+    for (std::size_t i = 0; i < paths.size() && i < outcomes.size(); ++i) {
+        if (!outcomes[i].probedNow || outcomes[i].verdict == HXPluginVerdict::Described) {
+            continue;
+        }
+        lines += "\n" + paths[i];
+        lines += outcomes[i].verdict == HXPluginVerdict::Crashed
+                     ? " (it crashed)"
+                     : " (it did not answer within " +
+                           std::to_string((timeout.count() + 999) / 1000) + " s)";
+    }
+    if (lines.empty()) {
+        return {};
+    }
+    return "These plug-ins were left out: they crashed or stopped answering while they were "
+           "being loaded, and would have ended the program." +
+           lines + "\n\nA plug-in is tried again when its file changes.";
 }
 
 namespace {
@@ -153,10 +186,22 @@ bool HXFilterRegistry::LoadPlugins(std::string_view folder, HXUserInterface& ui,
     if (progress != nullptr && !progress->SetRange(0, count)) {
         return false;
     }
+    const HXPluginProbeSettings probe = m_probe ? *m_probe : DefaultPluginProbeSettings();
+    const std::vector<HXPluginProbeOutcome> outcomes = ProbePluginLibraries(paths, probe);
+    if (const std::string message = PluginsLeftOutMessage(paths, outcomes, probe.timeout);
+        !message.empty()) {
+        ui.MessageBox(message, HXButtons::Ok, HXMessageIcon::Exclamation);
+    }
     int32_t accepted = 0;
-    for (const std::string& path : paths) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
         if (progress != nullptr && (!progress->SetPos(accepted) || !progress->SetText(path))) {
             return false;
+        }
+        if (outcomes[i].verdict != HXPluginVerdict::Described) {
+            HXPluginTrace("Plugin %s left out: it %s when it was described\n", path.c_str(),
+                          outcomes[i].verdict == HXPluginVerdict::Crashed ? "crashed" : "hung");
+            continue;
         }
         if (LoadPluginLibrary(*this, path, ui)) {
             ++accepted;

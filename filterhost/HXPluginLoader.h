@@ -2,10 +2,14 @@
 // (declared with the registry) is defined with these.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "HXPluginProbe.h"
 
 class HXFilterRegistry;
 class HXUserInterface;
@@ -19,8 +23,14 @@ inline constexpr int32_t kMaxPluginFiltersPerKind = 256;
 std::string GetPluginFolder();
 
 // The "*.so" files of `folder` in name order, as full paths; empty when the folder cannot be
-// read.
+// read. A file reached again through a link (or under a second name) is left out, so that one
+// library is registered once.
 std::vector<std::string> FindPluginLibraries(std::string_view folder);
+
+// The one message about libraries the probe found crashing or hanging; empty when none was.
+std::string PluginsLeftOutMessage(std::span<const std::string> paths,
+                                  std::span<const HXPluginProbeOutcome> outcomes,
+                                  std::chrono::milliseconds timeout);
 
 // Loads one library and registers the filters it declares that are valid. The counts the
 // library reports are not trusted: each kind stops at its first index the plug-in does not

@@ -63,11 +63,14 @@ pid_t CliRunner::Start(const std::vector<std::string>& arguments) const {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
-        if (!text.starts_with("XDG_CONFIG_HOME=")) {
+        if (!text.starts_with("XDG_CONFIG_HOME=") && !text.starts_with("XDG_CACHE_HOME=")) {
             environment.emplace_back(text);
         }
     }
     environment.push_back("XDG_CONFIG_HOME=" + (m_folder / "config").string());
+    // The plug-in probe's verdicts, shared by the runs of one build so each library of the
+    // build is probed once.
+    environment.push_back("XDG_CACHE_HOME=" + std::string(MIRASTEL_BINARY_DIR) + "/tests/cache");
     std::vector<char*> envp;
     for (std::string& entry : environment) {
         envp.push_back(entry.data());

@@ -45,8 +45,12 @@ ProgramFolder::ProgramFolder() {
     std::filesystem::create_directories(Filters());
     std::filesystem::create_directories(m_root / "config");
     std::filesystem::create_directories(DataHome());
-    std::filesystem::copy_file(std::filesystem::path(MIRASTEL_BINARY_DIR) / "bin" / "mirastel-cli",
-                               Program());
+    const std::filesystem::path built = std::filesystem::path(MIRASTEL_BINARY_DIR) / "bin";
+    std::filesystem::copy_file(built / "mirastel-cli", Program());
+    // Installed beside the tool, as the probe that describes new plug-ins.
+    std::error_code absent;
+    std::filesystem::copy_file(built / "mirastel-plugin-probe",
+                               Program().parent_path() / "mirastel-plugin-probe", absent);
 }
 
 ProgramFolder::~ProgramFolder() {
@@ -67,10 +71,11 @@ void ProgramFolder::AddPluginFile(const std::filesystem::path& file) {
 RunResult ProgramFolder::Run(const std::vector<std::string>& arguments) const {
     std::vector<std::string> words{Program().string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    return RunProcess(
-        words,
-        {"XDG_CONFIG_HOME=" + (m_root / "config").string(), "XDG_DATA_HOME=" + DataHome().string()},
-        m_root);
+    return RunProcess(words,
+                      {"XDG_CONFIG_HOME=" + (m_root / "config").string(),
+                       "XDG_DATA_HOME=" + DataHome().string(),
+                       "XDG_CACHE_HOME=" + (m_root / "cache").string()},
+                      m_root);
 }
 
 RunResult RunProcess(std::vector<std::string> words, const std::vector<std::string>& extra,

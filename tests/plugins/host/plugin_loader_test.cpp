@@ -164,3 +164,23 @@ TEST(PluginFolderTest, IsTheFiltersFolderBesideTheProgram) {
 }
 
 } // namespace
+
+// A second name for a library (a link to it, in the folder or from elsewhere) registers its
+// filters once, under the first name in order.
+TEST_F(PluginLoaderTest, ALibraryReachedUnderTwoNamesIsRegisteredOnce) {
+    const std::string full = folder.AddFixture("a_full", "b_full.so");
+    std::filesystem::create_symlink(full, folder.Path() / "a_link.so");
+    std::filesystem::create_hard_link(full, folder.Path() / "c_hard.so");
+    ScratchFolder elsewhere;
+    const std::string outside = elsewhere.AddFixture("e_nopreferred", "outside.so");
+    std::filesystem::create_symlink(outside, folder.Path() / "d_outside.so");
+
+    EXPECT_EQ(FindPluginLibraries(folder.Path().string()),
+              (std::vector<std::string>{(folder.Path() / "a_link.so").string(),
+                                        (folder.Path() / "d_outside.so").string()}));
+    EXPECT_TRUE(registry.LoadPlugins(folder.Path().string(), ui, nullptr));
+    // a_full's 1 import, 2 export and 2 edit filters, and e_nopreferred's.
+    EXPECT_EQ(registry.ImportFilters().size(), 2u);
+    EXPECT_EQ(registry.EditFilters().size(), 4u);
+    EXPECT_TRUE(ui.messages.empty());
+}
