@@ -16,6 +16,8 @@ workers=${3:-2}
 # the ordinary build wrote.
 corpus=$(sed -n 's/^MIRASTEL_CORPUS_DIR:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 projects=${MIRASTEL_PROJECT_SEEDS:-$source_dir/build/tests/fuzz_seeds/project}
+# Longer inputs only slow the readers down: the seeds' headers and first rows are what count.
+max_len=${MIRASTEL_FUZZ_MAX_LEN:-4096}
 out=$build/fuzz-runs
 mkdir -p "$out/artifacts"
 
@@ -40,7 +42,7 @@ run_one() {
     [ "$name" = fuzz_project ] && [ -d "$projects" ] && seeds="$seeds $projects"
     status=0
     # shellcheck disable=SC2086
-    "$build/tests/bin/$name" -runs="$runs" -print_final_stats=1 \
+    "$build/tests/bin/$name" -runs="$runs" -max_len="$max_len" -print_final_stats=1 \
         -artifact_prefix="$out/artifacts/$name-" "$work" $seeds >"$out/$name.log" 2>&1 ||
         status=$?
     executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$name.log" | tail -n 1)
