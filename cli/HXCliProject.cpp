@@ -2,6 +2,7 @@
 
 #include "HXCliMessage.h"
 #include "HXCliOperations.h"
+#include "HXMessagePath.h"
 #include "HXProjectFilters.h"
 
 namespace {
@@ -17,13 +18,14 @@ std::string EntryName(std::size_t i, const HXProjectStep& step, bool redo) {
 bool CheckUnchanged(HXCliSession& session, const HXProjectFile& saved, const std::string& what) {
     HXProjectFile now;
     if (!StatProjectFile(saved.path, now)) {
-        PrintCliMessage(what + " " + saved.path + " is missing.");
+        PrintCliMessage(what + " " + MessagePath(saved.path) + " is missing.");
         return false;
     }
     if (now.size == saved.size && now.modified == saved.modified) {
         return true;
     }
-    const std::string changed = what + " " + saved.path + " changed since the project was saved";
+    const std::string changed =
+        what + " " + MessagePath(saved.path) + " changed since the project was saved";
     const std::optional<std::string> answer = session.Arguments().answers.Find("basechanged");
     if (answer && *answer == "go-on") {
         session.Arguments().answers.Take("basechanged", changed);

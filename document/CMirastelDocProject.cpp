@@ -4,6 +4,7 @@
 #include "CMirastelDoc.h"
 #include "HXDocumentStrings.h"
 #include "HXFilterRegistry.h"
+#include "HXMessagePath.h"
 #include "HXProjectFilters.h"
 
 namespace {
@@ -154,7 +155,7 @@ bool CMirastelDoc::RunProjectStep(const HXProjectStep& step, std::string& error)
 bool CMirastelDoc::RebuildProject(const HXProject& project, std::string& error) {
     const int choice = ImportFilterChoice(m_services.registry, project.importExtension);
     if (choice < 0 || !OpenMovieFile(project.base.path, false, choice)) {
-        error = "Could not open " + project.base.path;
+        error = "Could not open " + MessagePath(project.base.path);
         return false;
     }
     const bool video = m_videoFlag;
@@ -192,11 +193,11 @@ bool CMirastelDoc::OpenProject(std::string_view path) {
     auto unchanged = [&](const HXProjectFile& saved, const std::string& what) {
         HXProjectFile now;
         if (!StatProjectFile(saved.path, now)) {
-            Warn(what + " " + saved.path + " is missing.");
+            Warn(what + " " + MessagePath(saved.path) + " is missing.");
             return false;
         }
         return (now.size == saved.size && now.modified == saved.modified) ||
-               m_services.ui.MessageBox(what + " " + saved.path +
+               m_services.ui.MessageBox(what + " " + MessagePath(saved.path) +
                                             " changed since the project was saved.\n\nOpen the "
                                             "project anyway?",
                                         HXButtons::YesNo,

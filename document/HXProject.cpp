@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "HXJson.h"
+#include "HXMessagePath.h"
 #include "HXReplacingFile.h"
 
 namespace {
@@ -150,13 +151,19 @@ public:
         value = static_cast<T>(number);
         return read;
     }
-    bool Text(std::string_view key, std::string& value, bool required = true) {
+    // A text longer than longest bytes is refused before anything is made of it.
+    bool Text(std::string_view key, std::string& value, std::size_t longest, bool required = true) {
         const HXJson* member = Member(key, required);
         if (member == nullptr) {
             return !required && Ok();
         }
         if (!member->GetString(value) || value.find('\0') != std::string::npos) {
             return Fail("has a bad \"" + std::string(key) + "\"");
+        }
+        if (value.size() > longest) {
+            value.clear();
+            return Fail("has a \"" + std::string(key) + "\" longer than " +
+                        std::to_string(longest) + " bytes");
         }
         return true;
     }
@@ -177,10 +184,20 @@ private:
 
 constexpr int64_t kMaxFrame = 0x7FFFFFFE;
 
+// The longest texts a project holds; the program never writes longer ones. A path is at most
+// what the system takes as one, a library's name what it takes as a file name.
+constexpr std::size_t kLongestPath = 4096;
+constexpr std::size_t kLongestWord = 32;
+constexpr std::size_t kLongestDescription = 8192;
+constexpr std::size_t kLongestFilterName = 256;
+constexpr std::size_t kLongestLibrary = 255;
+constexpr std::size_t kLongestOptions = 64 * 1024;
+
 bool ReadFile(const HXJson* json, const std::string& where, const fs::path& folder,
               HXProjectFile& file, std::string& error) {
     Fields fields(json, where, error);
-    if (!fields.Text("path", file.path) || !fields.Number("size", -1, INT64_MAX, file.size) ||
+    if (!fields.Text("path", file.path, kLongestPath) ||
+        !fields.Number("size", -1, INT64_MAX, file.size) ||
         !fields.Number("modified", INT64_MIN, INT64_MAX, file.modified)) {
         return false;
     }
@@ -196,7 +213,8 @@ bool ReadStep(const HXJson& json, const std::string& where, const fs::path& fold
               HXProjectStep& step, std::string& error) {
     Fields fields(&json, where, error);
     std::string kind;
-    if (!fields.Text("kind", kind) || !fields.Text("description", step.description) ||
+    if (!fields.Text("kind", kind, kLongestWord) ||
+        !fields.Text("description", step.description, kLongestDescription) ||
         !fields.Int("currentFrame", 0, kMaxFrame + 1, step.currentFrame)) {
         return false;
     }
@@ -249,10 +267,10 @@ bool ReadStep(const HXJson& json, const std::string& where, const fs::path& fold
                fields.Flag("nearest", step.flag);
     case Kind::Filter: {
         Fields filter(fields.Member("filter", true), where + "'s filter", error);
-        if (!filter.Text("name", step.filter.name) ||
-            !filter.Text("library", step.filter.library, false) ||
+        if (!filter.Text("name", step.filter.name, kLongestFilterName) ||
+            !filter.Text("library", step.filter.library, kLongestLibrary, false) ||
             !filter.Int("index", 0, 0x7FFFFFFF, step.filter.index, !step.filter.library.empty()) ||
-            !filter.Text("options", step.filter.options)) {
+            !filter.Text("options", step.filter.options, kLongestOptions)) {
             return false;
         }
         if (step.filter.name.empty() || step.filter.library.find('/') != std::string::npos) {
@@ -331,7 +349,7 @@ bool ReadProjectInto(std::string_view text, const std::string& projectPath, HXPr
     Fields top(&json, "The project", error);
     std::string format;
     int64_t version = 0;
-    if (!top.Text("format", format) || format != "mirastel project") {
+    if (!top.Text("format", format, kLongestWord) || format != "mirastel project") {
         error = "This is not a Mirastel project.";
         return false;
     }
@@ -346,7 +364,7 @@ bool ReadProjectInto(std::string_view text, const std::string& projectPath, HXPr
     const fs::path folder = Folder(projectPath);
     if (!ReadFile(top.Member("base", true), "The project's base file", folder, project.base,
                   error) ||
-        !top.Text("import", project.importExtension, false)) {
+        !top.Text("import", project.importExtension, kLongestWord, false)) {
         return false;
     }
     if (project.importExtension.size() > 3 ||
@@ -414,7 +432,7 @@ bool SaveProject(const HXProject& project, const std::string& projectPath, std::
     const std::string text = WriteProjectText(project, projectPath);
     if (!HXWriteFileReplacing(projectPath,
                               {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
-        error = "Could not save the project " + projectPath + ".";
+        error = "Could not save the project " + MessagePath(projectPath) + ".";
         return false;
     }
     return true;
@@ -423,22 +441,22 @@ bool SaveProject(const HXProject& project, const std::string& projectPath, std::
 bool LoadProject(const std::string& projectPath, HXProject& project, std::string& error) {
     std::error_code failure;
     if (!fs::is_regular_file(projectPath, failure)) {
-        error = projectPath + " does not exist.";
+        error = MessagePath(projectPath) + " does not exist.";
         return false;
     }
     const auto size = fs::file_size(projectPath, failure);
     if (failure || size > kMaxProjectBytes) {
-        error = projectPath + " is too large to be a project.";
+        error = MessagePath(projectPath) + " is too large to be a project.";
         return false;
     }
     std::ifstream in(projectPath, std::ios::binary);
     std::string text(static_cast<std::size_t>(size), '\0');
     if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        error = "Could not read the project " + projectPath + ".";
+        error = "Could not read the project " + MessagePath(projectPath) + ".";
         return false;
     }
     if (!ReadProjectText(text, projectPath, project, error)) {
-        error = projectPath + ": " + error;
+        error = MessagePath(projectPath) + ": " + error;
         return false;
     }
     return true;

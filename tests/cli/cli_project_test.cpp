@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,25 @@ TEST_F(CliProjectTest, ChangedOrMissingBaseFileIsReportedWithTheChoiceToGoOn) {
     EXPECT_NE(result.err.find("The base file " + cli.Path("moved/base.avi") + " is missing."),
               std::string::npos)
         << result.err;
+}
+
+// A message names a long path by its start and end, so a damaged project cannot make it huge.
+TEST_F(CliProjectTest, AMissingFileWithALongPathIsNamedShortly) {
+    std::string folder = "/nowhere";
+    while (folder.size() < 3900) {
+        folder += "/deeper";
+    }
+    const std::string project = cli.Path("long.mrproj");
+    std::ofstream(project) << "{\"format\": \"mirastel project\", \"version\": 1, \"base\": "
+                              "{\"path\": \""
+                           << folder << "/base.avi\", \"size\": 1, \"modified\": 1}, "
+                           << "\"entries\": []}";
+    const CliResult result = cli.Run({"info", project});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("The base file /nowhere/deeper/deeper"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("/deeper/base.avi is missing."), std::string::npos) << result.err;
+    EXPECT_LT(result.err.size(), 400u) << result.err;
 }
 
 } // namespace

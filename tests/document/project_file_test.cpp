@@ -145,6 +145,50 @@ TEST(ProjectFileTest, DamageIsRefusedWithOneMessageThatSaysWhere) {
     }
 }
 
+// Texts longer than the program ever writes are refused at once, with a message that does not
+// repeat them, however long they are.
+TEST(ProjectFileTest, OverlongTextsAreRefusedWithAShortMessage) {
+    const std::string tenMegabytes = "/x/" + std::string(5'000'000, 'a') + std::string("/a", 2);
+    std::string manyParts = "/x";
+    for (int i = 0; i < 2'500'000; ++i) {
+        manyParts += "/a";
+    }
+    const struct {
+        std::string from;
+        std::string to;
+        std::string message;
+    } cases[] = {
+        {"footage/take 1.avi", tenMegabytes,
+         "The project's base file has a \"path\" longer than 4096 bytes"},
+        {"footage/take 1.avi", manyParts,
+         "The project's base file has a \"path\" longer than 4096 bytes"},
+        {"footage/take 1.avi", std::string(4097, 'p'),
+         "The project's base file has a \"path\" longer than 4096 bytes"},
+        {"\"Delete\"", JsonQuoted(std::string(8193, 'd')),
+         "Entry 1 has a \"description\" longer than 8192 bytes"},
+        {"\"kind\": \"delete\"", "\"kind\": " + JsonQuoted(std::string(1'000'000, 'k')),
+         "Entry 1 has a \"kind\" longer than 32 bytes"},
+        {"palette=/p/x.pal", "palette=" + std::string(70'000, 'o'),
+         "Entry 3's filter has a \"options\" longer than 65536 bytes"},
+        {"hxbmp24.so", std::string(256, 'l') + ".so",
+         "Entry 3's filter has a \"library\" longer than 255 bytes"},
+    };
+    for (const auto& c : cases) {
+        HXProject read;
+        std::string error;
+        EXPECT_FALSE(ReadProjectText(Edited(c.from, c.to), kProjectPath, read, error)) << c.message;
+        EXPECT_EQ(error, c.message);
+    }
+    // The longest path still reads.
+    HXProject longest = Sample();
+    longest.base.path = "/" + std::string(4095, 'p');
+    HXProject read;
+    std::string error;
+    EXPECT_TRUE(ReadProjectText(WriteProjectText(longest, kProjectPath), kProjectPath, read, error))
+        << error;
+    EXPECT_EQ(read.base.path, longest.base.path);
+}
+
 TEST(ProjectFileTest, SavedFileLoadsAndAFileThatIsNoProjectIsRefused) {
     const fs::path folder =
         fs::temp_directory_path() / ("project_file_test_" + std::to_string(::getpid()));
