@@ -27,15 +27,17 @@ using Clock = std::chrono::steady_clock;
 struct Probe {
     std::size_t index = 0; // into the paths
     pid_t pid = -1;
-    int output = -1; // read end of the probe's standard output
+    int output = -1; // read end of the probe's report pipe
     std::string said;
     Clock::time_point deadline;
     bool exited = false;
     int status = 0;
 };
 
-// Starts the probe program on one library, its standard output a pipe to this process, its
-// input and (unless the trace is on) its errors /dev/null, and no other descriptor of ours.
+// Starts the probe program on one library with a pipe to this process as its descriptor 3
+// (where it says it is done: whatever the library writes to its standard output cannot be
+// taken for that), its input and output /dev/null, its errors too unless the trace is on, no
+// other descriptor of ours, and the signals as a new program has them.
 std::optional<Probe> StartProbe(const std::string& program, const std::string& library,
                                 std::size_t index, std::chrono::milliseconds timeout) {
     int pipeEnds[2];
@@ -45,18 +47,29 @@ std::optional<Probe> StartProbe(const std::string& program, const std::string& l
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (std::getenv("MIRASTEL_DEBUG") == nullptr) {
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], kPluginProbeReportDescriptor);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kPluginProbeReportDescriptor + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::string programArgument = program;
     std::string libraryArgument = library;
     char* argv[] = {programArgument.data(), libraryArgument.data(), nullptr};
     Probe probe;
     probe.index = index;
     probe.deadline = Clock::now() + timeout;
-    const int failed = ::posix_spawn(&probe.pid, program.c_str(), &actions, nullptr, argv, environ);
+    const int failed =
+        ::posix_spawn(&probe.pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     if (failed != 0) {
@@ -75,7 +88,7 @@ void ReadWhatIsThere(Probe& probe) {
         if (probe.said.size() < 256) {
             probe.said.append(buffer, static_cast<std::size_t>(got));
         }
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    } else if (got == 0 || errno != EINTR) {
         ::close(probe.output);
         probe.output = -1;
     }
@@ -111,7 +124,9 @@ std::size_t WaitForOne(std::vector<Probe>& running) {
             if (probe.exited || now >= probe.deadline) {
                 if (probe.exited && probe.output >= 0) {
                     ::fcntl(probe.output, F_SETFL, O_NONBLOCK);
-                    ReadWhatIsThere(probe);
+                    while (probe.output >= 0) {
+                        ReadWhatIsThere(probe);
+                    }
                 }
                 return i;
             }

@@ -15,8 +15,10 @@
 
 // The probe program's name; it is installed beside the editor and the command-line tool.
 inline constexpr const char* kPluginProbeProgram = "mirastel-plugin-probe";
-// The line the probe program writes once it has described a library and let it go again.
+// The line the probe program writes to kPluginProbeReportDescriptor once it has described a
+// library and let it go again.
 inline constexpr std::string_view kPluginProbeDescribed = "described\n";
+inline constexpr int kPluginProbeReportDescriptor = 3;
 
 struct HXPluginProbeSettings {
     std::string program;   // the probe program; empty: libraries are not probed

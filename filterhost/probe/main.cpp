@@ -1,8 +1,10 @@
 // mirastel-plugin-probe LIBRARY: describes one plug-in library as the program does at start
-// (loads it, asks for its description and its filters', lets it go) and then says so on its
-// standard output. A library that crashes or hangs meanwhile takes only this process down.
+// (loads it, asks for its description and its filters', lets it go) and then says so on
+// descriptor 3, which the program that started it reads. A library that crashes or hangs
+// meanwhile takes only this process down.
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "HXFilterRegistry.h"
 #include "HXPluginLoader.h"
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
         HXFilterRegistry registry;
         LoadPluginLibrary(registry, argv[1], ui);
     }
-    std::fwrite(kPluginProbeDescribed.data(), 1, kPluginProbeDescribed.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    const auto written = ::write(kPluginProbeReportDescriptor, kPluginProbeDescribed.data(),
+                                 kPluginProbeDescribed.size());
+    return written == static_cast<ssize_t>(kPluginProbeDescribed.size()) ? 0 : 1;
 }
