@@ -135,7 +135,14 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     fixed.setFamily(QStringLiteral("monospace"));
     fixed.setStyleHint(QFont::TypeWriter);
     list->setFont(fixed);
-    list->setMinimumWidth(520);
+    // Wide enough for the longest line (the FFmpeg versions) without scrolling sideways.
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+    }
+    const int chrome = 2 * list->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                       4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    list->setMinimumWidth(std::max(520, widest + chrome));
     groupLayout->addWidget(list);
     layout->addWidget(group);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

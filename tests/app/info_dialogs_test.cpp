@@ -1,4 +1,5 @@
 // The movie properties dialog and the about box.
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -105,6 +106,19 @@ TEST_F(InfoDialogs, AboutBoxValuesStandApartFromALongFolderName) {
         sawFreeSpace = sawFreeSpace || label.startsWith("Free Space in " + folder);
     }
     EXPECT_TRUE(sawFreeSpace);
+}
+
+TEST_F(InfoDialogs, EveryAboutBoxLineIsSeenWhole) {
+    CAboutDlg dialog;
+    dialog.show();
+    QApplication::processEvents();
+    auto* list = FindControl<QListWidget>(dialog, kAboutList);
+    for (int i = 0; i < list->count(); ++i) {
+        SCOPED_TRACE(list->item(i)->text().toStdString());
+        EXPECT_LE(list->visualItemRect(list->item(i)).left() +
+                      list->fontMetrics().horizontalAdvance(list->item(i)->text()),
+                  list->viewport()->width());
+    }
 }
 
 } // namespace
