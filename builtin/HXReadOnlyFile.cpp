@@ -1,10 +1,10 @@
 #include "HXReadOnlyFile.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "mrpinputfile.h"
 
 HXReadOnlyFile::~HXReadOnlyFile() {
     Close();
@@ -12,18 +12,13 @@ HXReadOnlyFile::~HXReadOnlyFile() {
 
 bool HXReadOnlyFile::Open(std::string_view path) {
     Close();
-    const std::string name(path);
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    off_t size = 0;
+    const int fd = MRPOpenInputFile(std::string(path).c_str(), &size);
     if (fd < 0) {
         return false;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     m_fd = fd;
-    m_size = static_cast<uint64_t>(status.st_size);
+    m_size = static_cast<uint64_t>(size);
     return true;
 }
 

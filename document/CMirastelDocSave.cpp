@@ -13,6 +13,7 @@
 #include "HXReplacingFile.h"
 #include "HXTempFile.h"
 #include "HXUserInterface.h"
+#include "mrpinputfile.h"
 
 namespace {
 
@@ -40,6 +41,16 @@ std::string PictureFormatName(int bitCount, int32_t width, int32_t height) {
     return depth + " colour " + std::to_string(width) + " x " + std::to_string(height);
 }
 
+// Whether `path` is there but is a device, a pipe, a socket or a folder.
+bool IsNoRegularFile(std::string_view path) {
+    const int fd = MRPOpenInputFile(std::string(path).c_str(), nullptr);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EINVAL || errno == EISDIR;
+}
+
 } // namespace
 
 void CMirastelDoc::ReportOpenFailure(std::string_view path) const {
@@ -59,6 +70,11 @@ bool CMirastelDoc::OnOpenDocument(std::string_view path) {
 bool CMirastelDoc::OpenMovieFile(std::string_view path, bool deleteWhenClosed, int preferred) {
     if (!FileExists(path)) {
         Warn(FormatText(HXDocumentText::kFileMissing, path));
+        return false;
+    }
+    // Said at once, before any filter tries (and a pipe could hold one that forgot to check).
+    if (IsNoRegularFile(path)) {
+        Warn(FormatText(HXDocumentText::kNotAFile, path));
         return false;
     }
     std::unique_ptr<HXImportFilter> filter =

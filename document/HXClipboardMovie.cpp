@@ -13,6 +13,7 @@ extern "C" {
 
 #include "HXAvOwners.h"
 #include "HXProgress.h"
+#include "mrpinputfile.h"
 
 namespace {
 
@@ -244,8 +245,10 @@ int Percent(const AVFormatContext& input, const AVStream& stream, const AVPacket
 
 bool SaveClipboardMovie(const std::filesystem::path& source, const std::filesystem::path& target,
                         HXProgress& progress) {
+    // FFmpeg opens the name itself and would wait for ever on a pipe or a device.
     AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, source.c_str(), nullptr, nullptr) < 0) {
+    if (!MRPIsInputFile(source.c_str()) ||
+        avformat_open_input(&opened, source.c_str(), nullptr, nullptr) < 0) {
         return false;
     }
     InputPtr input(opened);

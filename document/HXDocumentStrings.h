@@ -15,6 +15,8 @@ inline constexpr const char* kFileMissing =                                     
 inline constexpr const char* kCannotOpen = // 144
     "Mirastel cannot open the file '%s'.\n\n The file may be corrupt, or in a format that "
     "Mirastel does not understand.";
+inline constexpr const char* kNotAFile =
+    "Mirastel cannot open the file '%s'.\n\nIt is a device, a pipe or a folder, not a file.";
 inline constexpr const char* kNoExportFilter = // 145
     "Mirastel cannot save the file '%s'. There is no export filter than can support the "
     "required format.";

@@ -1,13 +1,15 @@
 #include "HXProject.h"
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "HXJson.h"
 #include "HXMessagePath.h"
 #include "HXReplacingFile.h"
+#include "mrpinputfile.h"
 
 namespace {
 
@@ -439,20 +441,26 @@ bool SaveProject(const HXProject& project, const std::string& projectPath, std::
 }
 
 bool LoadProject(const std::string& projectPath, HXProject& project, std::string& error) {
-    std::error_code failure;
-    if (!fs::is_regular_file(projectPath, failure)) {
-        error = MessagePath(projectPath) + " does not exist.";
+    off_t size = 0;
+    const int fd = MRPOpenInputFile(projectPath.c_str(), &size);
+    if (fd < 0) {
+        error = errno == ENOENT ? MessagePath(projectPath) + " does not exist."
+                                : MessagePath(projectPath) + " is not a file that can be read.";
         return false;
     }
-    const auto size = fs::file_size(projectPath, failure);
-    if (failure || size > kMaxProjectBytes) {
+    std::string text;
+    bool read = false;
+    if (static_cast<uint64_t>(size) > kMaxProjectBytes) {
         error = MessagePath(projectPath) + " is too large to be a project.";
-        return false;
+    } else {
+        text.resize(static_cast<std::size_t>(size));
+        read = MRPReadInputFile(fd, text.data(), text.size()) == text.size();
+        if (!read) {
+            error = "Could not read the project " + MessagePath(projectPath) + ".";
+        }
     }
-    std::ifstream in(projectPath, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        error = "Could not read the project " + MessagePath(projectPath) + ".";
+    ::close(fd);
+    if (!read) {
         return false;
     }
     if (!ReadProjectText(text, projectPath, project, error)) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+
+#include "mrpinputfile.h"
 
 namespace {
 
@@ -131,9 +134,12 @@ HXPaletteFile::HXPaletteFile(std::string_view path) {
     if (!HasPaletteExtension(path)) {
         return;
     }
-    const std::string name(path);
-    File file(std::fopen(name.c_str(), "rb"));
+    const int fd = MRPOpenInputFile(std::string(path).c_str(), nullptr);
+    File file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
     if (!file) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return;
     }
     uint32_t head[3];
@@ -144,8 +150,9 @@ HXPaletteFile::HXPaletteFile(std::string_view path) {
         valid_ = ReadRiff(file.get());
         return;
     }
-    file.reset(std::fopen(name.c_str(), "r"));
-    valid_ = file && ReadJasc(file.get());
+    // Text and binary reads are the same here: the text form reads from the start again.
+    std::rewind(file.get());
+    valid_ = ReadJasc(file.get());
 }
 
 bool HXPaletteFile::HasPaletteExtension(std::string_view path) {

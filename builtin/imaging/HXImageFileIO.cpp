@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "mrpinputfile.h"
 
 namespace {
 
@@ -29,29 +29,16 @@ private:
 } // namespace
 
 bool HXReadFileBytes(std::string_view path, std::size_t limit, std::vector<uint8_t>& bytes) {
-    FileDescriptor file(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
+    off_t length = 0;
+    FileDescriptor file(MRPOpenInputFile(std::string(path).c_str(), &length));
     if (file.Get() < 0) {
         bytes.clear();
         return false;
     }
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        bytes.clear();
-        return false;
-    }
-    const auto size = static_cast<std::size_t>(info.st_size);
+    const auto size = static_cast<std::size_t>(length);
     bytes.resize(std::min(size, limit));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break; // the file shrank while being read: keep what is there
-        }
-        done += static_cast<std::size_t>(got);
-    }
+    // A file that shrank while being read keeps what is there.
+    const std::size_t done = MRPReadInputFile(file.Get(), bytes.data(), bytes.size());
     bytes.resize(done);
     return true;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "mrpinputfile.h"
+
 namespace hxmovie {
 
 namespace {
@@ -23,7 +25,9 @@ int AutomaticThreadCount() {
 } // namespace
 
 HXAvInputPtr OpenInput(const char* path) {
-    if (path == nullptr || *path == '\0') {
+    // FFmpeg opens the name itself and would wait for ever on a pipe or a device: only a
+    // regular file is handed to it.
+    if (path == nullptr || !MRPIsInputFile(path)) {
         return nullptr;
     }
     AVFormatContext* raw = nullptr;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "ExceptionSpace/Exceptions.h"
+#include "mrpinputfile.h"
 
 namespace FileSpace {
 
@@ -19,7 +20,7 @@ File::~File() {
 
 void File::Open(const std::string& path, Mode mode) {
     Abort();
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (mode) {
     case Mode::Read:
         flags |= O_RDONLY;
@@ -31,7 +32,8 @@ void File::Open(const std::string& path, Mode mode) {
         flags |= O_RDWR | O_CREAT;
         break;
     }
-    m_fd = ::open(path.c_str(), flags, 0644);
+    // Only a regular file: a pipe or a device under the name would hold a read for ever.
+    m_fd = MRPOpenRegularFile(path.c_str(), flags, 0644, nullptr);
     if (m_fd < 0) {
         Throw<Environment>();
     }

@@ -27,6 +27,7 @@
 #include "HXResourceIds.h"
 #include "HXVideoPlayerWnd.h"
 #include "app_fixture.h"
+#include "fifo_watch.h"
 
 namespace {
 using namespace HXAppId;
@@ -113,6 +114,21 @@ TEST_F(AppStart, AFileNoFilterReadsIsReportedAndOpensNoWindow) {
     EXPECT_EQ(app->InitInstance({junk}), CMirastelApp::StartResult::Failed);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Mirastel cannot open the file '" + junk + "'."));
+}
+
+// A pipe on the command line is refused with a message before the window thread could wait
+// on it.
+TEST_F(AppStart, APipeOnTheCommandLineIsRefusedWithoutWaiting) {
+    const FifoWatch pipe(TempPath("pipe.avi").toStdString());
+    ASSERT_TRUE(pipe.Made());
+    const QString name = QString::fromStdString(pipe.Path().string());
+    auto app = MakeApp();
+    QStringList& messages = AnswerMessagesWithOk();
+    CMirastelApp::StartResult result = CMirastelApp::StartResult::Running;
+    EXPECT_TRUE(pipe.RunsWithoutWaiting([&] { result = app->InitInstance({name}); }));
+    EXPECT_EQ(result, CMirastelApp::StartResult::Failed);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Mirastel cannot open the file '" + name + "'."));
 }
 
 TEST_F(AppStart, EditingCommandsFollowTheSelectionAndUndo) {

@@ -14,6 +14,7 @@
 #include "HXShellRegistration.h"
 #include "HXShellServer.h"
 #include "app_fixture.h"
+#include "fifo_watch.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -170,6 +171,24 @@ TEST_F(Shell, TheDesktopEntryIsWrittenOnlyWhenItChanges) {
     const QString defaults = QString::fromUtf8(apps.readAll());
     EXPECT_TRUE(defaults.contains("application/x-mirastel-zzz=other.desktop"));
     EXPECT_FALSE(defaults.contains("application/x-mirastel-zzz=mirastel.desktop"));
+}
+
+// A pipe handed over from the shell is refused with a message; the window thread never waits
+// on it.
+TEST_F(Shell, APipeHandedOverIsRefusedWithoutWaiting) {
+    const FifoWatch pipe(TempPath("pipe.avi").toStdString());
+    ASSERT_TRUE(pipe.Made());
+    const QString name = QString::fromStdString(pipe.Path().string());
+    auto app = MakeApp(true);
+    ASSERT_EQ(app->InitInstance({"--dde"}), CMirastelApp::StartResult::Running);
+    QStringList& messages = AnswerMessagesWithOk();
+    EXPECT_TRUE(pipe.RunsWithoutWaiting([&] {
+        ASSERT_TRUE(HXShellServer::Send(SocketName(), {Command("open", name)}));
+        ASSERT_TRUE(WaitFor([&] { return !messages.isEmpty(); }));
+    }));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Mirastel cannot open the file '" + name + "'."));
+    EXPECT_TRUE(app->MainFrame()->Children().isEmpty());
 }
 
 } // namespace

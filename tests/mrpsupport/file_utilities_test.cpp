@@ -11,6 +11,7 @@
 #include "FileSpace/ReadPackedBitmap.h"
 #include "FileSpace/StringList.h"
 #include "FileSpace/Utility.h"
+#include "fifo_watch.h"
 #include "packed_fixture.h"
 
 using namespace FileSpace;
@@ -107,6 +108,23 @@ TEST_F(Scratch, SimpleFileOpensInItsThreeWays) {
     }
     EXPECT_TRUE(Utility::ExistStatus(missing));
     EXPECT_TRUE(Utility::ExistStatus(m_folder.string()));
+}
+
+// A pipe or a device under the name is refused at once in every way of opening, rather than
+// holding the first read for ever.
+TEST_F(Scratch, SimpleFileRefusesWhatIsNoRegularFile) {
+    const FifoWatch pipe(Path("pipe.bmp"));
+    ASSERT_TRUE(pipe.Made());
+    for (const std::string& path : {Path("pipe.bmp"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(pipe.RunsWithoutWaiting([&] {
+            CSimpleFile file;
+            EXPECT_THROW(file.OpenRead(path), ExceptionSpace::Environment);
+            EXPECT_THROW(file.OpenReadWrite(path), ExceptionSpace::Environment);
+            EXPECT_FALSE(file.IsOpen());
+        }));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe.Path()));
 }
 
 TEST_F(Scratch, SimpleFilesShareForReadingOnly) {
