@@ -2,7 +2,10 @@
 // An export goes through named phases: choose the streams, agree on their format, fix the
 // range, open the streams, read the first frame and open the filter, write the frames, close.
 // With more than one thread the frames are read on a thread of their own ahead of the writer,
-// and a chain whose sources all allow it is read for several frames at once.
+// and a chain whose sources all allow it is read for several frames at once. Such a chain is
+// read in two steps at any thread count, into each frame's own scratch, so that what a save
+// holds depends on the frames in flight and not on the length of the history. A cancel is
+// honoured between the phases as well as between the frames.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -164,10 +167,13 @@ public:
     }
     // The rest of a concurrent read, for several frames at once. The records point into the
     // frame's own scratch, which nothing changes until the frame is written: no copy.
-    void Finish(int32_t frame, HXExportFrame& into) {
+    // `deliveredOut`, when given, receives what the chain delivered.
+    void Finish(int32_t frame, HXExportFrame& into, HXStreamBuffers* deliveredOut = nullptr) {
         HXFrameScratch& scratch = into.Scratch();
         scratch.BeginProcess();
-        HXStreamBuffers delivered{};
+        HXStreamBuffers local{};
+        HXStreamBuffers& delivered = deliveredOut != nullptr ? *deliveredOut : local;
+        delivered = HXStreamBuffers{};
         if (!m_manager.ReadFrameConcurrently(m_source, m_wanted, delivered, frame, scratch)) {
             into.SetStatus(HXExportFrame::Status::Unreadable);
             return;
@@ -183,7 +189,15 @@ public:
             }
         }
     }
-    // Makes the blanks before frames are finished on several threads, which only read them.
+    // Both steps, one after the other on the calling thread.
+    void ReadInSteps(int32_t frame, HXExportFrame& into, HXStreamBuffers* delivered = nullptr) {
+        Fetch(frame, into);
+        if (into.GetStatus() == HXExportFrame::Status::Read) {
+            Finish(frame, into, delivered);
+        }
+    }
+    // Makes the blanks before frames are read in two steps (on several threads, which only
+    // read them).
     void MakeBlanks() {
         for (int s = 0; s < m_streams.count; ++s) {
             if (m_streams.kept[s]) {
@@ -218,14 +232,19 @@ enum class FeedMode {
     Concurrent, // several at once on the pool, fetched in order
 };
 
-std::unique_ptr<HXExportReadAhead> MakeReadAhead(ChainReader& reader, FeedMode mode,
+// `inSteps`: the chain allows concurrent reads, and each frame is read in two steps into its
+// own scratch, in whichever mode.
+std::unique_ptr<HXExportReadAhead> MakeReadAhead(ChainReader& reader, FeedMode mode, bool inSteps,
                                                  HXExportReadAhead::Limits limits) {
     if (mode == FeedMode::Ahead) {
+        if (inSteps) {
+            return std::make_unique<HXExportReadAhead>(
+                [&reader](int32_t f, HXExportFrame& into) { reader.ReadInSteps(f, into); }, limits);
+        }
         return std::make_unique<HXExportReadAhead>(
             [&reader](int32_t f, HXExportFrame& into) { reader.Read(f, into, true); }, limits);
     }
     if (mode == FeedMode::Concurrent) {
-        reader.MakeBlanks();
         return std::make_unique<HXExportReadAhead>(
             [&reader](int32_t f, HXExportFrame& into) { reader.Fetch(f, into); },
             [&reader](int32_t f, HXExportFrame& into) { reader.Finish(f, into); }, limits);
@@ -237,8 +256,9 @@ std::unique_ptr<HXExportReadAhead> MakeReadAhead(ChainReader& reader, FeedMode m
 // or read ahead on a thread of their own.
 class FrameFeed {
 public:
-    FrameFeed(ChainReader& reader, FeedMode mode)
-        : m_reader(reader), m_ahead(MakeReadAhead(reader, mode, Limits())) {}
+    FrameFeed(ChainReader& reader, FeedMode mode, bool inSteps)
+        : m_reader(reader), m_ahead(MakeReadAhead(reader, mode, inSteps, Limits())),
+          m_inSteps(inSteps) {}
 
     bool ReadsAhead() const { return m_ahead != nullptr; }
     // Begins with frame `next`; with a thread when one starts, else in the writer's.
@@ -251,7 +271,11 @@ public:
     HXExportFrame* Next(int32_t frame) {
         if (!m_ahead) {
             m_current.Reset(frame);
-            m_reader.Read(frame, m_current, false);
+            if (m_inSteps) {
+                m_reader.ReadInSteps(frame, m_current);
+            } else {
+                m_reader.Read(frame, m_current, false);
+            }
             return &m_current;
         }
         m_ahead->Recycle(std::move(m_taken));
@@ -279,6 +303,7 @@ private:
     std::unique_ptr<HXExportReadAhead> m_ahead;
     std::unique_ptr<HXExportFrame> m_taken;
     HXExportFrame m_current;
+    bool m_inSteps;
 };
 
 // Writes frames first..last; the first one is already read and the feed started on the next.
@@ -320,6 +345,11 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
                           uint32_t mask, bool /*rendering*/) {
     StopPlayback();
     m_exportFailure = {};
+    // A cancel ends the export in whichever phase it comes, with no failure of its own.
+    const auto cancelled = [&progress] { return progress.IsCancelled(); };
+    if (cancelled()) {
+        return false;
+    }
     auto fail = [this](Kind kind, int32_t frame = -1) {
         m_exportFailure.kind = kind;
         m_exportFailure.frame = frame;
@@ -358,7 +388,7 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
             }
             return fail(Kind::Unconverted);
         }
-        if (m_manager.GetSource(source) == nullptr) {
+        if (m_manager.GetSource(source) == nullptr || cancelled()) {
             return false;
         }
     }
@@ -380,6 +410,9 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
     // Open the streams.
     OpenedStreams opened(m_manager, source);
     for (int s = 0; s < streams.count; ++s) {
+        if (cancelled()) {
+            return false;
+        }
         if (streams.kept[s] && !opened.Open(s, streams.kept[s].get())) {
             return fail(Kind::Refused);
         }
@@ -389,23 +422,38 @@ bool CMirastelDoc::Export(HXExportFilter& filter, HXProgress& progress, int32_t 
     // filters that carry state from frame to frame (error diffusion, colour caches) must see
     // each frame once and in order. An 8-bit movie's filter is given that frame's colours.
     ChainReader reader(m_manager, source, streams);
+    const bool inSteps = m_manager.CanReadConcurrently(source, cancelled);
+    if (cancelled()) {
+        return false;
+    }
+    if (inSteps) {
+        reader.MakeBlanks();
+    }
     FeedMode mode = FeedMode::Serial;
     const unsigned threads = HXThreadPool::Shared().Threads();
     if (threads > 1 && first < last) {
         // With two threads a concurrent read finishes frames on one thread beside the reading
         // one, which gains less than reading ahead with the kernels' bands on both.
-        mode = threads > 2 && m_manager.CanReadConcurrently(source) ? FeedMode::Concurrent
-                                                                    : FeedMode::Ahead;
+        mode = threads > 2 && inSteps ? FeedMode::Concurrent : FeedMode::Ahead;
     }
-    FrameFeed feed(reader, mode);
+    FrameFeed feed(reader, mode, inSteps);
     HXExportFrame firstFrame;
     firstFrame.Reset(first);
-    reader.Read(first, firstFrame, feed.ReadsAhead());
+    HXStreamBuffers firstDelivered{};
+    if (inSteps) {
+        reader.ReadInSteps(first, firstFrame, &firstDelivered);
+    } else {
+        reader.Read(first, firstFrame, feed.ReadsAhead());
+        firstDelivered = reader.Delivered();
+    }
     if (firstFrame.GetStatus() == HXExportFrame::Status::Unreadable) {
         return fail(Kind::Unreadable, first);
     }
+    if (cancelled()) {
+        return false;
+    }
     if (streams.video >= 0) {
-        CopyDeliveredPalette(reader.Delivered()[streams.video], streams.kept[streams.video].get());
+        CopyDeliveredPalette(firstDelivered[streams.video], streams.kept[streams.video].get());
     }
     // The next frames are read while the filter opens (an encoder's start can take a while);
     // what the filter is given is taken from the first frame above, before this.

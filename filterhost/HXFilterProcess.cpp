@@ -196,19 +196,11 @@ bool HXFilterProcess::Open(int kind, const MRPSTREAMINFO* input) {
     chain.open = true;
     for (ConversionInfo& info : chain.filters) {
         if (info.conversion) {
-            info.converted = CreateStreamBuffer(info.preferred.get());
-            if (!info.converted || !info.conversion->Open()) {
-                info.converted.reset();
+            if (!info.conversion->Open()) {
                 CloseChain(chain);
                 return false;
             }
-        }
-        // Filters never share their input and output: a flip or mirror would overwrite the
-        // rows it has still to read.
-        info.outputBuffer = CreateStreamBuffer(info.output.get());
-        if (!info.outputBuffer) {
-            CloseChain(chain);
-            return false;
+            info.conversionOpen = true;
         }
         HXFilterFormat filterInput(info.preferred.get(), info.filter->GetFilterIndex());
         HXFilterFormat filterOutput(info.output.get(), info.filter->GetFilterIndex());
@@ -227,10 +219,11 @@ void HXFilterProcess::CloseChain(Chain& chain) {
             info.filter->CloseStream();
             info.filterOpen = false;
         }
-        if (info.converted) {
+        if (info.conversionOpen) {
             info.conversion->Close();
-            info.converted.reset();
+            info.conversionOpen = false;
         }
+        info.converted.reset();
         info.outputBuffer.reset();
     }
     chain.open = false;
@@ -270,6 +263,14 @@ bool HXFilterProcess::RunFilter(ConversionInfo& info, HXStreamBuffer& in, HXStre
     return true;
 }
 
+bool HXFilterProcess::MadeBuffer(std::unique_ptr<HXStreamBuffer>& buffer,
+                                 const MRPSTREAMINFO* info) {
+    if (!buffer) {
+        buffer = CreateStreamBuffer(info);
+    }
+    return buffer != nullptr;
+}
+
 HXFilterProcess::Chain* HXFilterProcess::ReadyChain(int kind, const HXStreamBuffer* buffer) {
     if (!IsKind(kind) || buffer == nullptr) {
         return nullptr;
@@ -291,7 +292,8 @@ bool HXFilterProcess::Process(int kind, HXStreamBuffer*& buffer, int32_t /*frame
             if (skip && chain.independent && info.preferred->independentFrames == 1) {
                 return true;
             }
-            if (!info.conversion->Convert(*current, *info.converted, skip)) {
+            if (!MadeBuffer(info.converted, info.preferred.get()) ||
+                !info.conversion->Convert(*current, *info.converted, skip)) {
                 return false;
             }
             current = info.converted.get();
@@ -300,7 +302,10 @@ bool HXFilterProcess::Process(int kind, HXStreamBuffer*& buffer, int32_t /*frame
         if (skip && chain.independent && currentInfo->independentFrames == 1) {
             return true;
         }
-        if (!RunFilter(info, *current, *info.outputBuffer)) {
+        // Filters never share their input and output: a flip or mirror would overwrite the
+        // rows it has still to read.
+        if (!MadeBuffer(info.outputBuffer, info.output.get()) ||
+            !RunFilter(info, *current, *info.outputBuffer)) {
             return false;
         }
         current = info.outputBuffer.get();
@@ -335,16 +340,19 @@ bool HXFilterProcess::ProcessConcurrently(int kind, HXStreamBuffer*& buffer,
     HXStreamBuffer* current = buffer;
     for (ConversionInfo& info : chain.filters) {
         if (info.conversion) {
-            HXStreamBuffer* converted = scratch.Buffer(&info, 0, info.preferred.get());
+            HXStreamBuffer* converted = scratch.Buffer(info.preferred.get());
             if (converted == nullptr || !info.conversion->Convert(*current, *converted, false)) {
                 return false;
             }
+            scratch.GiveBack(current);
             current = converted;
         }
-        HXStreamBuffer* output = scratch.Buffer(&info, 1, info.output.get());
+        // Never the buffer it reads: see Process.
+        HXStreamBuffer* output = scratch.Buffer(info.output.get());
         if (output == nullptr || !RunFilter(info, *current, *output)) {
             return false;
         }
+        scratch.GiveBack(current);
         current = output;
     }
     buffer = current;

@@ -79,7 +79,10 @@ private:
         std::unique_ptr<HXStreamBuffer> converted;
         std::unique_ptr<HXEditFilter> filter;
         HXStreamInfoPtr output;
+        // Made at the first frame processed one at a time: a chain read in steps writes
+        // into its frames' scratch instead, and holds no frame of its own.
         std::unique_ptr<HXStreamBuffer> outputBuffer;
+        bool conversionOpen = false;
         bool filterOpen = false;
     };
     struct Chain {
@@ -94,6 +97,8 @@ private:
     static bool IsKind(int kind) { return kind >= 0 && kind < kKinds; }
     // The chain of `kind` when it is negotiated and open and there is a frame to process.
     Chain* ReadyChain(int kind, const HXStreamBuffer* buffer);
+    // Makes `buffer` for `info` when there is none yet.
+    static bool MadeBuffer(std::unique_ptr<HXStreamBuffer>& buffer, const MRPSTREAMINFO* info);
     static bool RunFilter(ConversionInfo& info, HXStreamBuffer& in, HXStreamBuffer& out);
     void CloseChain(Chain& chain);
 

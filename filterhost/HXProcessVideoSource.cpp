@@ -195,10 +195,10 @@ bool HXProcessVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuff
     return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
 }
 
-bool HXProcessVideoSource::CanReadConcurrently() {
+bool HXProcessVideoSource::CanReadConcurrently(const HXConcurrentReadDecisions& below) {
     HXExclusiveLock lock(*this);
     return m_valid && m_process.CanProcessConcurrently() && StagesAreStateless() &&
-           InputAllowsConcurrentReads(m_input);
+           InputAllowsConcurrentReads(m_input, below);
 }
 
 bool HXProcessVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted,

@@ -173,14 +173,14 @@ bool HXEditVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers
     return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
 }
 
-bool HXEditVideoSource::CanReadConcurrently() {
+bool HXEditVideoSource::CanReadConcurrently(const HXConcurrentReadDecisions& below) {
     HXExclusiveLock lock(*this);
     if (!StagesAreStateless()) {
         return false;
     }
     for (const auto& map : m_maps) {
         for (int i = 0; map && i < map->Count(); ++i) {
-            if (!InputAllowsConcurrentReads(map->At(i)->source)) {
+            if (!InputAllowsConcurrentReads(map->At(i)->source, below)) {
                 return false;
             }
         }

@@ -115,12 +115,12 @@ bool HXFormatConversionVideoSource::ReadFrame(const HXWantedStreams& wanted, HXS
     return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
 }
 
-bool HXFormatConversionVideoSource::CanReadConcurrently() {
+bool HXFormatConversionVideoSource::CanReadConcurrently(const HXConcurrentReadDecisions& below) {
     HXExclusiveLock lock(*this);
     // Independent input frames: ReadFrame then reads only the frame asked for.
     return CanConvert() && m_conversion->IsStateless() && m_native &&
            m_native->independentFrames == 1 && StagesAreStateless() &&
-           InputAllowsConcurrentReads(m_input);
+           InputAllowsConcurrentReads(m_input, below);
 }
 
 bool HXFormatConversionVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted,
@@ -148,11 +148,14 @@ bool HXFormatConversionVideoSource::ReadFrameConcurrently(const HXWantedStreams&
         m_lastRead = read && m_native->kind == MRP_STREAM_VIDEO ? f : -1;
         return read;
     }
-    HXStreamBuffer* output = scratch.Buffer(this, 0, m_streamInfo[0].get());
-    if (!read || delivered[m_inputStream] == nullptr || output == nullptr ||
-        !m_conversion->Convert(*delivered[m_inputStream], *output, false)) {
+    if (!read || delivered[m_inputStream] == nullptr) {
         return false;
     }
+    HXStreamBuffer* output = scratch.Buffer(m_streamInfo[0].get());
+    if (output == nullptr || !m_conversion->Convert(*delivered[m_inputStream], *output, false)) {
+        return false;
+    }
+    scratch.GiveBack(delivered[m_inputStream]);
     out[0] = output;
     return ConvertConcurrently(wanted, out, scratch);
 }

@@ -69,6 +69,7 @@ void HXFrameScratch::BeginFetch() {
         kept.used = false;
         kept.taken = false;
     }
+    GiveBackAll();
 }
 
 void HXFrameScratch::BeginProcess() {
@@ -80,6 +81,7 @@ void HXFrameScratch::BeginProcess() {
     for (KeptBuffer& kept : m_kept) {
         kept.taken = false;
     }
+    GiveBackAll();
 }
 
 void HXFrameScratch::NoteRead(int source, int32_t frame, bool read) {
@@ -146,20 +148,52 @@ HXStreamBuffer* HXFrameScratch::Kept(int source, int stream, int32_t frame) {
     return nullptr;
 }
 
-HXStreamBuffer* HXFrameScratch::Buffer(const void* owner, int tag, const MRPSTREAMINFO* info) {
+bool HXFrameScratch::Fits(StageBuffer& stage, const MRPSTREAMINFO* info) {
+    if (!stage.buffer || !StreamInfoEqual(stage.info.get(), info) ||
+        !StreamInfoEqual(info, stage.info.get())) {
+        return false;
+    }
+    if (stage.buffer->Kind() != MRP_STREAM_VIDEO) {
+        return true;
+    }
+    // Another stage may have written a header or colours of its own into the block.
+    const MRPBITMAPINFOHEADER* header = StreamInfoImageHeader(info);
+    auto& frame = static_cast<HXPackedBitmap&>(*stage.buffer);
+    if (header == nullptr || !frame.ResetHeader(*header)) {
+        return false;
+    }
+    frame.SetPalette(info);
+    return true;
+}
+
+HXStreamBuffer* HXFrameScratch::Buffer(const MRPSTREAMINFO* info) {
     for (StageBuffer& stage : m_stages) {
-        if (stage.owner == owner && stage.tag == tag) {
-            if (!StreamInfoEqual(stage.info.get(), info)) {
-                stage.info = CopyStreamInfo(info);
-                stage.buffer = CreateStreamBuffer(info);
-            }
+        if (!stage.inUse && Fits(stage, info)) {
+            stage.inUse = true;
             return stage.buffer.get();
         }
     }
-    StageBuffer& stage = m_stages.emplace_back();
-    stage.owner = owner;
-    stage.tag = tag;
-    stage.info = CopyStreamInfo(info);
-    stage.buffer = CreateStreamBuffer(info);
-    return stage.buffer.get();
+    StageBuffer made;
+    made.info = CopyStreamInfo(info);
+    made.buffer = made.info ? CreateStreamBuffer(info) : nullptr;
+    if (!made.buffer) {
+        return nullptr;
+    }
+    made.inUse = true;
+    return m_stages.emplace_back(std::move(made)).buffer.get();
+}
+
+void HXFrameScratch::GiveBack(const HXStreamBuffer* buffer) {
+    for (StageBuffer& stage : m_stages) {
+        if (stage.buffer.get() == buffer) {
+            stage.inUse = false;
+            return;
+        }
+    }
+}
+
+void HXFrameScratch::GiveBackAll() {
+    for (StageBuffer& stage : m_stages) {
+        stage.inUse = false;
+    }
 }

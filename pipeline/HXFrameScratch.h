@@ -6,7 +6,9 @@
 // order (a chain's bottom: an import, a build from stills) are read as always and what they
 // deliver is copied here; the stages above only pass the request on. The process pass may
 // run for several frames at once: the bottom hands out its copies again, and each stage
-// writes into buffers this scratch owns, never into its own.
+// writes into buffers this scratch owns, never into its own. A stage gives its input back
+// once it has written its output, so a chain of any length goes through a few buffers of
+// each format, used in turn: what one frame holds does not grow with the chain.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +57,15 @@ public:
     // Process pass: the next copy kept for the same source, stream and frame, or null.
     HXStreamBuffer* Kept(int source, int stream, int32_t frame);
 
-    // A buffer of the format `info` for the stage `owner` (tag tells a stage's buffers
-    // apart), owned by this scratch; null when none can be made.
-    HXStreamBuffer* Buffer(const void* owner, int tag, const MRPSTREAMINFO* info);
+    // Process pass: a buffer of the format `info`, owned by this scratch and in no other
+    // stage's hands until given back; null when none can be made. A video buffer comes with
+    // the header and colours of `info`, its pixels as some earlier stage left them.
+    HXStreamBuffer* Buffer(const MRPSTREAMINFO* info);
+    // Gives back a buffer that Buffer handed out, once the stage it went to has read it;
+    // anything else (a kept copy, a source's own buffer) is left alone.
+    void GiveBack(const HXStreamBuffer* buffer);
+    // How many stage buffers this scratch holds, in use or not.
+    std::size_t StageBufferCount() const { return m_stages.size(); }
 
 private:
     struct KeptBuffer {
@@ -69,10 +77,9 @@ private:
         std::unique_ptr<HXStreamBuffer> buffer;
     };
     struct StageBuffer {
-        const void* owner = nullptr;
-        int tag = 0;
         HXStreamInfoPtr info;
         std::unique_ptr<HXStreamBuffer> buffer;
+        bool inUse = false;
     };
 
     struct BottomRead {
@@ -84,6 +91,9 @@ private:
 
     KeptBuffer& FreeSlot();
     static void Fill(KeptBuffer& slot, int source, int stream, int32_t frame);
+    void GiveBackAll();
+    // Whether the free buffer `stage` can serve `info`; lays its header out for it if so.
+    static bool Fits(StageBuffer& stage, const MRPSTREAMINFO* info);
 
     std::vector<BottomRead> m_reads;
     std::vector<KeptBuffer> m_kept;

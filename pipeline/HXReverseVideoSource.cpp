@@ -93,9 +93,9 @@ bool HXReverseVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuff
     return HXVideoSource::ReadFrame(wanted, out, frame, reserved, skip);
 }
 
-bool HXReverseVideoSource::CanReadConcurrently() {
+bool HXReverseVideoSource::CanReadConcurrently(const HXConcurrentReadDecisions& below) {
     HXExclusiveLock lock(*this);
-    return m_valid && StagesAreStateless() && InputAllowsConcurrentReads(m_input);
+    return m_valid && StagesAreStateless() && InputAllowsConcurrentReads(m_input, below);
 }
 
 bool HXReverseVideoSource::ReadFrameConcurrently(const HXWantedStreams& wanted,

@@ -16,7 +16,7 @@ public:
     bool CloseStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
                    int32_t reserved, bool skip) override;
-    bool CanReadConcurrently() override;
+    bool CanReadConcurrently(const HXConcurrentReadDecisions& below) override;
     bool ReadFrameConcurrently(const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
                                HXFrameScratch& scratch) override;
     bool GetKeyFrame(int32_t frame, int32_t& key) override;

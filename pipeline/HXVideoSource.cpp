@@ -236,25 +236,19 @@ bool HXVideoSource::ConvertConcurrently(const HXWantedStreams& wanted, HXStreamB
         if (wanted[i] == nullptr || out[i] == nullptr) {
             continue;
         }
-        for (std::size_t s = 0; s < m_stages[i].size(); ++s) {
-            const auto& stage = m_stages[i][s];
+        for (const auto& stage : m_stages[i]) {
             if (!stage) {
                 continue;
             }
-            HXStreamBuffer* converted =
-                scratch.Buffer(this, i * 2 + static_cast<int>(s), stage->target.get());
+            HXStreamBuffer* converted = scratch.Buffer(stage->target.get());
             if (converted == nullptr || !stage->conversion->Convert(*out[i], *converted, false)) {
                 return false;
             }
+            scratch.GiveBack(out[i]);
             out[i] = converted;
         }
     }
     return true;
-}
-
-bool HXVideoSource::InputAllowsConcurrentReads(int input) const {
-    HXVideoSource* source = m_manager != nullptr ? m_manager->GetSource(input) : nullptr;
-    return source != nullptr && (source->IsChainBottom() || source->CanReadConcurrently());
 }
 
 bool HXVideoSource::HasOptions(int32_t, int32_t, uint32_t) {

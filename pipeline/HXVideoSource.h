@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 
+#include "HXConcurrentReadDecisions.h"
 #include "HXEvent.h"
 #include "HXExclusiveObject.h"
 #include "HXFormatConversionStream.h"
@@ -85,8 +86,9 @@ public:
     // Whether this source and every source under it may be read for several frames at once
     // through ReadFrameConcurrently. True only where a frame depends on nothing but the same
     // call's input frames and every stage on the way keeps no state between frames; asked
-    // with the streams open, as their stages exist only then.
-    virtual bool CanReadConcurrently() { return false; }
+    // with the streams open, as their stages exist only then. What the sources under it allow
+    // is taken from `below` (see HXVideoSourceManager::CanReadConcurrently), never asked again.
+    virtual bool CanReadConcurrently(const HXConcurrentReadDecisions& /*below*/) { return false; }
     // A source that reads no other source ends a chain: a concurrent read reads it in order,
     // frame after frame, in the fetch pass.
     virtual bool IsChainBottom() const { return false; }
@@ -122,7 +124,9 @@ protected:
     bool ConvertConcurrently(const HXWantedStreams& wanted, HXStreamBuffers& out,
                              HXFrameScratch& scratch) const;
     // Whether the manager's source `input` may be read under a concurrently read source.
-    bool InputAllowsConcurrentReads(int input) const;
+    static bool InputAllowsConcurrentReads(int input, const HXConcurrentReadDecisions& below) {
+        return below.Allows(input);
+    }
     static bool IsSlot(int stream) { return stream >= 0 && stream < kStreamSlots; }
 
     // The open of a stream whose first open takes what its last close gives back (inputs

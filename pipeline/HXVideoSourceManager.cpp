@@ -66,9 +66,23 @@ bool HXVideoSourceManager::ReadFrame(int index, const HXWantedStreams& wanted, H
     return source != nullptr && source->ReadFrame(wanted, out, frame, reserved, skip);
 }
 
-bool HXVideoSourceManager::CanReadConcurrently(int index) const {
-    HXVideoSource* source = GetSource(index);
-    return source != nullptr && source->CanReadConcurrently();
+bool HXVideoSourceManager::CanReadConcurrently(int index,
+                                               const std::function<bool()>& cancelled) const {
+    HXVideoSource* top = GetSource(index);
+    if (top == nullptr) {
+        return false;
+    }
+    // A source reads only older ones, so by the time a source is asked every input it can
+    // name has its answer in the table.
+    HXConcurrentReadDecisions decided(static_cast<std::size_t>(index) + 1);
+    for (int i = 0; i < index; ++i) {
+        if (cancelled && cancelled()) {
+            return false;
+        }
+        HXVideoSource* source = GetSource(i);
+        decided.Set(i, source->IsChainBottom() || source->CanReadConcurrently(decided));
+    }
+    return !(cancelled && cancelled()) && top->CanReadConcurrently(decided);
 }
 
 bool HXVideoSourceManager::ReadFrameConcurrently(int index, const HXWantedStreams& wanted,

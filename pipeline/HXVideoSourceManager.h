@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -82,8 +83,10 @@ public:
     bool ReadFrame(int index, const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,
                    int32_t reserved, bool skip) const;
     // The whole-chain check of a concurrent read: the source at `index` reads concurrently
-    // and so does every source under it down to the chain's bottom.
-    bool CanReadConcurrently(int index) const;
+    // and so does every source under it down to the chain's bottom. Each source is asked
+    // once, oldest first, so the cost grows with the sources and not with the paths through
+    // them. False as soon as `cancelled` answers true.
+    bool CanReadConcurrently(int index, const std::function<bool()>& cancelled = {}) const;
     bool ReadFrameConcurrently(int index, const HXWantedStreams& wanted, HXStreamBuffers& out,
                                int32_t frame, HXFrameScratch& scratch) const;
     bool GetKeyFrame(int index, int32_t frame, int32_t& key) const;

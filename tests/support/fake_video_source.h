@@ -170,3 +170,15 @@ private:
     FakeMovie m_movie;
     std::array<std::unique_ptr<HXStreamBuffer>, kStreamSlots> m_buffers;
 };
+
+// A fake that ends a chain as an import does: read in order in a concurrent read's fetch pass.
+// It counts how often it is asked, to show how often a decision over the chain reaches it.
+class FakeBottomSource : public FakeVideoSource {
+public:
+    using FakeVideoSource::FakeVideoSource;
+    bool IsChainBottom() const override {
+        ++bottomAsks;
+        return true;
+    }
+    mutable long bottomAsks = 0;
+};

@@ -35,7 +35,10 @@ uint64_t Fnv1a(const uint8_t* bytes, std::size_t length, uint64_t hash) {
 class RecordingExportFilter : public HXExportFilter {
 public:
     RecordingExportFilter() { m_exportInfo.streamTypes = MRP_STREAM_VIDEO | MRP_STREAM_SOUND; }
-    bool Open(const MRPMOVIEINFO&, std::span<MRPSTREAMINFO* const>) override { return true; }
+    bool Open(const MRPMOVIEINFO&, std::span<MRPSTREAMINFO* const>) override {
+        ++opens;
+        return true;
+    }
     bool Close() override { return true; }
     bool WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) override {
         std::vector<uint64_t> digests{static_cast<uint64_t>(frame)};
@@ -61,6 +64,17 @@ public:
     bool GetPreferredFormat(std::span<MRPSTREAMINFO* const>) override { return true; }
 
     std::vector<std::vector<uint64_t>> frames;
+    int opens = 0;
+};
+
+// A cancel that has come before the save asks: as a Ctrl-C during the save's first phases.
+class CancelledProgress : public HXSilentProgress {
+public:
+    bool IsCancelled() const override {
+        ++asked;
+        return true;
+    }
+    mutable int asked = 0;
 };
 
 class ParallelExportTest : public DocumentFixture {
@@ -260,6 +274,29 @@ TEST_F(ParallelExportTest, CancelUnreadableFramesAndWriteFailuresEndTheSame) {
         }
         EXPECT_EQ(messages.empty(), std::string(c.name) == "cancel");
     }
+}
+
+// A cancel is honoured before the frames as well: the save ends in its planning, before the
+// chain is read or the filter opened, at every thread count.
+TEST_F(ParallelExportTest, ACancelDuringThePlanningEndsTheSaveBeforeAnyFrame) {
+    auto document = Open(Corpus(kMovie));
+    ASSERT_TRUE(document);
+    // Cuts: a chain read several frames at once, whose decision is part of the planning.
+    for (int i = 0; i < 8; ++i) {
+        document->SetSelection(40, 40);
+        ASSERT_TRUE(document->OnDelete());
+    }
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        pool.Set(threads);
+        RecordingExportFilter filter;
+        CancelledProgress progress;
+        EXPECT_FALSE(document->Export(filter, progress, kFirst, kLast, 0xFFFFFFFFu, false));
+        EXPECT_GT(progress.asked, 0);
+        EXPECT_EQ(filter.opens, 0);
+        EXPECT_TRUE(filter.frames.empty());
+    }
+    EXPECT_TRUE(Messages().empty());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // What a frame read concurrently owns: the process pass is handed back, in the order the
 // fetch pass kept them, copies equal to what the bottom delivered (or the bottom's own
-// blocks, traded for older ones), and each stage gets a buffer of its own that lasts from
-// frame to frame while its format stays.
+// blocks, traded for older ones), and each stage gets a buffer no other stage holds, taken
+// from those the stages before it gave back.
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -65,18 +65,51 @@ TEST(FrameScratchTest, ProcessPassGetsTheFetchedCopiesInOrderAndTheSameEnds) {
     }
 }
 
-TEST(FrameScratchTest, StageBuffersLastWhileTheirFormatStays) {
+TEST(FrameScratchTest, StageBuffersGivenBackServeTheNextStageOfTheirFormat) {
     HXFrameScratch scratch;
     const HXStreamInfoPtr small = Video(8, 8, 24);
     const HXStreamInfoPtr large = Video(16, 8, 24);
-    const int owner = 0;
-    HXStreamBuffer* first = scratch.Buffer(&owner, 0, small.get());
+    scratch.BeginProcess();
+    HXStreamBuffer* first = scratch.Buffer(small.get());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(scratch.Buffer(&owner, 0, small.get()), first);
-    EXPECT_NE(scratch.Buffer(&owner, 1, small.get()), first) << "another tag";
-    HXStreamBuffer* grown = scratch.Buffer(&owner, 0, large.get());
+    HXStreamBuffer* second = scratch.Buffer(small.get());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first) << "a buffer in a stage's hands is never handed out again";
+    scratch.GiveBack(first);
+    EXPECT_EQ(scratch.Buffer(small.get()), first) << "given back, it serves the next stage";
+    HXStreamBuffer* grown = scratch.Buffer(large.get());
     ASSERT_NE(grown, nullptr);
     EXPECT_EQ(static_cast<HXPackedBitmap*>(grown)->Width(), 16);
+    EXPECT_EQ(scratch.StageBufferCount(), 3u);
+
+    // A chain of stages each giving its input back goes through two buffers per format.
+    scratch.BeginProcess();
+    HXStreamBuffer* current = nullptr;
+    for (int stage = 0; stage < 50; ++stage) {
+        HXStreamBuffer* output = scratch.Buffer(small.get());
+        ASSERT_NE(output, nullptr);
+        ASSERT_NE(output, current);
+        scratch.GiveBack(current);
+        current = output;
+    }
+    EXPECT_EQ(scratch.StageBufferCount(), 3u);
+}
+
+TEST(FrameScratchTest, AStageBufferComesWithTheColoursOfItsFormat) {
+    HXFrameScratch scratch;
+    HXStreamInfoPtr grey = Video(4, 4, 8);
+    scratch.BeginProcess();
+    auto* frame = static_cast<HXPackedBitmap*>(scratch.Buffer(grey.get()));
+    ASSERT_NE(frame, nullptr);
+    const MRPRGBQUAD wanted = frame->GetColours()[5];
+    frame->GetColours()[5] = MRPRGBQUAD{9, 9, 9, 0}; // a stage writes colours of its own
+    frame->GetHeader()->biClrImportant = 7;
+    scratch.GiveBack(frame);
+    auto* again = static_cast<HXPackedBitmap*>(scratch.Buffer(grey.get()));
+    ASSERT_EQ(again, frame);
+    EXPECT_EQ(std::memcmp(&again->GetColours()[5], &wanted, sizeof wanted), 0);
+    EXPECT_EQ(again->GetHeader()->biClrImportant,
+              StreamInfoImageHeader(grey.get())->biClrImportant);
 }
 
 TEST(FrameScratchTest, CopiesOfVideoAndSoundEqualTheirSource) {

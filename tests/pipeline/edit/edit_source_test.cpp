@@ -265,6 +265,30 @@ TEST_F(EditRecipes, DescribeAndOptionsGoToTheCoveringSource) {
     EXPECT_FALSE(manager.HasOptions(manager.GetCurrentIndex(), 500, 600, kMaskVideo));
 }
 
+// Every delete splices its input in twice, so a chain of deletes has twice as many paths to its
+// bottom as the one before it: the decision must ask each source once, not once per path.
+TEST_F(EditRecipes, AChainOfDeletesIsDecidedOnceForEachSource) {
+    auto bottom = std::make_unique<FakeBottomSource>(&manager, manager.NextId(),
+                                                     FakeMovie{.frames = 100, .bitCount = 24});
+    FakeBottomSource* counted = bottom.get();
+    Open(std::move(bottom));
+    constexpr int kDeletes = 20;
+    for (int i = 0; i < kDeletes; ++i) {
+        ASSERT_TRUE(manager.Delete(50, 50, kMaskBoth, "Delete"));
+    }
+    EXPECT_EQ(Movie().frames, 100 - kDeletes);
+    EditChainReader reader(manager);
+    ASSERT_TRUE(reader.AllOpen());
+    EXPECT_TRUE(manager.CanReadConcurrently(manager.GetCurrentIndex()));
+    EXPECT_EQ(counted->bottomAsks, 1);
+    EXPECT_EQ(reader.Value(0, 50), 50 + kDeletes);
+
+    // Asked to stop, the decision ends at once without reaching the chain's sources.
+    counted->bottomAsks = 0;
+    EXPECT_FALSE(manager.CanReadConcurrently(manager.GetCurrentIndex(), [] { return true; }));
+    EXPECT_EQ(counted->bottomAsks, 0);
+}
+
 TEST_F(EditRecipes, OpeningOpensEverySegmentSourceAndClosingClosesThem) {
     Open({.frames = 10});
     const int first = manager.GetCurrentIndex();

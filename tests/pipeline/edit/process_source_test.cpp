@@ -317,4 +317,44 @@ TEST_F(ApplyFilterTest, ProcessSourceOptionsAndRemoval) {
     EXPECT_EQ(text, "Add One");
 }
 
+// An adder that may run for several frames at once.
+class ConcurrentAdder : public AddConstantFilter {
+public:
+    using AddConstantFilter::AddConstantFilter;
+    bool CanFilterConcurrently() const override { return true; }
+    std::unique_ptr<HXEditFilter> Clone() override {
+        return std::make_unique<ConcurrentAdder>(Counters(), MRP_FILTER_VIDEO);
+    }
+};
+
+// A frame read in steps through a long chain of filters goes through a few buffers that the
+// filters take in turn, not a buffer for each filter.
+TEST_F(ApplyFilterTest, AFrameReadInStepsThroughManyFiltersHoldsAFewBuffers) {
+    FakeChainTest::Open(std::make_unique<FakeBottomSource>(
+        &manager, manager.NextId(), FakeMovie{.frames = 10, .bitCount = 24}));
+    constexpr int kFilters = 40;
+    for (int i = 0; i < kFilters; ++i) {
+        ASSERT_TRUE(Apply(std::make_unique<ConcurrentAdder>(counters, MRP_FILTER_VIDEO)));
+    }
+    const int current = manager.GetCurrentIndex();
+    ASSERT_TRUE(manager.OpenStream(current, 0, manager.GetStreamInfo(current, 0)));
+    ASSERT_TRUE(manager.CanReadConcurrently(current));
+    HXFrameScratch scratch;
+    for (const int32_t frame : {3, 7}) { // the second frame reuses the first one's buffers
+        SCOPED_TRACE(frame);
+        HXWantedStreams wanted{manager.GetStreamInfo(current, 0), nullptr};
+        HXStreamBuffers out{};
+        scratch.BeginFetch();
+        ASSERT_TRUE(manager.ReadFrameConcurrently(current, wanted, out, frame, scratch));
+        scratch.BeginProcess();
+        out = {};
+        ASSERT_TRUE(manager.ReadFrameConcurrently(current, wanted, out, frame, scratch));
+        ASSERT_NE(out[0], nullptr);
+        EXPECT_EQ(static_cast<HXPackedBitmap*>(out[0])->GetBits()[0], frame + kFilters);
+        EXPECT_LE(scratch.StageBufferCount(), 2u);
+    }
+    EXPECT_EQ(counters.filterCalls, 2 * kFilters);
+    EXPECT_TRUE(manager.CloseStream(current, 0, manager.GetStreamInfo(current, 0)));
+}
+
 } // namespace

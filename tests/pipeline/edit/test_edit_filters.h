@@ -102,6 +102,8 @@ public:
         return copy;
     }
 
+    AddFilterCounters& Counters() const { return m_counters; }
+
     // Turns the filter into a stand-in for the conversion to 24 bit (8-bit in, 24-bit out,
     // each byte repeated three times).
     void MakeTrueColourConverter() { m_toTrueColour = true; }
