@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <filesystem>
@@ -49,6 +51,8 @@ namespace {
 using namespace HXAppCommand;
 
 HXQtFrameRenderer g_renderer;
+// How long the status bar shows what autosave cannot keep.
+constexpr int kNoticeMs = 15000;
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -245,13 +249,14 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
         m_options.autosaveFolder.isEmpty() ? HXAutosave::DefaultFolder() : m_options.autosaveFolder;
     if (autosaveFolder != QStringLiteral("-")) {
         m_autosave = std::make_unique<HXAutosave>(autosaveFolder);
+        ShowAutosaveState();
     }
     m_frame->setEnabled(true);
     RefreshRecentFiles();
     m_frame->show();
     HXWindowPlacement::KeepOnScreen(*m_frame);
     bool recovered = false;
-    if (m_autosave && !HXAutosave::LeftBehind(m_autosave->Folder()).isEmpty()) {
+    if (m_autosave && !m_autosave->LeftBehind().isEmpty()) {
         splash.hide();
         recovered = OfferRecovery();
     }
@@ -426,7 +431,7 @@ bool CMirastelApp::OfferRecovery() {
     if (!m_autosave) {
         return false;
     }
-    const QStringList left = HXAutosave::LeftBehind(m_autosave->Folder());
+    const QStringList left = m_autosave->LeftBehind();
     if (left.isEmpty()) {
         return false;
     }
@@ -435,7 +440,7 @@ bool CMirastelApp::OfferRecovery() {
     bool recovered = false;
     for (const QString& file : dialog.Chosen()) {
         if (choice == HXRecoveryDialog::Choice::Discard) {
-            QFile::remove(file);
+            m_autosave->Discard(file);
         } else if (choice == HXRecoveryDialog::Choice::Recover) {
             CMirastelDoc* document = OpenProjectFile(file, false);
             if (document == nullptr) {
@@ -443,15 +448,28 @@ bool CMirastelApp::OfferRecovery() {
             }
             recovered = true;
             document->SetModifiedFlag(true);
-            // The session lives on under this run's name before the old file goes.
-            m_autosave->SaveNow(*document);
-            QFile::remove(file);
+            // The session lives on under this run's name: the file is renamed, never removed.
+            m_autosave->Adopt(*document, file);
             if (CChildFrame* child = ActiveChild()) {
                 child->UpdateTitle();
             }
         }
     }
     return recovered;
+}
+
+void CMirastelApp::ShowAutosaveState() {
+    auto* pane = new QLabel(m_frame->statusBar());
+    pane->setObjectName(QStringLiteral("autosaveProblem"));
+    pane->setVisible(false);
+    m_frame->statusBar()->addWidget(pane, 1);
+    connect(m_autosave.get(), &HXAutosave::problemChanged, pane, [pane](const QString& problem) {
+        pane->setText(problem);
+        pane->setToolTip(problem);
+        pane->setVisible(!problem.isEmpty());
+    });
+    connect(m_autosave.get(), &HXAutosave::notice, this,
+            [this](const QString& text) { m_frame->statusBar()->showMessage(text, kNoticeMs); });
 }
 
 void CMirastelApp::RegisterTempFile(const QString& path) {

@@ -119,6 +119,8 @@ private:
     void ExitInstance();
     // Offers the autosaved movies of an earlier run; true when one was recovered.
     bool OfferRecovery();
+    // The status bar says while changes are not autosaved, and what of a movie cannot be.
+    void ShowAutosaveState();
 
     HXAppOptions m_options;
     std::unique_ptr<HXAppServices> m_services;

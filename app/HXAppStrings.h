@@ -43,6 +43,12 @@ inline constexpr std::string_view kDiscardButton = "&Discard";
 inline constexpr std::string_view kKeepButton = "&Keep for Later";
 inline constexpr std::string_view kRecoveryDamaged = "%1 (cannot be read: %2)";
 inline constexpr std::string_view kRecoveryRow = "%1: %2 edits, saved %3";
+inline constexpr std::string_view kAutosaveFolderRefused =
+    "Autosave is off: the folder %1 %2. Changes are not protected against a crash.";
+inline constexpr std::string_view kAutosaveWriteFailed =
+    "Autosave could not write to %1 (is the disk full?). Changes are not protected against a "
+    "crash until a write succeeds.";
+inline constexpr std::string_view kAutosaveCannotKeep = "Autosave cannot keep %1: %2";
 
 // About box labels.
 inline constexpr std::string_view kBuildDate = "Build Date\t\t";                 // 33447

@@ -3,40 +3,65 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
+#include <QFileInfo>
 
-#include <cerrno>
-#include <csignal>
-#include <sys/types.h>
+#include <filesystem>
+#include <set>
+#include <span>
 #include <unistd.h>
 
 #include "CMirastelDoc.h"
+#include "HXAppStrings.h"
+#include "HXPrivateFolder.h"
 #include "HXProject.h"
+#include "HXProjectKeptFiles.h"
+#include "HXReplacingFile.h"
 
 namespace {
 
-constexpr int kTickMs = 500;
+namespace fs = std::filesystem;
 
-// mirastel-PID-N.mrproj: the run that wrote it and the window's number in that run.
-const QRegularExpression& FileNamePattern() {
-    static const QRegularExpression pattern(QStringLiteral("^mirastel-(\\d+)-\\d+\\.mrproj$"));
-    return pattern;
+constexpr int kTickMs = 500;
+const QString kSavingPrefix = QStringLiteral("MRP-saving-");
+// What HXReplacingFile adds after the target's name: "-XXXXXX.mrproj".
+constexpr qsizetype kSavingSuffix = 14;
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool ProcessRuns(qint64 pid) {
-    return pid > 0 && pid != ::getpid() &&
-           (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+// The folder of the files kept for a project: NAME.files beside NAME.mrproj.
+QString KeptFolderOf(const QString& project) {
+    const QFileInfo info(project);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".files"));
+}
+
+bool WritePrivateFile(const std::string& path, std::string_view bytes) {
+    return HXWriteFileReplacing(
+        path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0600u);
+}
+
+bool RunEnded(const QString& fileName, const HXAutosaveRun& self) {
+    const std::optional<HXAutosaveName> name = HXAutosaveName::Parse(fileName);
+    return name.has_value() && HXAutosaveRunEnded(name->run, self);
 }
 
 } // namespace
 
 HXAutosave::HXAutosave(QString folder, QObject* parent)
-    : QObject(parent), m_folder(std::move(folder)) {
+    : QObject(parent), m_folder(std::move(folder)), m_run(HXAutosaveRun::ThisRun()),
+      m_writeFile(WritePrivateFile), m_owner(::geteuid()) {
     if (m_folder.isEmpty()) {
         return;
     }
     connect(&m_timer, &QTimer::timeout, this, &HXAutosave::Tick);
     m_timer.start(kTickMs);
+}
+
+HXAutosave::~HXAutosave() {
+    for (auto& [document, watched] : m_watched) {
+        watched.writer.Wait();
+    }
 }
 
 QString HXAutosave::DefaultFolder() {
@@ -47,20 +72,92 @@ QString HXAutosave::DefaultFolder() {
     return state + QStringLiteral("/Halvex/Mirastel/autosave");
 }
 
-QStringList HXAutosave::LeftBehind(const QString& folder) {
+bool HXAutosave::FolderUsable() {
+    std::string why;
+    if (HXMakePrivateFolder(m_folder.toStdString(), m_owner, why)) {
+        m_folderProblem.clear();
+        return true;
+    }
+    m_folderProblem = Text(HXAppText::kAutosaveFolderRefused).arg(m_folder, Text(why));
+    SetProblem(m_folderProblem);
+    return false;
+}
+
+void HXAutosave::SetProblem(const QString& problem) {
+    if (problem != m_problem) {
+        m_problem = problem;
+        emit problemChanged(m_problem);
+    }
+}
+
+void HXAutosave::Notice(Watched& watched, const std::string& why) {
+    if (why == watched.noticed) {
+        return;
+    }
+    watched.noticed = why;
+    emit notice(Text(HXAppText::kAutosaveCannotKeep)
+                    .arg(QFileInfo(watched.file).fileName(), QString::fromStdString(why)));
+}
+
+QStringList HXAutosave::LeftBehind() {
     QStringList found;
-    if (folder.isEmpty()) {
+    if (m_folder.isEmpty() || !FolderUsable()) {
         return found;
     }
-    const QDir dir(folder);
+    const QDir dir(m_folder);
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::NoSymLinks;
+    // A run killed while it renamed its newest project over the older one left that state in
+    // the saving temporary: a complete one that is newer than its project takes its place.
+    for (const QString& name : dir.entryList({kSavingPrefix + QStringLiteral("*")}, files)) {
+        const QString target = name.mid(kSavingPrefix.size()).chopped(kSavingSuffix);
+        if (name.size() <= kSavingPrefix.size() + kSavingSuffix || !RunEnded(target, m_run)) {
+            continue;
+        }
+        const QString temporary = dir.filePath(name);
+        const QFileInfo older(dir.filePath(target));
+        HXProject project;
+        std::string error;
+        const bool newer =
+            LoadProject(temporary.toStdString(), project, error) &&
+            (!older.exists() || QFileInfo(temporary).lastModified() >= older.lastModified());
+        if (!newer || ::rename(QFile::encodeName(temporary).constData(),
+                               QFile::encodeName(dir.filePath(target)).constData()) != 0) {
+            QFile::remove(temporary);
+        }
+    }
+    std::set<QString> referenced;
     for (const QString& name :
-         dir.entryList({QStringLiteral("*.mrproj")}, QDir::Files, QDir::Time | QDir::Reversed)) {
-        const QRegularExpressionMatch match = FileNamePattern().match(name);
-        if (match.hasMatch() && !ProcessRuns(match.captured(1).toLongLong())) {
-            found << dir.filePath(name);
+         dir.entryList({QStringLiteral("*.mrproj")}, files, QDir::Time | QDir::Reversed)) {
+        const QString path = dir.filePath(name);
+        HXProject project;
+        std::string error;
+        if (LoadProject(path.toStdString(), project, error)) {
+            for (const std::string& kept : TemporaryProjectFiles(project)) {
+                referenced.insert(QFileInfo(QString::fromStdString(kept)).absolutePath());
+            }
+        }
+        if (RunEnded(name, m_run)) {
+            found << path;
+        }
+    }
+    // Kept files whose project went with a run that ended are of no use to anyone.
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.files")}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden)) {
+        const QString folder = dir.filePath(name);
+        const QString project = name.chopped(6) + QStringLiteral(".mrproj");
+        if (RunEnded(project, m_run) &&
+            referenced.count(QFileInfo(folder).absoluteFilePath()) == 0) {
+            std::error_code ignored;
+            fs::remove_all(folder.toStdString(), ignored);
         }
     }
     return found;
+}
+
+void HXAutosave::Discard(const QString& project) {
+    QFile::remove(project);
+    std::error_code ignored;
+    fs::remove_all(KeptFolderOf(project).toStdString(), ignored);
 }
 
 void HXAutosave::Watch(CMirastelDoc& document) {
@@ -68,11 +165,40 @@ void HXAutosave::Watch(CMirastelDoc& document) {
         return;
     }
     Watched& watched = m_watched[&document];
-    watched.file = QDir(m_folder).filePath(
-        QStringLiteral("mirastel-%1-%2.mrproj").arg(::getpid()).arg(++m_serial));
+    HXAutosaveName name;
+    name.run = m_run;
+    name.serial = ++m_serial;
+    watched.file = QDir(m_folder).filePath(name.FileName());
+    watched.kept = KeptFolderOf(watched.file);
     watched.seen = document.GetChangeCount();
     watched.saved = watched.seen;
     watched.sinceChange.start();
+}
+
+bool HXAutosave::Adopt(CMirastelDoc& document, const QString& project) {
+    const auto found = m_watched.find(&document);
+    if (found == m_watched.end()) {
+        return false;
+    }
+    Watched& watched = found->second;
+    watched.writer.Wait();
+    if (QFileInfo(project).absoluteFilePath() != QFileInfo(watched.file).absoluteFilePath() &&
+        ::rename(QFile::encodeName(project).constData(),
+                 QFile::encodeName(watched.file).constData()) == 0) {
+        // The recovered movie reads the kept files where they are.
+        watched.kept = KeptFolderOf(project);
+    }
+    return SaveNow(document);
+}
+
+void HXAutosave::RemoveFiles(Watched& watched) {
+    QFile::remove(watched.file);
+    watched.onDisk = false;
+    watched.text.clear();
+    for (const auto& [temporary, copy] : watched.keeping) {
+        QFile::remove(QString::fromStdString(copy));
+    }
+    watched.keeping.clear();
 }
 
 void HXAutosave::Forget(const CMirastelDoc* document) {
@@ -81,8 +207,11 @@ void HXAutosave::Forget(const CMirastelDoc* document) {
         return;
     }
     found->second.writer.Wait();
-    QFile::remove(found->second.file);
+    RemoveFiles(found->second);
+    std::error_code ignored;
+    fs::remove_all(found->second.kept.toStdString(), ignored);
     m_watched.erase(found);
+    Tick();
 }
 
 QString HXAutosave::FileOf(const CMirastelDoc* document) const {
@@ -96,28 +225,80 @@ bool HXAutosave::OperationRunning() {
            QApplication::overrideCursor() != nullptr;
 }
 
+std::vector<std::pair<std::string, std::string>> HXAutosave::KeepFiles(HXProject& project,
+                                                                       Watched& watched) {
+    std::vector<std::pair<std::string, std::string>> pending;
+    const std::string kept = watched.kept.toStdString();
+    for (const std::string& temporary : TemporaryProjectFiles(project)) {
+        if (fs::path(temporary).parent_path() == fs::path(kept)) {
+            continue; // a recovered movie's own file
+        }
+        std::string& copy = watched.keeping[temporary];
+        if (copy.empty()) {
+            copy = (fs::path(kept) / ("clip-" + std::to_string(watched.keeping.size()) +
+                                      fs::path(temporary).extension().string()))
+                       .string();
+        }
+        MoveProjectFile(project, temporary, copy, true);
+        pending.emplace_back(temporary, copy);
+    }
+    return pending;
+}
+
+bool HXAutosave::Finish(Watched& watched) {
+    if (watched.writer.Busy()) {
+        return false;
+    }
+    if (watched.writing) {
+        watched.writing = false;
+        watched.failed = !watched.writer.Wait();
+        // A failed write leaves the file as it was before it.
+        watched.onDisk = watched.onDisk || !watched.failed;
+    }
+    return true;
+}
+
 void HXAutosave::Write(CMirastelDoc& document, Watched& watched) {
+    const uint64_t changes = document.GetChangeCount();
+    watched.saved = changes;
+    if (!FolderUsable()) {
+        return;
+    }
     HXProject project;
     std::string error;
-    const uint64_t changes = document.GetChangeCount();
     // A history a project cannot hold keeps the last file that could be written.
     if (!document.MakeProject(false, project, error)) {
-        watched.saved = changes;
+        watched.failed = false;
+        Notice(watched, error);
         return;
     }
+    watched.noticed.clear();
+    std::vector<std::pair<std::string, std::string>> copies = KeepFiles(project, watched);
     std::string text = WriteProjectText(project, watched.file.toStdString());
-    watched.saved = changes;
-    if (watched.onDisk && text == watched.text) {
+    if (watched.onDisk && !watched.failed && text == watched.text) {
         return;
     }
-    QDir().mkpath(m_folder);
-    QFile::setPermissions(m_folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    watched.text = std::move(text);
-    watched.onDisk = watched.writer.Start(watched.file.toStdString(), watched.text);
+    watched.text = text;
+    watched.writing = watched.writer.Run([write = m_writeFile, file = watched.file.toStdString(),
+                                          kept = watched.kept.toStdString(),
+                                          copies = std::move(copies), text = std::move(text)] {
+        if (!copies.empty()) {
+            std::string why;
+            if (!HXMakePrivateFolder(kept, ::geteuid(), why)) {
+                return false;
+            }
+        }
+        for (const auto& [from, to] : copies) {
+            if (!KeepFileCopy(from, to)) {
+                return false;
+            }
+        }
+        return write(file, text);
+    });
 }
 
 void HXAutosave::Tick() {
+    bool failing = false;
     for (auto& [key, watched] : m_watched) {
         auto& document = const_cast<CMirastelDoc&>(*key);
         const uint64_t changes = document.GetChangeCount();
@@ -125,24 +306,29 @@ void HXAutosave::Tick() {
             watched.seen = changes;
             watched.sinceChange.restart();
         }
-        if (watched.writer.Busy()) {
+        if (!Finish(watched)) {
+            failing = failing || watched.failed;
             continue;
         }
-        watched.onDisk = watched.onDisk && watched.writer.Wait();
         if (!document.IsModified()) {
             // Saved (or never changed): nothing would be lost.
-            if (watched.onDisk) {
-                QFile::remove(watched.file);
-                watched.onDisk = false;
-                watched.text.clear();
+            if (watched.onDisk || watched.failed) {
+                RemoveFiles(watched);
             }
+            watched.failed = false;
             watched.saved = changes;
             continue;
         }
-        if (changes != watched.saved && watched.sinceChange.elapsed() >= m_quietMs &&
-            !OperationRunning()) {
+        // A write that failed is made again until one succeeds, change or no change.
+        const bool due = watched.failed ||
+                         (changes != watched.saved && watched.sinceChange.elapsed() >= m_quietMs);
+        if (due && !OperationRunning()) {
             Write(document, watched);
         }
+        failing = failing || watched.failed;
+    }
+    if (m_folderProblem.isEmpty()) {
+        SetProblem(failing ? Text(HXAppText::kAutosaveWriteFailed).arg(m_folder) : QString());
     }
 }
 
@@ -153,8 +339,10 @@ bool HXAutosave::SaveNow(CMirastelDoc& document) {
     }
     Watched& watched = found->second;
     watched.writer.Wait();
+    Finish(watched);
     watched.onDisk = false;
     Write(document, watched);
-    watched.onDisk = watched.onDisk && watched.writer.Wait();
-    return watched.onDisk;
+    watched.writer.Wait();
+    Finish(watched);
+    return watched.onDisk && !watched.failed;
 }

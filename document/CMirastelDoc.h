@@ -219,8 +219,9 @@ private:
     // After the operation added its entry.
     void EndStep(HXProjectStep step, HXEditFilter* filter = nullptr,
                  std::vector<uint8_t> settings = {});
-    // The filter's settings: the preset options when there are some, else its dialog.
-    bool SetUpFilter(HXEditFilter& filter, std::vector<uint8_t>& settings);
+    // The filter's settings: the preset options when there are some, else its dialog;
+    // `options` the named options that make them again (a plug-in's dialog's when it says).
+    bool SetUpFilter(HXEditFilter& filter, std::vector<uint8_t>& settings, std::string& options);
     bool ApplyFilterFrom(HXEditFilter& prototype);
     bool RunProjectStep(const HXProjectStep& step, std::string& error);
     bool ReopenProjectFile(const HXProjectStep& step);

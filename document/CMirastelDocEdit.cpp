@@ -382,7 +382,8 @@ bool CMirastelDoc::OnResize() {
     std::unique_ptr<HXEditFilter> filter = std::make_unique<HXResizeEditFilter>(header);
     filter->SetDialogs(m_services.filterDialogs);
     std::vector<uint8_t> settings;
-    if (!SetUpFilter(*filter, settings)) {
+    std::string options;
+    if (!SetUpFilter(*filter, settings, options)) {
         return false;
     }
     auto* resize = static_cast<HXResizeEditFilter*>(filter.get());
@@ -402,13 +403,18 @@ bool CMirastelDoc::OnResize() {
     return applied;
 }
 
-bool CMirastelDoc::SetUpFilter(HXEditFilter& filter, std::vector<uint8_t>& settings) {
+bool CMirastelDoc::SetUpFilter(HXEditFilter& filter, std::vector<uint8_t>& settings,
+                               std::string& options) {
     auto* plugin = dynamic_cast<HXPluginEditFilter*>(&filter);
+    options = m_presetOptions.value_or("");
     if (!m_presetOptions) {
         if (!ConfirmOptions(filter, m_dialogs.MainWindow())) {
             return false;
         }
-        if (plugin != nullptr) {
+        if (plugin != nullptr && plugin->GetOptionText(options)) {
+            // The dialog's settings as the plug-in's named options.
+            settings = plugin->CopyOptionsBytes();
+        } else if (plugin != nullptr) {
             // What the step's (empty) named options give: the plug-in's defaults.
             std::unique_ptr<HXEditFilter> fresh = filter.Clone();
             auto* defaults = dynamic_cast<HXPluginEditFilter*>(fresh.get());
@@ -474,10 +480,11 @@ bool CMirastelDoc::ApplyFilterFrom(HXEditFilter& prototype) {
     }
     GiveInputFormat(*filter, m_manager);
     std::vector<uint8_t> settings;
-    if (!SetUpFilter(*filter, settings)) {
+    std::string options;
+    if (!SetUpFilter(*filter, settings, options)) {
         return false;
     }
-    step.filter = IdentifyProjectFilter(*filter, AbsoluteOptionPaths(m_presetOptions.value_or("")));
+    step.filter = IdentifyProjectFilter(*filter, AbsoluteOptionPaths(options));
     bool is8Bit = false;
     if (filter->HasCapability(MRP_CAP_TO_24_BIT) && m_manager.GetVideoDepth(is8Bit) && is8Bit &&
         m_services.settings.ReadInt("Preferences", "DisableDiscardPaletteWarn", 0) == 0) {

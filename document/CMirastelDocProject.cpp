@@ -6,6 +6,7 @@
 #include "HXFilterRegistry.h"
 #include "HXMessagePath.h"
 #include "HXProjectFilters.h"
+#include "HXProjectKeptFiles.h"
 
 namespace {
 
@@ -14,6 +15,30 @@ using Kind = HXProjectStep::Kind;
 std::string EntryName(std::size_t i, const HXProjectStep& step, bool redo) {
     const std::string name = redo ? "The redo entry" : "Entry " + std::to_string(i + 1);
     return name + " (" + std::string(ProjectKindName(step.kind)) + ")";
+}
+
+// The files the movie deletes when it closes go into the folder "NAME-clips" beside the project
+// NAME.mrproj, byte for byte, and the project names them there.
+bool KeepProjectClips(HXProject& project, std::string_view path, std::string& error) {
+    const std::vector<std::string> files = TemporaryProjectFiles(project);
+    if (files.empty()) {
+        return true;
+    }
+    const std::filesystem::path target = std::filesystem::absolute(std::filesystem::path(path));
+    const std::filesystem::path folder = target.parent_path() / (target.stem().string() + "-clips");
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string kept = (folder / ("clip-" + std::to_string(i + 1) +
+                                            std::filesystem::path(files[i]).extension().string()))
+                                     .string();
+        if (failure || !KeepFileCopy(files[i], kept)) {
+            error = "Could not store the clips of the project in " + folder.string() + ".";
+            return false;
+        }
+        MoveProjectFile(project, files[i], kept, false);
+    }
+    return true;
 }
 
 std::string ResizeOptions(const HXProjectStep& step) {
@@ -56,7 +81,8 @@ bool CMirastelDoc::MakeProject(bool forLater, HXProject& project, std::string& e
 bool CMirastelDoc::SaveProject(std::string_view path) {
     HXProject project;
     std::string error;
-    if (!MakeProject(true, project, error) || !::SaveProject(project, std::string(path), error)) {
+    if (!MakeProject(false, project, error) || !KeepProjectClips(project, path, error) ||
+        !::SaveProject(project, std::string(path), error)) {
         Warn(error);
         return false;
     }
@@ -154,7 +180,7 @@ bool CMirastelDoc::RunProjectStep(const HXProjectStep& step, std::string& error)
 
 bool CMirastelDoc::RebuildProject(const HXProject& project, std::string& error) {
     const int choice = ImportFilterChoice(m_services.registry, project.importExtension);
-    if (choice < 0 || !OpenMovieFile(project.base.path, false, choice)) {
+    if (choice < 0 || !OpenMovieFile(project.base.path, project.baseTemporary, choice)) {
         error = "Could not open " + MessagePath(project.base.path);
         return false;
     }
@@ -232,6 +258,10 @@ bool CMirastelDoc::OpenProject(std::string_view path) {
         return false;
     }
     SetPathName(project.base.path);
-    SetModifiedFlag(!project.entries.empty());
+    if (project.baseTemporary) {
+        // A movie pasted as new has no file of its own to be saved to.
+        SetTitle(HXDocumentText::kUntitled);
+    }
+    SetModifiedFlag(!project.entries.empty() || project.baseTemporary);
     return true;
 }

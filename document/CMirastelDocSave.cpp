@@ -89,15 +89,14 @@ bool CMirastelDoc::OpenMovieFile(std::string_view path, bool deleteWhenClosed, i
     }
     if (deleteWhenClosed) {
         opened->SetFile(opened->GetFile(), true);
-        m_journal.Clear();
-    } else {
-        const MRPIMPORTINFO* info = preferred > 0 ? opened->GetImportInfo() : nullptr;
-        m_journal.SetBase(
-            DescribeProjectFile(path).path,
-            info == nullptr
-                ? std::string()
-                : std::string(info->extension, ::strnlen(info->extension, sizeof info->extension)));
     }
+    const MRPIMPORTINFO* info = preferred > 0 ? opened->GetImportInfo() : nullptr;
+    m_journal.SetBase(
+        DescribeProjectFile(path).path,
+        info == nullptr
+            ? std::string()
+            : std::string(info->extension, ::strnlen(info->extension, sizeof info->extension)),
+        deleteWhenClosed);
     return true;
 }
 

@@ -319,7 +319,11 @@ std::string WriteProjectText(const HXProject& project, const std::string& projec
     HXJson json = HXJson::Object();
     json.Set("format", HXJson::String("mirastel project"));
     json.Set("version", HXJson::Number(HXProject::kVersion));
-    json.Set("base", FileJson(project.base, folder));
+    HXJson base = FileJson(project.base, folder);
+    if (project.baseTemporary) {
+        base.Set("temporary", HXJson::Bool(true));
+    }
+    json.Set("base", std::move(base));
     if (!project.importExtension.empty()) {
         json.Set("import", HXJson::String(project.importExtension));
     }
@@ -364,10 +368,14 @@ bool ReadProjectInto(std::string_view text, const std::string& projectPath, HXPr
         return false;
     }
     const fs::path folder = Folder(projectPath);
-    if (!ReadFile(top.Member("base", true), "The project's base file", folder, project.base,
-                  error) ||
+    const HXJson* base = top.Member("base", true);
+    if (!ReadFile(base, "The project's base file", folder, project.base, error) ||
         !top.Text("import", project.importExtension, kLongestWord, false)) {
         return false;
+    }
+    if (const HXJson* temporary = base->Find("temporary");
+        temporary != nullptr && !temporary->GetBool(project.baseTemporary)) {
+        return top.Fail("has a bad \"temporary\" base");
     }
     if (project.importExtension.size() > 3 ||
         project.importExtension.find_first_of("./") != std::string::npos) {

@@ -66,6 +66,8 @@ struct HXProjectStep {
 struct HXProject {
     static constexpr int64_t kVersion = 1;
     HXProjectFile base;
+    // The base is a file the movie deletes when it closes (a movie pasted as new).
+    bool baseTemporary = false;
     std::string importExtension;
     // The entries after the opened file, in order; the redo slot's entry when there is one.
     std::vector<HXProjectStep> entries;

@@ -5,21 +5,30 @@
 #include "HXProjectFilters.h"
 #include "HXVideoSourceManager.h"
 
-void HXProjectJournal::SetBase(const std::string& path, std::string importExtension) {
+void HXProjectJournal::SetBase(const std::string& path, std::string importExtension,
+                               bool temporary) {
     Clear();
     m_base = path;
     m_importExtension = std::move(importExtension);
+    m_baseTemporary = temporary;
 }
 
 void HXProjectJournal::Record(int source, HXProjectStep step, HXEditFilter* filter,
                               std::vector<uint8_t> settings) {
-    m_steps[source] = Recorded{std::move(step), filter, std::move(settings)};
+    Recorded recorded{std::move(step), filter, std::move(settings), std::nullopt};
+    std::string text;
+    if (auto* plugin = dynamic_cast<HXPluginEditFilter*>(filter);
+        plugin != nullptr && plugin->GetOptionText(text)) {
+        recorded.text = std::move(text);
+    }
+    m_steps[source] = std::move(recorded);
 }
 
 void HXProjectJournal::Clear() {
     m_steps.clear();
     m_base.clear();
     m_importExtension.clear();
+    m_baseTemporary = false;
 }
 
 bool HXProjectJournal::Describe(const Recorded& recorded, const std::string& entry, bool forLater,
@@ -43,10 +52,19 @@ bool HXProjectJournal::Describe(const Recorded& recorded, const std::string& ent
         }
         return true;
     }
-    // A plug-in keeps its settings in a block only it can read: the step re-creates it only
-    // while the block holds what the step's named options give.
-    if (auto* plugin = dynamic_cast<HXPluginEditFilter*>(recorded.filter);
-        plugin != nullptr && plugin->CopyOptionsBytes() != recorded.settings) {
+    auto* plugin = dynamic_cast<HXPluginEditFilter*>(recorded.filter);
+    // A plug-in that gives its settings back as named options is kept by them once they
+    // changed after the step (through the processing script).
+    std::string text;
+    if (plugin != nullptr && recorded.text && plugin->GetOptionText(text)) {
+        if (text != *recorded.text && step.kind == HXProjectStep::Kind::Filter) {
+            step.filter.options = AbsoluteOptionPaths(text);
+        }
+        return true;
+    }
+    // Otherwise its block is one only it can read: the step re-creates it only while the block
+    // holds what the step's named options give.
+    if (plugin != nullptr && plugin->CopyOptionsBytes() != recorded.settings) {
         error = named + ": the settings made in the dialog of the plug-in filter " +
                 step.filter.name + " cannot be kept in a project.";
         return false;
@@ -66,7 +84,12 @@ bool HXProjectJournal::Fill(const HXVideoSourceManager& manager, bool forLater, 
         error = "The movie's file " + m_base + " is missing.";
         return false;
     }
+    if (forLater && m_baseTemporary) {
+        error = "The movie was pasted as a new movie: its file goes when the movie closes.";
+        return false;
+    }
     project.importExtension = m_importExtension;
+    project.baseTemporary = m_baseTemporary;
     auto stepOf = [&](const HXVideoSourceManager::ActiveEntry& entry, const std::string& name,
                       HXProjectStep& step) {
         const auto found = m_steps.find(entry.source);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@ class HXVideoSourceManager;
 
 class HXProjectJournal {
 public:
-    // The file the movie was opened from, the import filter's extension when one was chosen.
-    void SetBase(const std::string& path, std::string importExtension);
+    // The file the movie was opened from, the import filter's extension when one was chosen;
+    // `temporary` when the movie deletes the file as it closes (a paste as a new movie).
+    void SetBase(const std::string& path, std::string importExtension, bool temporary = false);
     // The step whose entry made `source` current. `filter`, when given, is the filter the step
     // applied (owned by the chain, which outlives the journal's use of it): its settings are
     // read again when the project is made, so a change through the processing script is kept.
@@ -28,7 +30,8 @@ public:
     void Clear();
 
     // The project of the manager's present history; false with the entry that cannot be kept.
-    // forLater refuses entries that use files deleted when the movie closes.
+    // forLater refuses a movie that uses files deleted when it closes; the caller keeps them
+    // (see HXProjectKeptFiles) and says so in the project.
     bool Fill(const HXVideoSourceManager& manager, bool forLater, HXProject& project,
               std::string& error) const;
 
@@ -37,6 +40,8 @@ private:
         HXProjectStep step;
         HXEditFilter* filter = nullptr;
         std::vector<uint8_t> settings;
+        // What the plug-in said of its settings as the step ran, when it can say them.
+        std::optional<std::string> text;
     };
     bool Describe(const Recorded& recorded, const std::string& entry, bool forLater,
                   HXProjectStep& step, std::string& error) const;
@@ -44,4 +49,5 @@ private:
     std::map<int, Recorded> m_steps;
     std::string m_base;
     std::string m_importExtension;
+    bool m_baseTemporary = false;
 };

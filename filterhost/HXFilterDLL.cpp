@@ -47,6 +47,7 @@ constexpr std::array<std::string_view, kPluginExportCount> kExportNames = {
     "SetImportOptionText",
     "OpenExportFile",
     "SetFilterOptionText",
+    "GetFilterOptionText",
 };
 
 constexpr std::size_t Slot(HXPluginExport which) {
@@ -305,6 +306,12 @@ MRPBOOL16 HXFilterDLL::SetFilterOptionText(MRPFILTEROPTIONS* options, const char
                                            int32_t index) {
     return LockedCall<MRPSetFilterOptionTextFn>(HXPluginExport::SetFilterOptionText, MRPBOOL16{0},
                                                 options, key, value, error, errorSize, index);
+}
+
+MRPBOOL16 HXFilterDLL::GetFilterOptionText(const MRPFILTEROPTIONS* options, char* text,
+                                           int32_t textSize, int32_t index) {
+    return LockedCall<MRPGetFilterOptionTextFn>(HXPluginExport::GetFilterOptionText, MRPBOOL16{0},
+                                                options, text, textSize, index);
 }
 
 MRPBOOL16 HXFilterDLL::GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index) {

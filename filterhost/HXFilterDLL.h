@@ -51,6 +51,7 @@ enum class HXPluginExport : std::size_t {
     SetImportOptionText,
     OpenExportFile,
     SetFilterOptionText,
+    GetFilterOptionText,
     Count
 };
 
@@ -121,6 +122,8 @@ public:
                              MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options, int32_t index);
     MRPBOOL16 SetFilterOptionText(MRPFILTEROPTIONS* options, const char* key, const char* value,
                                   char* error, int32_t errorSize, int32_t index);
+    MRPBOOL16 GetFilterOptionText(const MRPFILTEROPTIONS* options, char* text, int32_t textSize,
+                                  int32_t index);
 
     MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index);
     MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index);

@@ -190,6 +190,26 @@ bool HXPluginEditFilter::SetOptionText(std::string_view key, std::string_view va
     return false;
 }
 
+bool HXPluginEditFilter::GetOptionText(std::string& text) {
+    HXExclusiveLock lock(*this);
+    text.clear();
+    if (!IsValid() || m_options.Empty() || GetLibraryHandle() == nullptr) {
+        return false;
+    }
+    HXLibraryLoad load(GetLibrary());
+    if (!load.Loaded() || !GetLibrary().HasExport(HXPluginExport::GetFilterOptionText)) {
+        return false;
+    }
+    std::array<char, 4096> buffer{};
+    if (!MRP_BOOL16_OK(GetLibrary().GetFilterOptionText(
+            m_options.Get(), buffer.data(), static_cast<int32_t>(buffer.size()), GetIndex()))) {
+        return false;
+    }
+    buffer.back() = '\0';
+    text = buffer.data();
+    return true;
+}
+
 std::vector<uint8_t> HXPluginEditFilter::CopyOptionsBytes() {
     HXExclusiveLock lock(*this);
     const auto* bytes = reinterpret_cast<const uint8_t*>(m_options.Get());

@@ -47,6 +47,9 @@ public:
     // A copy of the options block as it is now (empty for a filter without one), taken under
     // the filter's lock; for telling whether a dialog changed the settings.
     std::vector<uint8_t> CopyOptionsBytes();
+    // The plug-in's named options for the block as it is now, through its GetFilterOptionText;
+    // false without that export or when the plug-in cannot say them.
+    bool GetOptionText(std::string& text);
 
 private:
     int m_streamOpen = 0;

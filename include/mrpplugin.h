@@ -203,8 +203,14 @@ typedef MRPBOOL16 (*MRPCloseFilterStreamFn)(MRPFILTEROPTIONS* options, int32_t i
 /* Optional: sets one named option of an edit filter's block from text, under the same rules
  * as SetExportOptionText. The command-line tool's --filter NAME:KEY=VALUE uses it. */
 typedef MRPBOOL16 (*MRPSetFilterOptionTextFn)(MRPFILTEROPTIONS* options, const char* key,
-                                               const char* value, char* error, int32_t errorSize,
-                                               int32_t index);
+                                              const char* value, char* error, int32_t errorSize,
+                                              int32_t index);
+/* Optional: writes into text (always terminated when textSize > 0) the named options, in the
+ * KEY=VALUE,... form SetFilterOptionText takes, that make the filter's default block filter as
+ * this one does, whatever set it (its dialog included). False when the settings cannot be said
+ * that way or the text does not fit; the host then cannot keep them in a project. */
+typedef MRPBOOL16 (*MRPGetFilterOptionTextFn)(const MRPFILTEROPTIONS* options, char* text,
+                                              int32_t textSize, int32_t index);
 typedef MRPBOOL16 (*MRPSetSizeFn)(int32_t width, int32_t height, MRPFILTEROPTIONS* options,
                                   int32_t index);
 typedef MRPBOOL16 (*MRPSetPaletteFn)(const MRPRGBQUAD* colours, int32_t count,
@@ -262,6 +268,8 @@ MRP_EXPORT MRPBOOL16 CloseFilterStream(MRPFILTEROPTIONS* options, int32_t index)
 MRP_EXPORT MRPBOOL16 SetFilterOptionText(MRPFILTEROPTIONS* options, const char* key,
                                          const char* value, char* error, int32_t errorSize,
                                          int32_t index);
+MRP_EXPORT MRPBOOL16 GetFilterOptionText(const MRPFILTEROPTIONS* options, char* text,
+                                         int32_t textSize, int32_t index);
 MRP_EXPORT MRPBOOL16 SetSize(int32_t width, int32_t height, MRPFILTEROPTIONS* options,
                              int32_t index);
 MRP_EXPORT MRPBOOL16 SetPalette(const MRPRGBQUAD* colours, int32_t count, MRPFILTEROPTIONS* options,

@@ -11,14 +11,18 @@ HXBackgroundWriter::~HXBackgroundWriter() {
 }
 
 bool HXBackgroundWriter::Start(std::string path, std::string bytes) {
+    return Run([path = std::move(path), bytes = std::move(bytes)] {
+        return HXWriteFileReplacing(
+            path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    });
+}
+
+bool HXBackgroundWriter::Run(std::function<bool()> job) {
     if (Busy()) {
         return false;
     }
     Wait();
-    m_writing = std::async(std::launch::async, [path = std::move(path), bytes = std::move(bytes)] {
-        return HXWriteFileReplacing(
-            path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    });
+    m_writing = std::async(std::launch::async, std::move(job));
     return true;
 }
 

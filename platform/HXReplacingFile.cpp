@@ -142,7 +142,8 @@ bool HXReplacingFile::Seal() {
     const int fd = ::open(m_temporary.Path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat written {};
     ok = ok && fd >= 0 && ::fstat(fd, &written) == 0 && S_ISREG(written.st_mode);
-    ok = ok && ::fchmod(fd, ReplacedFileMode(m_target)) == 0;
+    ok = ok &&
+         ::fchmod(fd, m_mode >= 0 ? static_cast<mode_t>(m_mode) : ReplacedFileMode(m_target)) == 0;
     ok = ok && ::fsync(fd) == 0;
     if (fd >= 0) {
         const int error = errno;
@@ -198,7 +199,14 @@ void HXReplacingFile::Abandon() {
     m_target.clear();
 }
 
-bool HXWriteFileReplacing(std::string_view path, std::span<const uint8_t> bytes) {
+bool HXWriteFileReplacing(std::string_view path, std::span<const uint8_t> bytes,
+                          std::optional<unsigned> mode) {
     HXReplacingFile file;
-    return file.Create(path) && file.Write(bytes) && file.Commit();
+    if (!file.Create(path)) {
+        return false;
+    }
+    if (mode) {
+        file.SetMode(*mode);
+    }
+    return file.Write(bytes) && file.Commit();
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -41,6 +42,10 @@ public:
     // The file that Commit replaces: the target after its symbolic links.
     const std::filesystem::path& Target() const { return m_target; }
 
+    // The permissions Commit gives the new file whatever the replaced one had (private files
+    // that must never be readable by others, even for a moment).
+    void SetMode(unsigned mode) { m_mode = static_cast<int>(mode & 07777); }
+
     bool Write(std::span<const uint8_t> bytes);
     bool WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
     // Gives whatever file now has the temporary name the permissions of the file it replaces
@@ -64,10 +69,13 @@ private:
     std::filesystem::path m_target;
     int m_borrowed = -1;
     bool m_sealed = false;
+    int m_mode = -1;
 };
 
-// The whole of `bytes` as the new content of `path`, through an HXReplacingFile.
-bool HXWriteFileReplacing(std::string_view path, std::span<const uint8_t> bytes);
+// The whole of `bytes` as the new content of `path`, through an HXReplacingFile; `mode`, when
+// given, as for SetMode.
+bool HXWriteFileReplacing(std::string_view path, std::span<const uint8_t> bytes,
+                          std::optional<unsigned> mode = std::nullopt);
 
 // The file a save to `name` replaces: `name` itself, or where its chain of symbolic links ends
 // (that file need not exist yet). Empty for a chain that loops or is too long.

@@ -3,6 +3,7 @@
 #include "hxbmp24_options.h"
 #include "module_path.h"
 #include "mrpplugin.h"
+#include "named_options.h"
 #include "options_loading.h"
 #include "plugin_dialogs.h"
 #include "plugin_strings.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 
 using namespace hxbmp24;
 
@@ -178,6 +180,34 @@ MRPBOOL16 CloseFilterStream(MRPFILTEROPTIONS* block, int32_t /*index*/) {
     }
     std::unique_ptr<DitherStream> closing(options->stream);
     options->stream = nullptr;
+    return kTrue;
+}
+
+MRPBOOL16 SetFilterOptionText(MRPFILTEROPTIONS* block, const char* key, const char* value,
+                              char* error, int32_t errorSize, int32_t /*index*/) {
+    Hxbmp24Options* options = AsOptions(block);
+    std::string why = "the options block is not this filter's";
+    if (options != nullptr && key != nullptr && value != nullptr &&
+        SetNamedOption(*options, key, value, why)) {
+        return kTrue;
+    }
+    if (error != nullptr && errorSize > 0) {
+        const std::size_t length = std::min(why.size(), std::size_t(errorSize) - 1);
+        std::memcpy(error, why.data(), length);
+        error[length] = '\0';
+    }
+    return kFalse;
+}
+
+MRPBOOL16 GetFilterOptionText(const MRPFILTEROPTIONS* block, char* text, int32_t textSize,
+                              int32_t /*index*/) {
+    const Hxbmp24Options* options = AsOptions(const_cast<MRPFILTEROPTIONS*>(block));
+    std::string named;
+    if (options == nullptr || text == nullptr || textSize <= 0 ||
+        !NamedOptionText(*options, named) || named.size() >= std::size_t(textSize)) {
+        return kFalse;
+    }
+    std::memcpy(text, named.c_str(), named.size() + 1);
     return kTrue;
 }
 

@@ -6,6 +6,10 @@
 
 #include <QElapsedTimer>
 
+#include <filesystem>
+
+#include "HXAutosave.h"
+
 namespace {
 QTimer* g_answering = nullptr;
 QStringList g_messages;
@@ -32,6 +36,20 @@ std::unique_ptr<CMirastelApp> AppFixture::MakeApp(bool withSocket) {
     options.registerShell = false;
     options.settings = &settings;
     return std::make_unique<CMirastelApp>(options);
+}
+
+void AppFixture::Crash(std::unique_ptr<CMirastelApp>& app) const {
+    namespace fs = std::filesystem;
+    const fs::path folder = HXAutosave::DefaultFolder().toStdString();
+    const fs::path aside = home.filePath(QStringLiteral("aside")).toStdString();
+    fs::create_directories(aside);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        fs::rename(entry.path(), aside / entry.path().filename());
+    }
+    app.reset();
+    for (const auto& entry : fs::directory_iterator(aside)) {
+        fs::rename(entry.path(), folder / entry.path().filename());
+    }
 }
 
 QString AppFixture::SocketName() const {

@@ -23,6 +23,8 @@ protected:
     std::unique_ptr<CMirastelApp> MakeApp(bool withSocket = false);
     QString SocketName() const;
     QString TempPath(const QString& name) const;
+    // The run ends as a crash ends it: what it had in the autosave folder stays there.
+    void Crash(std::unique_ptr<CMirastelApp>& app) const;
 
     HXMemorySettings settings;
     QTemporaryDir home;

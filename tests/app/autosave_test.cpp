@@ -28,6 +28,12 @@ protected:
     QStringList Files() const {
         return QDir(Folder()).entryList({QStringLiteral("*.mrproj")}, QDir::Files);
     }
+    // The folder as the editor makes it: the user's own, mode 0700.
+    void MakeFolder() const {
+        QDir().mkpath(Folder());
+        QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner);
+    }
 };
 
 TEST_F(Autosave, AChangedWindowKeepsItsProjectUntilItClosesCleanly) {
@@ -68,7 +74,7 @@ TEST_F(Autosave, AChangedWindowKeepsItsProjectUntilItClosesCleanly) {
 
 TEST_F(Autosave, TheNextStartRecoversWhatARunLeftBehind) {
     // A project as a run that ended without cleaning up left it (no process has this number).
-    QDir().mkpath(Folder());
+    MakeFolder();
     const QString left = QDir(Folder()).filePath(QStringLiteral("mirastel-2147483646-1.mrproj"));
     HXProject project;
     ASSERT_TRUE(StatProjectFile(kMovie, project.base));
@@ -81,7 +87,7 @@ TEST_F(Autosave, TheNextStartRecoversWhatARunLeftBehind) {
     project.entries = {negative, reverse};
     std::string error;
     ASSERT_TRUE(SaveProject(project, left.toStdString(), error)) << error;
-    ASSERT_EQ(HXAutosave::LeftBehind(Folder()), QStringList{left});
+    ASSERT_EQ(HXAutosave(Folder()).LeftBehind(), QStringList{left});
 
     for (const int button : {HXAppId::kKeepForLater, HXAppId::kRecover}) {
         auto app = MakeApp();

@@ -2,6 +2,9 @@
 // the history itself decides what a project holds, and Open Project runs it all again.
 #include "document_fixture.h"
 
+#include <fstream>
+
+#include "HXPluginEditFilter.h"
 #include "HXProcessVideoSource.h"
 #include "HXProject.h"
 #include "HXProjectFilters.h"
@@ -185,7 +188,7 @@ TEST_F(ProjectTest, PluginSettingsAndRenderedBasesAreKeptOnlyWhereTheyCanBeMadeA
     EXPECT_NE(error.find("Entry 1 (filter, Convert to 256 colours"), std::string::npos) << error;
     EXPECT_NE(error.find("cannot be kept in a project"), std::string::npos) << error;
 
-    // A render makes a temporary base: good for a recovery, not for later.
+    // A render makes a temporary base: a saved project keeps a copy of it beside itself.
     ASSERT_TRUE(document->OnUndo());
     ASSERT_TRUE(document->Render(nullptr, true));
     ASSERT_TRUE(document->MakeProject(false, project, error)) << error;
@@ -193,7 +196,88 @@ TEST_F(ProjectTest, PluginSettingsAndRenderedBasesAreKeptOnlyWhereTheyCanBeMadeA
     EXPECT_EQ(project.entries[0].kind, HXProjectStep::Kind::Open);
     EXPECT_TRUE(project.entries[0].temporary);
     EXPECT_FALSE(document->MakeProject(true, project, error));
-    EXPECT_FALSE(document->SaveProject(InFolder("p.mrproj")));
+    ASSERT_TRUE(document->SaveProject(InFolder("p.mrproj")));
+    ASSERT_TRUE(LoadProject(InFolder("p.mrproj"), project, error)) << error;
+    EXPECT_FALSE(project.entries.at(0).temporary);
+    EXPECT_EQ(project.entries[0].file.path, InFolder("p-clips/clip-1.avi"));
+}
+
+TEST_F(ProjectTest, APluginsSettingsChangedAfterItsStepAreKeptAsItsNamedOptions) {
+    if (!LoadPlugins()) {
+        GTEST_SKIP() << "the plug-ins are not built beside the tests";
+    }
+    const std::string palette = InFolder("greys.pal");
+    std::ofstream(palette) << "JASC-PAL\r\n0100\r\n2\r\n0 0 0\r\n200 200 200\r\n";
+    auto document = Open(CopyToFolder("images/im_bmp3-24_64x48_grad.bmp", "base.bmp"));
+    ASSERT_TRUE(document);
+    HXEditFilter* reduce = FindProjectFilter(*registry, "Convert to 256 colours");
+    ASSERT_NE(reduce, nullptr);
+    ASSERT_TRUE(document->ApplyFilterWithOptions(*reduce, ""));
+    // What the plug-in's dialog does when Use Palette from File is chosen.
+    auto* source = dynamic_cast<HXProcessVideoSource*>(document->GetManager().GetCurrentSource());
+    ASSERT_NE(source, nullptr);
+    auto* filter = dynamic_cast<HXPluginEditFilter*>(source->GetFilterProcess().FirstFilter());
+    ASSERT_NE(filter, nullptr);
+    std::string error;
+    ASSERT_TRUE(filter->SetOptionText("file", palette, error)) << error;
+
+    HXProject project;
+    ASSERT_TRUE(document->MakeProject(true, project, error)) << error;
+    EXPECT_EQ(project.entries.at(0).filter.options, "file=" + palette);
+    ASSERT_TRUE(document->SaveProject(InFolder("p.mrproj")));
+    auto reopened = MakeDocument();
+    ASSERT_TRUE(reopened->OpenProject(InFolder("p.mrproj")))
+        << ::testing::PrintToString(Messages());
+    HXProject again;
+    ASSERT_TRUE(reopened->MakeProject(true, again, error)) << error;
+    EXPECT_EQ(again.entries.at(0).filter.options, "file=" + palette);
+    bool is8Bit = false;
+    ASSERT_TRUE(reopened->GetManager().GetVideoDepth(is8Bit));
+    EXPECT_TRUE(is8Bit);
+}
+
+TEST_F(ProjectTest, SaveProjectStoresTheClipsItNeedsBesideItAndReadsThemBack) {
+    const std::string base = CopyToFolder(kStereo44100, "base.wav");
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CMirastelDoc>(const std::string& clip)> make;
+    };
+    const Case cases[] = {
+        {"a pasted clip",
+         [&](const std::string& clip) {
+             auto document = Open(base);
+             document->SetSelection(3, 3);
+             EXPECT_TRUE(document->InsertFile(clip, "Paste Insert", true, false));
+             return document;
+         }},
+        {"a movie pasted as new",
+         [&](const std::string& clip) {
+             auto document = MakeDocument();
+             EXPECT_TRUE(document->OpenMovieFile(clip, true, 0));
+             return document;
+         }},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string clip =
+            CopyToFolder(kStereo44100, "MRPclip" + std::to_string(++made) + ".wav");
+        const std::vector<uint8_t> clipBytes = ReadAll(clip);
+        auto document = c.make(clip);
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(document->OnReverse());
+        const std::vector<uint8_t> before = Rendered(*document, "before.wav");
+        const std::string path = InFolder("kept" + std::to_string(made) + ".mrproj");
+        ASSERT_TRUE(document->SaveProject(path)) << ::testing::PrintToString(Messages());
+        const std::string stored = InFolder("kept" + std::to_string(made) + "-clips/clip-1.wav");
+        EXPECT_EQ(ReadAll(stored), clipBytes);
+        // Closing the movie deletes its temporary clip; the project has its own.
+        document.reset();
+        EXPECT_FALSE(std::filesystem::exists(clip));
+        auto reopened = MakeDocument();
+        ASSERT_TRUE(reopened->OpenProject(path)) << ::testing::PrintToString(Messages());
+        EXPECT_TRUE(Rendered(*reopened, "after.wav") == before);
+    }
 }
 
 } // namespace

@@ -1,0 +1,166 @@
+// What autosave keeps of a movie so that a recovery brings back every edit: the settings made
+// in a plug-in's dialog, and the files the movie deletes when it closes (a movie pasted as
+// new). What it cannot keep, the status bar says once.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CChildFrame.h"
+#include "CMainFrame.h"
+#include "CMirastelDoc.h"
+#include "HXAutosave.h"
+#include "HXFilterRegistry.h"
+#include "HXProject.h"
+#include "HXResourceIds.h"
+#include "app_fixture.h"
+#include "filter_by_name.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kMovie = CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi");
+constexpr std::string_view kReduce = "Convert to 256 colours";
+
+class KeptAutosave : public AppFixture {
+protected:
+    QString Folder() const { return HXAutosave::DefaultFolder(); }
+    static HXProject Read(const QString& path) {
+        HXProject project;
+        std::string error;
+        LoadProject(path.toStdString(), project, error);
+        return project;
+    }
+    // A palette of two greys, named `name` in the test's folder.
+    QString GreyPalette(const QString& name) const {
+        const QString path = TempPath(name);
+        std::ofstream(path.toStdString()) << "JASC-PAL\r\n0100\r\n2\r\n0 0 0\r\n200 200 200\r\n";
+        return path;
+    }
+    // Applies the colour reduction with the palette file chosen in its dialog.
+    static void ReduceWithPaletteFromFile(CMirastelApp& app, const QString& palette) {
+        // The filter commands are numbered when the first window paints.
+        uint32_t command = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            command = FilterCommandByName(*app.Registry(), kReduce);
+            return command != 0;
+        }));
+        WhenModalShows([&](QDialog& dialog) {
+            FindControl<QRadioButton>(dialog, 1001)->click();
+            FindControl<QLineEdit>(dialog, 1003)->setText(palette);
+            dialog.accept();
+        });
+        app.OnCommand(command);
+    }
+};
+
+TEST_F(KeptAutosave, SettingsMadeInAPluginsDialogAreRecovered) {
+    const QString palette = GreyPalette(QStringLiteral("greys.pal"));
+    QString file;
+    {
+        auto app = MakeApp();
+        ASSERT_EQ(app->InitInstance({QString::fromStdString(kMovie)}),
+                  CMirastelApp::StartResult::Running);
+        app->Autosave()->SetQuietPeriod(0);
+        ReduceWithPaletteFromFile(*app, palette);
+        ASSERT_EQ(app->ActiveDocument()->GetManager().GetScriptLength(), 2);
+        // And the steps after it are kept too.
+        app->OnCommand(HXAppCommand::kReverse);
+        file = app->Autosave()->FileOf(app->ActiveDocument());
+        ASSERT_TRUE(WaitFor([&] { return Read(file).entries.size() == 2; }));
+        const HXProject project = Read(file);
+        EXPECT_EQ(project.entries[0].filter.options, "file=" + palette.toStdString());
+        Crash(app);
+    }
+    auto app = MakeApp();
+    WhenModalShows([&](QDialog& dialog) {
+        QTest::mouseClick(FindControl<QPushButton>(dialog, HXAppId::kRecover), Qt::LeftButton);
+    });
+    ASSERT_EQ(app->InitInstance({}), CMirastelApp::StartResult::Running);
+    CMirastelDoc* document = app->ActiveDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetManager().GetScriptLength(), 3);
+    HXProject again;
+    std::string error;
+    ASSERT_TRUE(document->MakeProject(false, again, error)) << error;
+    EXPECT_EQ(again.entries.at(0).filter.options, "file=" + palette.toStdString());
+}
+
+TEST_F(KeptAutosave, WhatCannotBeKeptIsSaidOnceInTheStatusBar) {
+    // A comma ends a named option: this path cannot be given back as one.
+    const QString palette = GreyPalette(QStringLiteral("greys,dark.pal"));
+    auto app = MakeApp();
+    ASSERT_EQ(app->InitInstance({QString::fromStdString(kMovie)}),
+              CMirastelApp::StartResult::Running);
+    app->Autosave()->SetQuietPeriod(0);
+    QSignalSpy said(app->Autosave(), &HXAutosave::notice);
+    ReduceWithPaletteFromFile(*app, palette);
+    ASSERT_EQ(app->ActiveDocument()->GetManager().GetScriptLength(), 2);
+    ASSERT_TRUE(WaitFor([&] { return said.count() == 1; }));
+    EXPECT_TRUE(
+        app->MainFrame()->statusBar()->currentMessage().contains(QStringLiteral("cannot be kept")))
+        << app->MainFrame()->statusBar()->currentMessage().toStdString();
+    app->OnCommand(HXAppCommand::kReverse);
+    QTest::qWait(1200);
+    EXPECT_EQ(said.count(), 1);
+}
+
+TEST_F(KeptAutosave, AMoviePastedAsNewIsRecoveredFromItsKeptFile) {
+    QString kept;
+    {
+        auto app = MakeApp();
+        ASSERT_EQ(app->InitInstance({QString::fromStdString(kMovie)}),
+                  CMirastelApp::StartResult::Running);
+        app->Autosave()->SetQuietPeriod(0);
+        app->ActiveDocument()->SetSelection(2, 5);
+        app->OnCommand(HXAppCommand::kCopy);
+        app->OnCommand(HXAppCommand::kPasteAsNew);
+        CMirastelDoc* pasted = app->ActiveDocument();
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_EQ(pasted->GetFrameCount(), 4);
+        pasted->SetSelection(0, 1);
+        app->OnCommand(HXAppCommand::kReverse);
+        const QString file = app->Autosave()->FileOf(pasted);
+        ASSERT_TRUE(WaitFor([&] { return Read(file).entries.size() == 1; }));
+        const HXProject project = Read(file);
+        EXPECT_TRUE(project.baseTemporary);
+        kept = QString::fromStdString(project.base.path);
+        EXPECT_TRUE(kept.startsWith(Folder())) << kept.toStdString();
+        EXPECT_TRUE(QFile::exists(kept));
+        Crash(app);
+    }
+    auto app = MakeApp();
+    QString listed;
+    WhenModalShows([&](QDialog& dialog) {
+        listed = FindControl<QListWidget>(dialog, HXAppId::kRecoveryList)->item(0)->text();
+        QTest::mouseClick(FindControl<QPushButton>(dialog, HXAppId::kRecover), Qt::LeftButton);
+    });
+    ASSERT_EQ(app->InitInstance({}), CMirastelApp::StartResult::Running);
+    CMirastelDoc* document = app->ActiveDocument();
+    ASSERT_NE(document, nullptr) << listed.toStdString();
+    EXPECT_EQ(document->GetFrameCount(), 4);
+    EXPECT_EQ(document->GetManager().GetScriptLength(), 2);
+    EXPECT_TRUE(document->IsModified());
+    // The kept file lives as long as the movie; closing the window discards it.
+    EXPECT_TRUE(QFile::exists(kept));
+    delete app->ActiveChild();
+    EXPECT_FALSE(QFile::exists(kept));
+    EXPECT_TRUE(QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        << QDir(Folder())
+               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+               .join(',')
+               .toStdString();
+}
+
+} // namespace
