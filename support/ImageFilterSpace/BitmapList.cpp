@@ -72,10 +72,6 @@ std::string BitmapList::ModuleDirectory(const std::string& moduleName) {
 }
 
 std::string BitmapList::SavePath() const {
-    const std::string beside = ModuleDirectory(m_moduleName);
-    if (::access(beside.c_str(), W_OK) == 0) {
-        return beside + "/" + m_fileName;
-    }
     return DataFolder() + "/" + m_fileName;
 }
 

@@ -1,10 +1,10 @@
 // The installed-bitmap list of one filter class (textures or watermarks), shared by every
 // filter object of that class in the process, and its list file.
 //
-// The list file lives beside the plug-in module (the loaded library named after the class,
-// or the program when none is loaded) when that folder is writable; otherwise under
-// $XDG_DATA_HOME/Halvex/Mirastel/ (~/.local/share when unset), and until a list has been
-// saved there, the one beside the module is read.
+// The list file is written under $XDG_DATA_HOME/Halvex/Mirastel/ (~/.local/share when unset),
+// whoever may write elsewhere: the program's own folder is shared by every user of it. Until a
+// list has been saved there, the one beside the plug-in module (the loaded library named after
+// the class, or the program when none is loaded) is read as the installed default.
 #pragma once
 
 #include <string>

@@ -252,25 +252,40 @@ TEST_F(ListFilters, ListFileRoundTripsByteForByte) {
     EXPECT_THROW(again.Load(file), ExceptionSpace::Parameter);
 }
 
-TEST_F(ListFilters, TheListFileLivesBesideTheModuleOrInTheDataFolder) {
+TEST_F(ListFilters, TheListFileIsWrittenForTheUserAndTheOneBesideTheModuleIsTheDefault) {
     const std::filesystem::path modules = m_folder / "filters";
     std::filesystem::create_directories(modules);
     std::filesystem::copy_file(MRPSUPPORT_TEXTURE_PLUGIN, modules / "texture.so");
     void* library = dlopen((modules / "texture.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    BitmapList list("texture", "Texture.bin");
-    EXPECT_EQ(list.SavePath(), (modules / "Texture.bin").string());
     EXPECT_EQ(BitmapList::ModuleDirectory("TEXTURE"), modules.string());
-
-    if (::geteuid() != 0) { // root may write anywhere
-        const std::string data = (m_folder / "data").string();
-        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-        std::filesystem::permissions(modules, std::filesystem::perms::owner_read |
-                                                  std::filesystem::perms::owner_exec);
-        EXPECT_EQ(list.SavePath(), data + "/Halvex/Mirastel/Texture.bin");
+    const std::string data = (m_folder / "data").string();
+    const std::string home = (m_folder / "home").string();
+    const std::string oldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    // The module's folder is writable here, and still nothing is written into it.
+    const struct {
+        const char* dataHome; // null: unset
+        std::string folder;
+    } kCases[] = {{data.c_str(), data + "/Halvex/Mirastel"},
+                  {nullptr, home + "/.local/share/Halvex/Mirastel"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.folder);
+        if (c.dataHome != nullptr) {
+            ::setenv("XDG_DATA_HOME", c.dataHome, 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+        BitmapList list("texture", "Texture.bin");
+        EXPECT_EQ(list.SavePath(), c.folder + "/Texture.bin");
         EXPECT_EQ(list.LoadPath(), (modules / "Texture.bin").string()) << "until saved there";
-        std::filesystem::permissions(modules, std::filesystem::perms::owner_all);
-        ::unsetenv("XDG_DATA_HOME");
+        std::filesystem::create_directories(c.folder);
+        list.Save(list.SavePath());
+        EXPECT_TRUE(std::filesystem::exists(c.folder + "/Texture.bin"));
+        EXPECT_FALSE(std::filesystem::exists(modules / "Texture.bin"));
+        EXPECT_EQ(list.LoadPath(), c.folder + "/Texture.bin");
     }
+    ::setenv("HOME", oldHome.c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
     dlclose(library);
 }

@@ -101,6 +101,8 @@ class TexturePluginDialog : public testing::Test {
 protected:
     void SetUp() override {
         mrptest::Application();
+        // The user's list files go here, not into the real home.
+        ::setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
         std::filesystem::create_directories(m_folder / "filters");
         std::filesystem::copy_file(MRPSUPPORT_TEXTURE_PLUGIN, m_folder / "filters" / "texture.so");
         m_library = dlopen((m_folder / "filters" / "texture.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -117,10 +119,12 @@ protected:
             dlclose(m_library);
         }
         std::filesystem::remove_all(m_folder);
+        ::unsetenv("XDG_DATA_HOME");
     }
     std::string Bitmap() const { return (m_folder / "blue.bmp").string(); }
     std::vector<std::string> SavedList() const {
-        std::ifstream in(m_folder / "filters" / "Texture.bin", std::ios::binary);
+        std::ifstream in(m_folder / "data" / "Halvex" / "Mirastel" / "Texture.bin",
+                         std::ios::binary);
         const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
         return FileSpace::ReadStringList(bytes);
     }
@@ -157,7 +161,8 @@ TEST_F(TexturePluginDialog, InstallAndStrengthThroughModifyFilterOptions) {
     EXPECT_EQ(m_modify(block, &window, 0) & 0xFFFF, 1u);
     EXPECT_EQ(options.current, 0);
     EXPECT_FLOAT_EQ(options.level, 0.4F);
-    EXPECT_EQ(SavedList(), std::vector<std::string>{bitmap}) << "saved beside the module";
+    EXPECT_EQ(SavedList(), std::vector<std::string>{bitmap}) << "saved in the user's data folder";
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "filters" / "Texture.bin"));
 
     WhenShown<QDialog>([](QDialog& dialog) {
         Find<QLineEdit>(dialog, 1013)->setText("90");
