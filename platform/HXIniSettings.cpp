@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "HXTempFile.h"
+#include "HXReplacingFile.h"
 
 namespace {
 
@@ -384,25 +384,20 @@ bool HXIniSettings::StoreLocked(const std::vector<Line>& lines) const {
     }
     std::error_code error;
     std::filesystem::create_directories(m_file.parent_path(), error);
-    HXTempFile temporary = HXTempFile::CreateBeside(m_file, "conf");
-    if (!temporary.IsValid()) {
-        return false;
-    }
     std::string data;
     for (const Line& line : lines) {
         data += line.text;
         data += '\n';
     }
-    if (!WriteAll(temporary.Descriptor(), data) || ::fsync(temporary.Descriptor()) != 0) {
+    // The file is replaced in one step, so a reader never sees half of it; a link in its place
+    // stays a link and the file it leads to is replaced, as a movie's save does. It stays the
+    // user's alone.
+    HXReplacingFile file;
+    file.SetMode(0600);
+    if (!file.Create(m_file.string(), "conf") || !WriteAll(file.Descriptor(), data) ||
+        !file.Commit()) {
         return false;
     }
-    temporary.CloseDescriptor();
-    // The file is replaced in one step, so a reader never sees half of it.
-    std::filesystem::rename(temporary.Path(), m_file, error);
-    if (error) {
-        return false;
-    }
-    temporary.Release();
     m_lines = lines;
     // What this store wrote needs no reading back.
     struct stat info {};

@@ -1,6 +1,7 @@
 // The settings file the editor and the command-line tool share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -197,6 +198,40 @@ TEST_F(IniSettingsTest, TheFileIsReadOnceUntilAnotherWriterReplacesIt) {
 
 // What stands in the file's place and is no settings file: every value reads as its default,
 // one warning says so, and a write leaves it as it is.
+// A settings file kept elsewhere behind a link (dotfiles under version control) stays behind
+// its link: the file it leads to takes each write, and stays the user's alone.
+TEST_F(IniSettingsTest, ASymbolicLinkStaysALinkAndTheFileItLeadsToIsWritten) {
+    fs::create_directories(file.parent_path());
+    fs::create_directories(folder / "dotfiles");
+    const fs::path real = folder / "dotfiles" / "Mirastel.conf";
+    std::ofstream(real) << "[Preferences]\nRenderWarnLimit=12\n";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(real, file);
+    HXIniSettings settings(file);
+    EXPECT_EQ(settings.ReadInt("Preferences", "RenderWarnLimit", 25), 12);
+    ASSERT_TRUE(settings.WriteInt("Preferences", "RenderWarnLimit", 40));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(HXIniSettings(real).ReadInt("Preferences", "RenderWarnLimit", 25), 40);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // A link to a file not made yet: the file is made where the link leads.
+    fs::remove(file);
+    const fs::path later = folder / "dotfiles" / "later.conf";
+    fs::create_symlink(later, file);
+    ASSERT_TRUE(HXIniSettings(file).WriteInt("Preferences", "RenderWarnLimit", 7));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(HXIniSettings(later).ReadInt("Preferences", "RenderWarnLimit", 25), 7);
+    EXPECT_EQ(fs::status(later).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder / "dotfiles")) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Mirastel.conf", "later.conf"}));
+}
+
 TEST_F(IniSettingsTest, OnlyARegularFileOfSaneSizeIsRead) {
     struct Case {
         const char* what;
