@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -24,6 +25,7 @@
 #include "CChildFrame.h"
 #include "HXCommandTarget.h"
 #include "HXMenuResources.h"
+#include "HXProgressDialog.h"
 #include "HXRecentFileList.h"
 #include "HXResourceIds.h"
 
@@ -379,6 +381,18 @@ void CMainFrame::SetRecentFiles(const QStringList& files) {
     }
 }
 
+void CMainFrame::CloseOnceIdle() {
+    // The cancelled operation unwinds through its command before the windows may go: no
+    // dialog of an operation, and no nested event loop of a message or dialog it shows.
+    QTimer::singleShot(kIdlePollMs, this, [this] {
+        if (HXProgressDialog::AnyRunning() || QThread::currentThread()->loopLevel() > 1) {
+            CloseOnceIdle();
+        } else {
+            close();
+        }
+    });
+}
+
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
@@ -399,6 +413,13 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A save or render still running ends first as if its Cancel had been pressed, leaving no
+    // file behind; the windows then close as they always do, asking about unsaved changes.
+    if (HXProgressDialog::RequestQuit()) {
+        event->ignore();
+        CloseOnceIdle();
+        return;
+    }
     // Every movie window asks to save first; one that says Cancel keeps the program open.
     for (CChildFrame* child : Children()) {
         if (!child->close()) {

@@ -55,7 +55,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static constexpr int kIdlePollMs = 50;
+
     QAction* CommandAction(uint32_t command);
+    void CloseOnceIdle();
     QList<QAction*> BuildMenus(bool movie);
     void ShowMenuSet(bool movie);
     void OnSubWindowActivated();

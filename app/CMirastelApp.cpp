@@ -782,6 +782,12 @@ void CMirastelApp::OnConversationStarted() {
     if (m_conversations++ == 0 && m_frame) {
         auto* working = new HXWorkingDialog(m_frame.get(), QString());
         m_working = working;
+        // Cancel drops the conversations there and then, with what they sent so far.
+        working->SetCancelHandler([this] {
+            if (m_server) {
+                m_server->EndConversations();
+            }
+        });
         working->Create();
         working->ShowText(Text(HXAppText::kReceivingShell));
     }

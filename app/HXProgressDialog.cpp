@@ -7,14 +7,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QWindow>
+
 #include <algorithm>
-#include <atomic>
+#include <vector>
 
 #include "HXDialogBase.h"
 #include "HXResourceIds.h"
 
 namespace {
-std::atomic<bool> g_quitRequested{false};
+// The dialogs alive now, newest last; the user-interface thread's only.
+std::vector<HXProgressDialog*> g_running;
 
 QWidget* MainWindowOf(QWidget* owner) {
     if (owner != nullptr) {
@@ -30,7 +33,10 @@ QWidget* MainWindowOf(QWidget* owner) {
 } // namespace
 
 HXProgressDialog::HXProgressDialog(QWidget* owner, const QString& title, bool withBar)
-    : QDialog(MainWindowOf(owner)) {
+    : QDialog(nullptr), m_owner(MainWindowOf(owner)) {
+    // No parent: disabling the owner must leave this dialog working. It stays above the owner
+    // as its transient window instead.
+    setWindowFlag(Qt::Dialog);
     const bool progress = withBar;
     setObjectName(QString::number(progress ? HXAppId::kProgressDialog : HXAppId::kWorkingDialog));
     setWindowTitle(!title.isEmpty()
@@ -53,15 +59,24 @@ HXProgressDialog::HXProgressDialog(QWidget* owner, const QString& title, bool wi
     HXWithId(buttons->button(QDialogButtonBox::Cancel), HXAppId::kCancel);
     connect(buttons, &QDialogButtonBox::rejected, this, &HXProgressDialog::reject);
     layout->addWidget(buttons);
-    setWindowModality(Qt::ApplicationModal);
+    // The shell's conversations are short and hold everything; an operation only its owner.
+    setWindowModality(progress ? Qt::NonModal : Qt::ApplicationModal);
+    g_running.push_back(this);
 }
 
 HXProgressDialog::~HXProgressDialog() {
     hide();
+    std::erase(g_running, this);
 }
 
 bool HXProgressDialog::Create() {
     m_created = true;
+    if (m_owner != nullptr) {
+        winId();
+        if (QWindow* above = m_owner->window()->windowHandle()) {
+            windowHandle()->setTransientParent(above);
+        }
+    }
     show();
     raise();
     activateWindow();
@@ -73,12 +88,15 @@ void HXProgressDialog::ShowText(const QString& text) {
     m_text->setText(text);
 }
 
-void HXProgressDialog::RequestQuit() {
-    g_quitRequested = true;
+bool HXProgressDialog::RequestQuit() {
+    for (HXProgressDialog* dialog : g_running) {
+        dialog->Cancel();
+    }
+    return !g_running.empty();
 }
 
-bool HXProgressDialog::QuitRequested() {
-    return g_quitRequested;
+bool HXProgressDialog::AnyRunning() {
+    return !g_running.empty();
 }
 
 void HXProgressDialog::Update() {
@@ -92,14 +110,33 @@ void HXProgressDialog::Update() {
     }
     // Posted events include the wake-up event, whose handler refreshes the views.
     QApplication::processEvents();
-    if (g_quitRequested) {
-        Cancel();
-    }
 }
 
 // Cancel (and Escape) mark the operation cancelled; the dialog stays until its owner ends it.
 void HXProgressDialog::reject() {
     Cancel();
+    if (m_onCancel) {
+        m_onCancel();
+    }
+}
+
+void HXProgressDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Only the dialog that disabled the owner enables it again, so nested dialogs keep it off
+    // until the outermost one goes.
+    if (windowModality() == Qt::NonModal && m_owner != nullptr && m_owner->isEnabled() &&
+        !m_disabledOwner) {
+        m_owner->setEnabled(false);
+        m_disabledOwner = true;
+    }
+}
+
+void HXProgressDialog::hideEvent(QHideEvent* event) {
+    if (m_disabledOwner && m_owner != nullptr) {
+        m_owner->setEnabled(true);
+    }
+    m_disabledOwner = false;
+    QDialog::hideEvent(event);
 }
 
 HXWorkingDialog::HXWorkingDialog(QWidget* owner, const QString& title)

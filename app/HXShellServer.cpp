@@ -129,6 +129,12 @@ void HXShellServer::OnConnection() {
     }
 }
 
+void HXShellServer::EndConversations() {
+    for (QLocalSocket* socket : m_server->findChildren<QLocalSocket*>()) {
+        EndConversation(socket);
+    }
+}
+
 void HXShellServer::EndConversation(QLocalSocket* socket) {
     if (socket->property(kEnded).toBool()) {
         return;

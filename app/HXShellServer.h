@@ -37,6 +37,8 @@ public:
     // The user whose sockets and clients are trusted; the running user's unless changed.
     void SetOwner(uid_t owner) { m_owner = owner; }
     void SetConversationTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // Ends every open conversation now, as if its client had gone.
+    void EndConversations();
 
     // Hands `commands` to an instance of `owner`'s listening on `name`; false when none
     // answers, or when the socket or the process behind it is another user's.

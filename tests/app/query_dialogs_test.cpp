@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -295,11 +296,15 @@ TEST_F(QueryDialogs, ConvertFrameRateMnemonicsWorkOnEveryPress) {
 }
 
 TEST_F(QueryDialogs, ProgressAfterCancelReportsFalseButKeepsThePosition) {
+    // Without an owner the progress dialog holds the main window while it lives.
+    QMainWindow mainWindow;
+    mainWindow.show();
     std::unique_ptr<HXProgress> progress = dialogs.OpenProgress("Saving");
     auto* dialog = dynamic_cast<HXProgressDialog*>(progress.get());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Saving");
-    EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+    EXPECT_FALSE(mainWindow.isEnabled());
+    EXPECT_TRUE(dialog->isEnabled());
     EXPECT_TRUE(progress->SetRange(0, 100000));
     EXPECT_TRUE(progress->SetPos(40000));
     Click(*dialog, kCancel);
@@ -307,7 +312,7 @@ TEST_F(QueryDialogs, ProgressAfterCancelReportsFalseButKeepsThePosition) {
     EXPECT_EQ(progress->GetPos(), 50000);
     EXPECT_EQ(FindControl<QProgressBar>(*dialog, kProgressBar)->value(), 50000);
     progress.reset();
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(mainWindow.isEnabled());
 }
 
 TEST_F(QueryDialogs, TheStartDialogWithoutARecentFileKeepsItsButtonDisabled) {
