@@ -40,7 +40,7 @@ size_t HXBackwardCache::Stretch::Bytes() const {
 
 HXBackwardCache::HXBackwardCache(const VideoIndex& index, Source source, Picture picture)
     : m_index(index), m_source(std::move(source)),
-      m_converter(picture.width, picture.height, picture.palettized),
+      m_converter(picture.width, picture.height, picture.palettized, picture.orientation),
       // Until a stretch measures it, a held picture counts as much as the host's frame.
       m_frameBytes(MRPRowStride(picture.width, picture.palettized ? 8 : 24) *
                        static_cast<size_t>(std::max(picture.height, 0)) +

@@ -42,9 +42,10 @@ public:
             read;
     };
     struct Picture {
-        int32_t width = 0;
+        int32_t width = 0; // as decoded
         int32_t height = 0;
         bool palettized = false;
+        HXOrientation orientation; // how the frames are turned from the decoded pictures
     };
 
     // The index must outlive the cache.

@@ -5,6 +5,7 @@
 #include "backward_cache.h"
 #include "decoded_sound_cache.h"
 #include "ffmpeg_owners.h"
+#include "picture_orientation.h"
 
 namespace hxmovie {
 
@@ -18,10 +19,22 @@ constexpr long long kMostDecoderThreads = 16;
 bool SetImportOptionText(std::string_view key, std::string_view value, std::string& error) {
     const bool threads = key == "decoder-threads";
     const bool sound = key == "sound-cache-mb";
-    if (key != "cache-mb" && !threads && !sound) {
+    const bool rotate = key == "autorotate";
+    if (key != "cache-mb" && !threads && !sound && !rotate) {
         error = "unknown option '" + std::string(key) +
-                "' (the movie import knows cache-mb, sound-cache-mb and decoder-threads)";
+                "' (the movie import knows cache-mb, sound-cache-mb, decoder-threads and "
+                "autorotate)";
         return false;
+    }
+    if (rotate) {
+        if (value != "0" && value != "1") {
+            error = "autorotate takes 1 (frames upright as the movie says) or 0 (as stored), "
+                    "not '" +
+                    std::string(value) + "'";
+            return false;
+        }
+        SetTurnUpright(value == "1");
+        return true;
     }
     const long long most = threads ? kMostDecoderThreads : kMostCacheMb;
     long long number = -1;

@@ -2,6 +2,8 @@
 // opened afterwards. `cache-mb`: MiB of frames held for reading backwards, 0 for none.
 // `sound-cache-mb`: MiB of decoded compressed sound kept on disk for reads behind the decoder.
 // `decoder-threads`: the most threads one video decoder uses, 0 for one per core.
+// `autorotate`: 1 (the default) shows pictures turned as the stream's display matrix says,
+// 0 as stored.
 #pragma once
 
 #include <string>

@@ -51,7 +51,8 @@ std::unique_ptr<HXMovieImport> HXMovieImport::Open(const char* path) {
             }};
         movie->m_backward = std::make_unique<HXBackwardCache>(
             index.video, std::move(source),
-            HXBackwardCache::Picture{reader.Width(), reader.Height(), reader.IsPalettized()});
+            HXBackwardCache::Picture{reader.PictureWidth(), reader.PictureHeight(),
+                                     reader.IsPalettized(), reader.Orientation()});
         movie->m_frameDuration = FrameDurationOf(index.video.frameRate);
         RememberSourceRate(index.video.frameRate);
         movie->m_frames = index.video.MovieFrames();

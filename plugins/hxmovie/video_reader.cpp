@@ -29,8 +29,10 @@ HXVideoReader::HXVideoReader(const VideoIndex& index, std::string path, HXAvInpu
     : m_index(index), m_path(std::move(path)), m_input(std::move(input)),
       m_decoder(std::move(decoder)), m_width(m_decoder->width), m_height(m_decoder->height),
       m_palettized(m_input->streams[m_index.stream]->codecpar->format == AV_PIX_FMT_PAL8),
+      m_orientation(TurnsUpright() ? OrientationOf(*m_input->streams[m_index.stream])
+                                   : HXOrientation{}),
       m_packet(av_packet_alloc()), m_current(av_frame_alloc()),
-      m_converter(m_width, m_height, m_palettized) {
+      m_converter(m_width, m_height, m_palettized, m_orientation) {
     DiscardOtherStreams();
     m_positioned = true; // a freshly opened file starts at its first packet
 }

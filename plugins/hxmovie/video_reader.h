@@ -11,6 +11,7 @@
 #include "held_picture.h"
 #include "movie_index.h"
 #include "mrpmedia.h"
+#include "picture_orientation.h"
 
 namespace hxmovie {
 
@@ -20,9 +21,14 @@ public:
     HXVideoReader(const VideoIndex& index, std::string path, HXAvInputPtr input,
                   HXAvCodecContextPtr decoder);
 
-    // Fixed when the reader is made: safe to ask while another thread decodes.
-    int32_t Width() const { return m_width; }
-    int32_t Height() const { return m_height; }
+    // Fixed when the reader is made: safe to ask while another thread decodes. The frames'
+    // size, turned upright as the stream says; the pictures' size as decoded; how they are
+    // turned.
+    int32_t Width() const { return m_converter.ShownWidth(); }
+    int32_t Height() const { return m_converter.ShownHeight(); }
+    int32_t PictureWidth() const { return m_width; }
+    int32_t PictureHeight() const { return m_height; }
+    HXOrientation Orientation() const { return m_orientation; }
     bool IsPalettized() const { return m_palettized; }
     // The colour table of the first frame, for the stream description of 8-bit sources.
     bool FirstPalette(std::span<MRPRGBQUAD, 256> colours);
@@ -58,6 +64,7 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     bool m_palettized = false;
+    HXOrientation m_orientation;
     HXAvPacketPtr m_packet;
     HXAvFramePtr m_current;
     HXFrameConverter m_converter;

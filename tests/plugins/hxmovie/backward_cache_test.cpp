@@ -122,7 +122,7 @@ TEST(BackwardCache, FramesAreTheDirectReadsAndTheLimitHolds) {
                     return MakePicture(frame, *picture.frame) &&
                            direct.Convert(*picture.frame, nullptr, pixels, colours);
                 }};
-            HXBackwardCache cache(index, std::move(source), {kWidth, kHeight, false});
+            HXBackwardCache cache(index, std::move(source), {kWidth, kHeight, false, {}});
             std::vector<uint8_t> pixels(kFrameBytes);
             // Backwards through every frame, then backward play that skips frames.
             std::vector<int32_t> order;
