@@ -4,8 +4,23 @@
 #include <cstdio>
 
 #include "CMirastelApp.h"
+#include "HXEditorUsage.h"
+#include "HXVersion.h"
 
 int main(int argc, char** argv) {
+    switch (FindEarlyOption(std::span<char* const>(argv + 1, argv + argc))) {
+    case HXEarlyOption::Help: {
+        const std::string_view text = EditorUsageText();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    case HXEarlyOption::Version:
+        std::printf("mirastel %.*s\n", static_cast<int>(HXVersionText().size()),
+                    HXVersionText().data());
+        return 0;
+    case HXEarlyOption::None:
+        break;
+    }
     QApplication application(argc, argv);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -18,7 +18,8 @@ Commands:
   build OUT FILE... [--fps N] [--sort]  a movie from still images, then as convert
   palette IN OUT.pal [--riff]           save the palette of a 256-colour movie
 
-Run 'mirastel-cli COMMAND --help' for a command's options.
+Run 'mirastel-cli COMMAND --help' for a command's options, 'mirastel-cli --version' for the
+version.
 Exit status: 0 done, 1 failed, 2 bad usage, 130 cancelled (Ctrl-C).
 Settings: $XDG_CONFIG_HOME/Halvex/Mirastel.conf, shared with the editor.
 )";

@@ -9,6 +9,7 @@
 #include "HXCliHelp.h"
 #include "HXCliMessage.h"
 #include "HXCliProgress.h"
+#include "HXVersion.h"
 
 namespace {
 
@@ -39,6 +40,11 @@ int RunCommand(HXCliArguments& arguments) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
+    if (!words.empty() && words.front() == "--version") {
+        std::printf("mirastel-cli %.*s\n", static_cast<int>(HXVersionText().size()),
+                    HXVersionText().data());
+        return kExitOk;
+    }
     HXCliArguments arguments;
     std::string error;
     if (!ParseArguments(words, arguments, error)) {

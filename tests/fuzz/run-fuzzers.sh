@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs every fuzzer of a fuzz build (make fuzz) for RUNS executions, WORKERS at a time, each
-# seeded with its folder in seeds/ and the matching part of ../shared/corpus/. Findings go to
+# seeded with its folder in seeds/ and the matching part of tests/data/. Findings go to
 # OUT/artifacts/, each fuzzer's log to OUT/NAME.log; the last lines name each fuzzer's count of
 # executions and whether it found anything.
 #   tests/fuzz/run-fuzzers.sh [BUILD [RUNS [WORKERS [FUZZER...]]]]
@@ -12,9 +12,9 @@ build=${1:-build-fuzz}
 runs=${2:-10000000}
 workers=${3:-2}
 [ $# -gt 3 ] && shift 3 || set --
-# The shared corpus the build was configured with, and the projects the command-line tests of
-# the ordinary build wrote.
-corpus=$(sed -n 's/^MIRASTEL_CORPUS_DIR:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+# The reference files of the checkout, and the projects the command-line tests of the ordinary
+# build wrote.
+corpus=$source_dir/tests/data
 projects=${MIRASTEL_PROJECT_SEEDS:-$source_dir/build/tests/fuzz_seeds/project}
 # Longer inputs only slow the readers down: the seeds' headers and first rows are what count.
 max_len=${MIRASTEL_FUZZ_MAX_LEN:-4096}
