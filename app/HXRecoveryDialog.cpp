@@ -30,7 +30,8 @@ QString Describe(const QString& path) {
     const QString saved =
         QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     return Text(HXAppText::kRecoveryRow)
-        .arg(QString::fromStdString(project.base.path))
+        .arg(QString::fromStdString(project.stills.empty() ? project.base.path
+                                                           : project.stills.front().path + " ..."))
         .arg(project.entries.size())
         .arg(saved);
 }

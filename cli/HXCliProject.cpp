@@ -80,7 +80,12 @@ int OpenProject(HXCliSession& session, const std::string& projectPath) {
         PrintCliMessage(error);
         return kExitFailed;
     }
-    if (!CheckUnchanged(session, project.base, "The base file")) {
+    for (std::size_t i = 0; i < project.stills.size(); ++i) {
+        if (!CheckUnchanged(session, project.stills[i], "Still " + std::to_string(i + 1))) {
+            return kExitFailed;
+        }
+    }
+    if (project.stills.empty() && !CheckUnchanged(session, project.base, "The base file")) {
         return kExitFailed;
     }
     for (std::size_t i = 0; i < project.entries.size(); ++i) {
@@ -95,7 +100,9 @@ int OpenProject(HXCliSession& session, const std::string& projectPath) {
     if (!session.Document().RebuildProject(project, error)) {
         return session.Failure(error);
     }
-    session.Document().SetPathName(project.base.path);
+    if (project.stills.empty()) {
+        session.Document().SetPathName(project.base.path);
+    }
     session.Document().SetModifiedFlag(false);
     // Operations given on the command line run after the project's own.
     return RunOperations(session);

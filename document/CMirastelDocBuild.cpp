@@ -56,6 +56,11 @@ bool CMirastelDoc::Build(std::span<const std::string> files, uint32_t framesPerS
                          FormatText(HXDocumentText::kBuildEntry, title))) {
         return false;
     }
+    std::vector<std::string> stills;
+    for (const std::string& file : files) {
+        stills.push_back(DescribeProjectFile(file).path);
+    }
+    m_journal.SetBuild(std::move(stills), framesPerSecond);
     SetTitle(title);
     return true;
 }

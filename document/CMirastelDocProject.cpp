@@ -179,8 +179,17 @@ bool CMirastelDoc::RunProjectStep(const HXProjectStep& step, std::string& error)
 }
 
 bool CMirastelDoc::RebuildProject(const HXProject& project, std::string& error) {
-    const int choice = ImportFilterChoice(m_services.registry, project.importExtension);
-    if (choice < 0 || !OpenMovieFile(project.base.path, project.baseTemporary, choice)) {
+    if (!project.stills.empty()) {
+        std::vector<std::string> stills;
+        for (const HXProjectFile& still : project.stills) {
+            stills.push_back(still.path);
+        }
+        if (!Build(stills, project.stillsPerSecond)) {
+            error = "Could not build the movie again from its stills.";
+            return false;
+        }
+    } else if (const int choice = ImportFilterChoice(m_services.registry, project.importExtension);
+               choice < 0 || !OpenMovieFile(project.base.path, project.baseTemporary, choice)) {
         error = "Could not open " + MessagePath(project.base.path);
         return false;
     }
@@ -229,7 +238,12 @@ bool CMirastelDoc::OpenProject(std::string_view path) {
                                         HXButtons::YesNo,
                                         HXMessageIcon::Exclamation) == HXAnswer::Yes;
     };
-    if (!unchanged(project.base, "The base file")) {
+    for (std::size_t i = 0; i < project.stills.size(); ++i) {
+        if (!unchanged(project.stills[i], "Still " + std::to_string(i + 1))) {
+            return false;
+        }
+    }
+    if (project.stills.empty() && !unchanged(project.base, "The base file")) {
         return false;
     }
     std::vector<std::pair<const HXProjectStep*, std::string>> steps;
@@ -257,11 +271,14 @@ bool CMirastelDoc::OpenProject(std::string_view path) {
         Warn(error);
         return false;
     }
-    SetPathName(project.base.path);
-    if (project.baseTemporary) {
+    const bool ownFile = project.stills.empty() && !project.baseTemporary;
+    if (ownFile) {
+        SetPathName(project.base.path);
+    } else if (project.baseTemporary) {
         // A movie pasted as new has no file of its own to be saved to.
+        SetPathName(project.base.path);
         SetTitle(HXDocumentText::kUntitled);
     }
-    SetModifiedFlag(!project.entries.empty() || project.baseTemporary);
+    SetModifiedFlag(!project.entries.empty() || !ownFile);
     return true;
 }

@@ -319,11 +319,22 @@ std::string WriteProjectText(const HXProject& project, const std::string& projec
     HXJson json = HXJson::Object();
     json.Set("format", HXJson::String("mirastel project"));
     json.Set("version", HXJson::Number(HXProject::kVersion));
-    HXJson base = FileJson(project.base, folder);
-    if (project.baseTemporary) {
-        base.Set("temporary", HXJson::Bool(true));
+    if (!project.stills.empty()) {
+        HXJson build = HXJson::Object();
+        build.Set("framesPerSecond", HXJson::Number(project.stillsPerSecond));
+        HXJson stills = HXJson::Array();
+        for (const HXProjectFile& still : project.stills) {
+            stills.Append(FileJson(still, folder));
+        }
+        build.Set("stills", std::move(stills));
+        json.Set("build", std::move(build));
+    } else {
+        HXJson base = FileJson(project.base, folder);
+        if (project.baseTemporary) {
+            base.Set("temporary", HXJson::Bool(true));
+        }
+        json.Set("base", std::move(base));
     }
-    json.Set("base", std::move(base));
     if (!project.importExtension.empty()) {
         json.Set("import", HXJson::String(project.importExtension));
     }
@@ -339,6 +350,30 @@ std::string WriteProjectText(const HXProject& project, const std::string& projec
 }
 
 namespace {
+
+bool ReadBuild(const HXJson& json, const fs::path& folder, HXProject& project, std::string& error) {
+    Fields build(&json, "The project's stills", error);
+    if (!build.Int("framesPerSecond", 1, 1000000, project.stillsPerSecond)) {
+        return false;
+    }
+    const HXJson* stills = build.Member("stills", true);
+    if (stills == nullptr) {
+        return false;
+    }
+    if (!stills->IsArray() || stills->Items().empty() ||
+        stills->Items().size() > HXProject::kMaxStills) {
+        return build.Fail("has a bad \"stills\"");
+    }
+    for (std::size_t i = 0; i < stills->Items().size(); ++i) {
+        HXProjectFile still;
+        if (!ReadFile(&stills->Items()[i], "Still " + std::to_string(i + 1), folder, still,
+                      error)) {
+            return false;
+        }
+        project.stills.push_back(std::move(still));
+    }
+    return true;
+}
 
 bool ReadProjectInto(std::string_view text, const std::string& projectPath, HXProject& project,
                      std::string& error) {
@@ -368,14 +403,23 @@ bool ReadProjectInto(std::string_view text, const std::string& projectPath, HXPr
         return false;
     }
     const fs::path folder = Folder(projectPath);
-    const HXJson* base = top.Member("base", true);
-    if (!ReadFile(base, "The project's base file", folder, project.base, error) ||
-        !top.Text("import", project.importExtension, kLongestWord, false)) {
-        return false;
+    // A movie built from stills has no base file.
+    if (const HXJson* build = top.Member("build", false); build != nullptr) {
+        if (!ReadBuild(*build, folder, project, error)) {
+            return false;
+        }
+    } else {
+        const HXJson* base = top.Member("base", true);
+        if (!ReadFile(base, "The project's base file", folder, project.base, error)) {
+            return false;
+        }
+        if (const HXJson* temporary = base->Find("temporary");
+            temporary != nullptr && !temporary->GetBool(project.baseTemporary)) {
+            return top.Fail("has a bad \"temporary\" base");
+        }
     }
-    if (const HXJson* temporary = base->Find("temporary");
-        temporary != nullptr && !temporary->GetBool(project.baseTemporary)) {
-        return top.Fail("has a bad \"temporary\" base");
+    if (!top.Text("import", project.importExtension, kLongestWord, false)) {
+        return false;
     }
     if (project.importExtension.size() > 3 ||
         project.importExtension.find_first_of("./") != std::string::npos) {

@@ -68,6 +68,10 @@ struct HXProject {
     HXProjectFile base;
     // The base is a file the movie deletes when it closes (a movie pasted as new).
     bool baseTemporary = false;
+    // A movie built from stills has these in place of a base file, shown at this rate.
+    std::vector<HXProjectFile> stills;
+    uint32_t stillsPerSecond = 0;
+    static constexpr std::size_t kMaxStills = 100000;
     std::string importExtension;
     // The entries after the opened file, in order; the redo slot's entry when there is one.
     std::vector<HXProjectStep> entries;

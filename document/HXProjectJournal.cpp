@@ -24,11 +24,19 @@ void HXProjectJournal::Record(int source, HXProjectStep step, HXEditFilter* filt
     m_steps[source] = std::move(recorded);
 }
 
+void HXProjectJournal::SetBuild(std::vector<std::string> stills, uint32_t framesPerSecond) {
+    Clear();
+    m_stills = std::move(stills);
+    m_stillsPerSecond = framesPerSecond;
+}
+
 void HXProjectJournal::Clear() {
     m_steps.clear();
     m_base.clear();
     m_importExtension.clear();
     m_baseTemporary = false;
+    m_stills.clear();
+    m_stillsPerSecond = 0;
 }
 
 bool HXProjectJournal::Describe(const Recorded& recorded, const std::string& entry, bool forLater,
@@ -76,11 +84,21 @@ bool HXProjectJournal::Fill(const HXVideoSourceManager& manager, bool forLater, 
                             std::string& error) const {
     project = HXProject{};
     const int count = manager.GetEntryCount();
-    if (count < 1 || m_base.empty() || manager.GetScriptEntryAt(0)->startsBase == 0) {
+    const bool built = !m_stills.empty();
+    if (count < 1 || (!built && (m_base.empty() || manager.GetScriptEntryAt(0)->startsBase == 0))) {
         error = "The movie was not opened from a file, so it cannot be saved as a project.";
         return false;
     }
-    if (!StatProjectFile(m_base, project.base)) {
+    for (const std::string& still : m_stills) {
+        HXProjectFile described;
+        if (!StatProjectFile(still, described)) {
+            error = "The still " + still + " is missing.";
+            return false;
+        }
+        project.stills.push_back(std::move(described));
+    }
+    project.stillsPerSecond = m_stillsPerSecond;
+    if (!built && !StatProjectFile(m_base, project.base)) {
         error = "The movie's file " + m_base + " is missing.";
         return false;
     }

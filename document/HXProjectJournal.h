@@ -26,6 +26,8 @@ public:
     // options to re-create it.
     void Record(int source, HXProjectStep step, HXEditFilter* filter = nullptr,
                 std::vector<uint8_t> settings = {});
+    // The movie was built from these stills at this rate.
+    void SetBuild(std::vector<std::string> stills, uint32_t framesPerSecond);
     // Forgets everything (a new movie).
     void Clear();
 
@@ -50,4 +52,6 @@ private:
     std::string m_base;
     std::string m_importExtension;
     bool m_baseTemporary = false;
+    std::vector<std::string> m_stills;
+    uint32_t m_stillsPerSecond = 0;
 };

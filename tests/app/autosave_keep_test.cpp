@@ -42,6 +42,15 @@ protected:
         LoadProject(path.toStdString(), project, error);
         return project;
     }
+    // An application that, as it starts, recovers what the recovery dialog lists first.
+    std::unique_ptr<CMirastelApp> StartRecovering(QString& listed) {
+        auto app = MakeApp();
+        WhenModalShows([&listed](QDialog& dialog) {
+            listed = FindControl<QListWidget>(dialog, HXAppId::kRecoveryList)->item(0)->text();
+            QTest::mouseClick(FindControl<QPushButton>(dialog, HXAppId::kRecover), Qt::LeftButton);
+        });
+        return app;
+    }
     // A palette of two greys, named `name` in the test's folder.
     QString GreyPalette(const QString& name) const {
         const QString path = TempPath(name);
@@ -83,10 +92,8 @@ TEST_F(KeptAutosave, SettingsMadeInAPluginsDialogAreRecovered) {
         EXPECT_EQ(project.entries[0].filter.options, "file=" + palette.toStdString());
         Crash(app);
     }
-    auto app = MakeApp();
-    WhenModalShows([&](QDialog& dialog) {
-        QTest::mouseClick(FindControl<QPushButton>(dialog, HXAppId::kRecover), Qt::LeftButton);
-    });
+    QString listed;
+    auto app = StartRecovering(listed);
     ASSERT_EQ(app->InitInstance({}), CMirastelApp::StartResult::Running);
     CMirastelDoc* document = app->ActiveDocument();
     ASSERT_NE(document, nullptr);
@@ -140,12 +147,8 @@ TEST_F(KeptAutosave, AMoviePastedAsNewIsRecoveredFromItsKeptFile) {
         EXPECT_TRUE(QFile::exists(kept));
         Crash(app);
     }
-    auto app = MakeApp();
     QString listed;
-    WhenModalShows([&](QDialog& dialog) {
-        listed = FindControl<QListWidget>(dialog, HXAppId::kRecoveryList)->item(0)->text();
-        QTest::mouseClick(FindControl<QPushButton>(dialog, HXAppId::kRecover), Qt::LeftButton);
-    });
+    auto app = StartRecovering(listed);
     ASSERT_EQ(app->InitInstance({}), CMirastelApp::StartResult::Running);
     CMirastelDoc* document = app->ActiveDocument();
     ASSERT_NE(document, nullptr) << listed.toStdString();
@@ -161,6 +164,33 @@ TEST_F(KeptAutosave, AMoviePastedAsNewIsRecoveredFromItsKeptFile) {
                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                .join(',')
                .toStdString();
+}
+
+TEST_F(KeptAutosave, AMovieBuiltFromStillsIsRecovered) {
+    const QString still = QString::fromStdString(CorpusImage("im_bmp3-24_64x48_grad.bmp"));
+    {
+        auto app = MakeApp();
+        WhenModalShows([](QDialog& start) { start.reject(); });
+        app->InitInstance({});
+        app->Autosave()->SetQuietPeriod(0);
+        ASSERT_TRUE(app->BuildMovie({still, still, still}, 10));
+        CMirastelDoc* built = app->ActiveDocument();
+        ASSERT_NE(built, nullptr);
+        built->SetSelection(0, 1);
+        app->OnCommand(HXAppCommand::kReverse);
+        const QString file = app->Autosave()->FileOf(built);
+        ASSERT_TRUE(WaitFor([&] { return Read(file).entries.size() == 1; }));
+        EXPECT_EQ(Read(file).stills.size(), 3u);
+        Crash(app);
+    }
+    QString listed;
+    auto app = StartRecovering(listed);
+    ASSERT_EQ(app->InitInstance({}), CMirastelApp::StartResult::Running);
+    EXPECT_TRUE(listed.startsWith(still)) << listed.toStdString();
+    CMirastelDoc* document = app->ActiveDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetFrameCount(), 3);
+    EXPECT_EQ(document->GetManager().GetScriptLength(), 2);
 }
 
 } // namespace

@@ -105,9 +105,15 @@ TEST_F(ProjectTest, WhatAProjectCannotHoldIsRefusedNamingTheEntry) {
         std::string expected; // empty: the project is made
     };
     const Case cases[] = {
-        {"built from stills",
-         [&] { return BuildFrom(Corpus("images/im_bmp3-24_64x48_grad.bmp"), 3); }, true,
-         "The movie was not opened from a file"},
+        {"built from stills: kept by its stills",
+         [&] { return BuildFrom(Corpus("images/im_bmp3-24_64x48_grad.bmp"), 3); }, true, ""},
+        {"a movie pasted as new, kept for later",
+         [&] {
+             auto document = MakeDocument();
+             document->OpenMovieFile(CopyToFolder(kStereo44100, "MRPnew.wav"), true, 0);
+             return document;
+         },
+         true, "The movie was pasted as a new movie"},
         {"the clipboard's temporary file, kept for later",
          [&] {
              auto document = Open(base);
@@ -234,6 +240,30 @@ TEST_F(ProjectTest, APluginsSettingsChangedAfterItsStepAreKeptAsItsNamedOptions)
     bool is8Bit = false;
     ASSERT_TRUE(reopened->GetManager().GetVideoDepth(is8Bit));
     EXPECT_TRUE(is8Bit);
+}
+
+TEST_F(ProjectTest, AMovieBuiltFromStillsIsBuiltAgainFromThem) {
+    const std::string first = CopyToFolder("images/im_bmp3-24_64x48_grad.bmp", "a.bmp");
+    const std::string second = CopyToFolder("images/im_bmp3-24_64x48_grad.bmp", "b.bmp");
+    auto document = MakeDocument();
+    ASSERT_TRUE(document->Build(std::vector<std::string>{first, second, first}, 5));
+    document->SetSelection(1, 2);
+    ASSERT_TRUE(document->OnReverse());
+    ASSERT_TRUE(document->SaveProject(InFolder("built.mrproj")))
+        << ::testing::PrintToString(Messages());
+    HXProject project;
+    std::string error;
+    ASSERT_TRUE(LoadProject(InFolder("built.mrproj"), project, error)) << error;
+    ASSERT_EQ(project.stills.size(), 3u);
+    EXPECT_EQ(project.stills[1].path, second);
+    EXPECT_EQ(project.stillsPerSecond, 5u);
+
+    auto reopened = MakeDocument();
+    ASSERT_TRUE(reopened->OpenProject(InFolder("built.mrproj")))
+        << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Script(*reopened), Script(*document));
+    EXPECT_EQ(reopened->GetFrameCount(), 3);
+    EXPECT_TRUE(reopened->IsModified()) << "a built movie has no file of its own";
 }
 
 TEST_F(ProjectTest, SaveProjectStoresTheClipsItNeedsBesideItAndReadsThemBack) {
