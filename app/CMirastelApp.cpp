@@ -32,6 +32,7 @@
 #include "HXMRPOpenFileDialog.h"
 #include "HXMoviePropertiesDialog.h"
 #include "HXPluginLoader.h"
+#include "HXProgramFolders.h"
 #include "HXProgressDialog.h"
 #include "HXProject.h"
 #include "HXQtDocumentDialogs.h"
@@ -309,7 +310,9 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
 }
 
 void CMirastelApp::RegisterShell() {
-    if (!m_options.registerShell || !m_registry) {
+    // An installed tree brings its desktop entry and MIME types with it, in the system's folders.
+    if (!m_options.registerShell || !m_registry ||
+        IsInstalledProgramFolder(RunningProgramFolder())) {
         return;
     }
     QList<HXFileTypeRecord> types;

@@ -12,6 +12,7 @@
 #include <array>
 #include <utility>
 
+#include "HXProgramFolders.h"
 #include "HXWindowPlacement.h"
 
 namespace {
@@ -71,10 +72,16 @@ int HelpContextOf(int dialogId) {
 }
 
 QString HelpFolder() {
-    const QString beside =
-        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+    const QDir program(QApplication::applicationDirPath());
+    const QString beside = program.filePath(QStringLiteral("help"));
     if (QFileInfo::exists(beside + QStringLiteral("/index.html"))) {
         return beside;
+    }
+    const std::string_view relative = InstalledHelpFromProgram();
+    const QString installed = QDir::cleanPath(program.filePath(
+        QString::fromUtf8(relative.data(), static_cast<qsizetype>(relative.size()))));
+    if (QFileInfo::exists(installed + QStringLiteral("/index.html"))) {
+        return installed;
     }
 #ifdef MIRASTEL_HELP_SOURCE_DIR
     return QStringLiteral(MIRASTEL_HELP_SOURCE_DIR);

@@ -15,18 +15,18 @@
 #include "HXPluginExportFilter.h"
 #include "HXPluginImportFilter.h"
 #include "HXPluginTrace.h"
+#include "HXProgramFolders.h"
 #include "HXProgress.h"
 #include "HXUserInterface.h"
 
 namespace fs = std::filesystem;
 
 std::string GetPluginFolder() {
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error || program.empty()) {
+    const fs::path program = RunningProgramFolder();
+    if (program.empty()) {
         return {};
     }
-    return (program.parent_path() / "filters").string();
+    return BesideOrInstalledFolder(program, "filters", InstalledFiltersFromProgram()).string();
 }
 
 std::vector<std::string> FindPluginLibraries(std::string_view folder) {

@@ -18,8 +18,8 @@ class HXUserInterface;
 // broken record and only this many indices are looked at.
 inline constexpr int32_t kMaxPluginFiltersPerKind = 256;
 
-// The "filters" folder beside the running program; empty when the program's own path cannot
-// be read.
+// The "filters" folder beside the running program, or the plug-in folder of the installed tree
+// it runs from; empty when the program's own path cannot be read.
 std::string GetPluginFolder();
 
 // The "*.so" files of `folder` in name order, as full paths; empty when the folder cannot be

@@ -13,11 +13,14 @@ TEST(PluginSdk, TheExampleBuildsAgainstTheInstalledSdkAndRuns) {
     mrptest::ProgramFolder folder;
     const fs::path prefix = folder.Root() / "prefix";
     const fs::path build = folder.Root() / "example-build";
-    const mrptest::RunResult install =
-        mrptest::RunProcess({"cmake", "--install", MIRASTEL_BINARY_DIR, "--prefix", prefix.string(),
-                             "--component", "plugin-sdk"},
-                            {}, folder.Root());
-    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    // mrpsupport's shared library itself comes with the programs, the SDK adds its link name.
+    for (const char* component : {"runtime", "plugin-sdk"}) {
+        const mrptest::RunResult install =
+            mrptest::RunProcess({"cmake", "--install", MIRASTEL_BINARY_DIR, "--prefix",
+                                 prefix.string(), "--component", component},
+                                {}, folder.Root());
+        ASSERT_EQ(install.status, 0) << component << install.out << install.err;
+    }
     for (const char* file : {"include/mrpplugin.h", "include/mrpmedia.h",
                              "include/mrpsupport/ImageFilterSpace/PluginAdapter.h",
                              "include/mrpsupport/BitmapSpace/PackedRaster24.h"}) {
