@@ -37,6 +37,7 @@
 #include "HXProject.h"
 #include "HXQtDocumentDialogs.h"
 #include "HXQtFrameRenderer.h"
+#include "HXQuitSignals.h"
 #include "HXRecentFileList.h"
 #include "HXRecoveryDialog.h"
 #include "HXResourceIds.h"
@@ -144,6 +145,7 @@ void CMirastelApp::ExitInstance() {
         }
     }
     delete m_working.data();
+    m_quitSignals.reset();
     m_autosave.reset();
     m_server.reset();
     if (m_services) {
@@ -201,6 +203,7 @@ CMirastelApp::StartResult CMirastelApp::InitInstance(const QStringList& argument
         HXWindowPlacement::RememberMainWindow(*m_frame, m_services->settings());
         emit quitRequested();
     });
+    m_quitSignals = std::make_unique<HXQuitSignals>(m_options.endBySignal);
     HXDialogBase::SetHelpHandler([](int dialogId) { ShowDialogHelp(dialogId); });
 
     HXSplashDialog splash(m_recent->DisplayName());

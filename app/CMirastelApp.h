@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,7 @@ class HXRecentFileList;
 class HXSettings;
 class HXShellServer;
 class HXWakeUpEvent;
+class HXQuitSignals;
 class HXWorkingDialog;
 
 struct HXAppOptions {
@@ -40,6 +42,9 @@ struct HXAppOptions {
     HXSettings* settings = nullptr;
     // Empty: the per-user autosave folder; "-" for no autosave and no recovery.
     QString autosaveFolder;
+    // How a termination signal ends the program once a running save has been cancelled; null:
+    // by the signal itself.
+    std::function<void(int)> endBySignal;
 };
 
 // What the command line asks for.
@@ -131,6 +136,7 @@ private:
     std::unique_ptr<HXFilterMenuBuilder> m_menuBuilder;
     std::unique_ptr<HXWakeUpEvent> m_wakeUp;
     std::unique_ptr<HXShellServer> m_server;
+    std::unique_ptr<HXQuitSignals> m_quitSignals;
     std::unique_ptr<HXAutosave> m_autosave;
     HXShellCommandQueue m_queue;
     QPointer<HXWorkingDialog> m_working;

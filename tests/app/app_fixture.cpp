@@ -29,13 +29,17 @@ void AppFixture::TearDown() {
     StopAnsweringMessages();
 }
 
-std::unique_ptr<CMirastelApp> AppFixture::MakeApp(bool withSocket) {
+HXAppOptions AppFixture::AppOptions(bool withSocket) {
     HXAppOptions options;
     options.pluginFolder = PluginFolder();
     options.socketName = withSocket ? SocketName() : QStringLiteral("-");
     options.registerShell = false;
     options.settings = &settings;
-    return std::make_unique<CMirastelApp>(options);
+    return options;
+}
+
+std::unique_ptr<CMirastelApp> AppFixture::MakeApp(bool withSocket) {
+    return std::make_unique<CMirastelApp>(AppOptions(withSocket));
 }
 
 void AppFixture::Crash(std::unique_ptr<CMirastelApp>& app) const {

@@ -21,6 +21,8 @@ protected:
 
     // An application on the in-memory settings and a socket of this test's own.
     std::unique_ptr<CMirastelApp> MakeApp(bool withSocket = false);
+    // What MakeApp starts the application with.
+    HXAppOptions AppOptions(bool withSocket = false);
     QString SocketName() const;
     QString TempPath(const QString& name) const;
     // The run ends as a crash ends it: what it had in the autosave folder stays there.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "CChildFrame.h"
@@ -61,26 +62,46 @@ HXProgressDialog* OpenDialog(int id) {
     return nullptr;
 }
 
-// The main window's close while Render writes its file, as the window manager asks for it:
-// the render stops as if cancelled, its file goes, and the program then closes.
-TEST_F(LongOperation, ClosingTheMainWindowCancelsARenderAndThenCloses) {
-    auto app = MakeApp();
-    ASSERT_EQ(app->InitInstance({kMovie}), CMirastelApp::StartResult::Running);
-    CMainFrame& frame = *app->MainFrame();
-    ASSERT_EQ(frame.Children().size(), 1);
-    CMirastelDoc& document = frame.Children().front()->GetDocument();
-    QSignalSpy quit(app.get(), &CMirastelApp::quitRequested);
-    bool ownerDisabled = false;
-    QTimer::singleShot(0, &frame, [&] {
-        ownerDisabled = OpenDialog(kProgressDialog) != nullptr && !frame.isEnabled();
-        frame.close();
-    });
-    EXPECT_FALSE(document.Render(nullptr, true));
-    EXPECT_TRUE(ownerDisabled) << "the progress dialog holds the main window";
-    EXPECT_TRUE(TemporaryFiles().isEmpty()) << TemporaryFiles().join(' ').toStdString();
-    EXPECT_TRUE(frame.isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return quit.count() == 1; }));
-    EXPECT_TRUE(frame.Children().isEmpty());
+// A request to close while Render writes its file: the render stops as if cancelled and its
+// file goes. Closing the window then closes the program as usual; a termination signal then
+// ends it by the signal.
+TEST_F(LongOperation, AQuitRequestCancelsARenderFirst) {
+    struct Case {
+        const char* name;
+        int signal; // 0: the window's close
+    };
+    for (const Case& c : {Case{"window close", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT},
+                          Case{"SIGHUP", SIGHUP}}) {
+        int endedBy = 0;
+        HXAppOptions options = AppOptions();
+        options.endBySignal = [&](int signal) { endedBy = signal; };
+        auto app = std::make_unique<CMirastelApp>(options);
+        ASSERT_EQ(app->InitInstance({kMovie}), CMirastelApp::StartResult::Running) << c.name;
+        CMainFrame& frame = *app->MainFrame();
+        ASSERT_EQ(frame.Children().size(), 1) << c.name;
+        CMirastelDoc& document = frame.Children().front()->GetDocument();
+        QSignalSpy quit(app.get(), &CMirastelApp::quitRequested);
+        bool ownerDisabled = false;
+        QTimer::singleShot(0, &frame, [&] {
+            ownerDisabled = OpenDialog(kProgressDialog) != nullptr && !frame.isEnabled();
+            if (c.signal == 0) {
+                frame.close();
+            } else {
+                ::raise(c.signal);
+            }
+        });
+        EXPECT_FALSE(document.Render(nullptr, true)) << c.name;
+        EXPECT_TRUE(ownerDisabled) << c.name << ": the progress dialog holds the main window";
+        EXPECT_TRUE(TemporaryFiles().isEmpty()) << c.name;
+        EXPECT_TRUE(frame.isEnabled()) << c.name;
+        if (c.signal == 0) {
+            ASSERT_TRUE(WaitFor([&] { return quit.count() == 1; })) << c.name;
+            EXPECT_TRUE(frame.Children().isEmpty()) << c.name;
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return endedBy != 0; })) << c.name;
+            EXPECT_EQ(endedBy, c.signal);
+        }
+    }
 }
 
 // Cancel ends the conversation there and then: the client is let go, the dialog closes and
