@@ -5,9 +5,13 @@
 
 #include "CMirastelApp.h"
 #include "HXEditorUsage.h"
+#include "HXThreadStacks.h"
 #include "HXVersion.h"
+#include "HXVideoSourceManager.h"
 
 int main(int argc, char** argv) {
+    // Before any thread starts: each one may read the deepest chain a movie may have.
+    HXEnsureThreadStacks(HXVideoSourceManager::kChainStackBytes);
     switch (FindEarlyOption(std::span<char* const>(argv + 1, argv + argc))) {
     case HXEarlyOption::Help: {
         const std::string_view text = EditorUsageText();

@@ -4,7 +4,7 @@
 
 bool BuildFromStills(HXVideoSourceManager& manager, std::span<const std::string> files,
                      HXStillsPace pace, int& source, std::string_view description) {
-    if (!manager.PrepareForChange()) {
+    if (!manager.PrepareForChange(HXVideoSourceManager::ChainGrowth::NewBase)) {
         return false;
     }
     auto build = std::make_unique<HXBuildVideoSource>(&manager, manager.NextId(), files, pace);

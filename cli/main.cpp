@@ -9,7 +9,9 @@
 #include "HXCliHelp.h"
 #include "HXCliMessage.h"
 #include "HXCliProgress.h"
+#include "HXThreadStacks.h"
 #include "HXVersion.h"
+#include "HXVideoSourceManager.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ int RunCommand(HXCliArguments& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: each one may read the deepest chain a movie may have.
+    HXEnsureThreadStacks(HXVideoSourceManager::kChainStackBytes);
     std::vector<std::string> words(argv + 1, argv + argc);
     if (!words.empty() && words.front() == "--version") {
         std::printf("mirastel-cli %.*s\n", static_cast<int>(HXVersionText().size()),

@@ -9,6 +9,7 @@
 #include "HXJson.h"
 #include "HXMessagePath.h"
 #include "HXReplacingFile.h"
+#include "HXVideoSourceManager.h"
 #include "mrpinputfile.h"
 
 namespace {
@@ -431,6 +432,16 @@ bool ReadProjectInto(std::string_view text, const std::string& projectPath, HXPr
     }
     if (!entries->IsArray()) {
         return top.Fail("has a bad \"entries\"");
+    }
+    // Each entry puts at least one source on the chain over the base, and a chain deeper
+    // than the manager allows cannot be read: such a project is refused before anything runs.
+    const std::size_t steps = entries->Items().size() + (top.Member("redo", false) ? 1 : 0);
+    constexpr auto kMostSteps = static_cast<std::size_t>(HXVideoSourceManager::kMaxChainDepth - 1);
+    if (steps > kMostSteps) {
+        error = "The project has " + std::to_string(steps) +
+                " entries, more than the program can read: a movie's history holds at most " +
+                std::to_string(kMostSteps) + ".";
+        return false;
     }
     for (std::size_t i = 0; i < entries->Items().size(); ++i) {
         HXProjectStep step;

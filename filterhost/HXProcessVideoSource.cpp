@@ -343,3 +343,7 @@ bool HXProcessVideoSource::SetInput(int input) {
     m_lastRead = -1;
     return true;
 }
+
+void HXProcessVideoSource::ListInputs(std::vector<int>& inputs) const {
+    inputs.push_back(m_input);
+}

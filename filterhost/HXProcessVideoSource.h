@@ -25,6 +25,7 @@ public:
     // How long ModifyOptions and SetInput wait for the streams to close.
     void SetIdleWaitMilliseconds(uint32_t milliseconds) { m_idleWaitMs = milliseconds; }
 
+    void ListInputs(std::vector<int>& inputs) const override;
     bool IsValid() const override { return m_valid; }
     bool OpenStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool CloseStream(int stream, const MRPSTREAMINFO* wanted) override;

@@ -194,3 +194,7 @@ bool HXAudioFrameRateConversionSource::Refresh() {
     m_valid = Build();
     return m_valid;
 }
+
+void HXAudioFrameRateConversionSource::ListInputs(std::vector<int>& inputs) const {
+    inputs.push_back(m_input);
+}

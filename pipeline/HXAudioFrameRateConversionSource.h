@@ -21,6 +21,7 @@ public:
                                      int inputStream, uint32_t newDuration);
     ~HXAudioFrameRateConversionSource() override;
 
+    void ListInputs(std::vector<int>& inputs) const override;
     bool IsValid() const override;
     bool OpenStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool CloseStream(int stream, const MRPSTREAMINFO* wanted) override;

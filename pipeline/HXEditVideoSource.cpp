@@ -295,3 +295,11 @@ bool HXEditVideoSource::Refresh() {
     }
     return Rebuild();
 }
+
+void HXEditVideoSource::ListInputs(std::vector<int>& inputs) const {
+    for (const auto& map : m_maps) {
+        for (int i = 0; map && i < map->Count(); ++i) {
+            inputs.push_back(map->At(i)->source);
+        }
+    }
+}

@@ -27,6 +27,7 @@ public:
     bool GetEntry(int stream, int i, int32_t& source, int32_t& sourceStream) const;
     const HXFrameMap* GetFrameMap(int stream) const;
 
+    void ListInputs(std::vector<int>& inputs) const override;
     bool IsValid() const override { return true; }
     bool OpenStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool CloseStream(int stream, const MRPSTREAMINFO* wanted) override;

@@ -195,3 +195,7 @@ bool HXFormatConversionVideoSource::Refresh() {
                                           GetStreamInfo(0));
     return CanConvert();
 }
+
+void HXFormatConversionVideoSource::ListInputs(std::vector<int>& inputs) const {
+    inputs.push_back(m_input);
+}

@@ -14,6 +14,7 @@ public:
                                   const MRPSTREAMINFO* target, int32_t frameOffset = 0,
                                   int32_t frameCount = -1);
 
+    void ListInputs(std::vector<int>& inputs) const override;
     bool IsValid() const override { return true; }
     bool CanConvert() const { return m_conversion && m_conversion->CanConvert(); }
     bool OpenStream(int stream, const MRPSTREAMINFO* wanted) override;

@@ -161,3 +161,7 @@ bool HXReverseVideoSource::Refresh() {
     m_valid = CopyDescriptions();
     return m_valid;
 }
+
+void HXReverseVideoSource::ListInputs(std::vector<int>& inputs) const {
+    inputs.push_back(m_input);
+}

@@ -11,6 +11,7 @@ public:
     HXReverseVideoSource(HXVideoSourceManager* manager, int id, int input, uint32_t mask,
                          int32_t firstFrame, int32_t length = -1);
 
+    void ListInputs(std::vector<int>& inputs) const override;
     bool IsValid() const override { return m_valid; }
     bool OpenStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool CloseStream(int stream, const MRPSTREAMINFO* wanted) override;

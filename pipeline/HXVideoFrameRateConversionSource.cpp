@@ -126,3 +126,7 @@ bool HXVideoFrameRateConversionSource::Refresh() {
     m_valid = Build();
     return m_valid;
 }
+
+void HXVideoFrameRateConversionSource::ListInputs(std::vector<int>& inputs) const {
+    inputs.push_back(m_input);
+}

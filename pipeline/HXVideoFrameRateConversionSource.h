@@ -11,6 +11,7 @@ public:
     HXVideoFrameRateConversionSource(HXVideoSourceManager* manager, int id, int input,
                                      int inputStream, uint32_t newDuration, bool dropDuplicate);
 
+    void ListInputs(std::vector<int>& inputs) const override;
     bool IsValid() const override;
     // Opening and closing go straight to the input's stream, in the caller's description.
     bool HasOpenStreams() const override;

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "HXConcurrentReadDecisions.h"
 #include "HXEvent.h"
@@ -79,6 +80,10 @@ public:
     virtual bool CanBeRemoved(int32_t first, int32_t last);
     virtual bool CanChangeInput(int32_t first, int32_t last, uint32_t mask);
     virtual bool SetInput(int input);
+
+    // Appends the manager's indices of the sources this one reads (an index may come more
+    // than once); the manager measures the depth of a chain by them.
+    virtual void ListInputs(std::vector<int>& /*inputs*/) const {}
 
     // An import source over a rendered temporary file answers true.
     virtual bool IsRenderedSource() const { return false; }

@@ -13,8 +13,39 @@ int HXVideoSourceManager::AddSource(std::unique_ptr<HXVideoSource> source) {
     if (!source) {
         return -1;
     }
+    const int depth = MeasureDepth(*source);
+    if (depth > kMaxChainDepth + kChainDepthReserve) {
+        return -1;
+    }
     m_sources.push_back(std::move(source));
+    m_depths.push_back(depth);
     return static_cast<int>(m_sources.size()) - 1;
+}
+
+int HXVideoSourceManager::MeasureDepth(const HXVideoSource& source) const {
+    std::vector<int> inputs;
+    source.ListInputs(inputs);
+    int deepest = 0;
+    for (const int input : inputs) {
+        // A source reads only older ones, which have their depth already.
+        if (input >= 0 && static_cast<std::size_t>(input) < m_depths.size()) {
+            deepest = std::max(deepest, m_depths[static_cast<std::size_t>(input)]);
+        }
+    }
+    return deepest + 1;
+}
+
+void HXVideoSourceManager::MeasureDepths() {
+    m_depths.clear();
+    for (const auto& source : m_sources) {
+        m_depths.push_back(MeasureDepth(*source));
+    }
+}
+
+int HXVideoSourceManager::GetChainDepth(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < m_depths.size()
+               ? m_depths[static_cast<std::size_t>(index)]
+               : 0;
 }
 
 HXVideoSource* HXVideoSourceManager::GetSource(int index) const {
@@ -422,6 +453,8 @@ bool HXVideoSourceManager::DeleteScriptEntry(int i) {
         next->previous = previous;
     }
     m_entries.erase(m_entries.begin() + position);
+    // The source above the deleted one reads an older source now.
+    MeasureDepths();
     // A redo entry was built on the chain as it was; redoing it would restore the deleted step.
     m_redo = ActiveEntry{};
     Refresh(m_current);
@@ -430,8 +463,12 @@ bool HXVideoSourceManager::DeleteScriptEntry(int i) {
 
 // Change control.
 
-bool HXVideoSourceManager::PrepareForChange() {
+bool HXVideoSourceManager::PrepareForChange(ChainGrowth growth) {
     HXVideoSource* current = GetCurrentSource();
+    if (growth == ChainGrowth::Deeper && GetChainDepth(m_current) >= kMaxChainDepth) {
+        m_ui.MessageBox(kHistoryTooDeep, HXButtons::Ok, HXMessageIcon::Exclamation);
+        return false;
+    }
     {
         HXWaitCursor wait(m_ui);
         if (current == nullptr) {

@@ -8,6 +8,10 @@
 //   with those layers as free functions over the manager.
 // - Change: PrepareForChange must succeed before a source is appended for a new entry or an
 //   existing one is re-pointed; it stops playback and waits for the current source to go idle.
+// - Depth: a frame is read by going down the chain recursively, so a chain is never deeper
+//   than the stacks of the threads that read it carry: PrepareForChange refuses, with a
+//   message, an entry over a chain kMaxChainDepth deep, and AddSource refuses a source past
+//   that depth and the few conversions a save or an insert adds without an entry.
 // - History: every active entry names the source that became current and the one before it.
 //   The current index is always the last entry's source (or -1 before the first). Undo drops
 //   the last entry into the single redo slot; any new entry, and deleting a script entry,
@@ -50,6 +54,21 @@ public:
         "operation was not done.";
     // Frame numbers are 32-bit: no movie may have more frames than this.
     static constexpr int64_t kMaxFrames = 0x7FFFFFFF;
+    // The deepest chain an entry may be added to. A level of a chain read takes about 300
+    // bytes of stack in an optimised build and about 1 KiB under the address sanitizer (a
+    // chain of deletes, the deepest per level); the programs give every thread at least
+    // kChainStackBytes (HXEnsureThreadStacks), some nine times what an optimised read of
+    // the deepest chain takes.
+    static constexpr int kMaxChainDepth = 3000;
+    // What a save or an insert may stack on the chain's top without an entry (conversions).
+    static constexpr int kChainDepthReserve = 16;
+    static constexpr std::size_t kChainStackBytes = std::size_t{8} << 20;
+    static constexpr std::string_view kHistoryTooDeep =
+        "The movie's history is as long as the program can read (3000 steps). Save the movie "
+        "and open the saved file to go on editing it.";
+
+    // Whether a change adds to the current chain or starts a new one (an open, a build).
+    enum class ChainGrowth { Deeper, NewBase };
 
     // ui answers for the wait cursor and the message of a change that cannot start; both ui
     // and document (which may be null) outlive the manager.
@@ -62,8 +81,12 @@ public:
     HXManagerDocument* GetDocument() const { return m_document; }
     HXUserInterface& GetUserInterface() const { return m_ui; }
 
-    // Source access. A source's index never changes; null sources are refused (-1).
+    // Source access. A source's index never changes; null sources are refused (-1), and so
+    // are sources that would make a chain deeper than kMaxChainDepth + kChainDepthReserve.
     int AddSource(std::unique_ptr<HXVideoSource> source);
+    // The number of sources on the longest way from the source at `index` down to a source
+    // that reads no other (1 for that one); 0 for no source.
+    int GetChainDepth(int index) const;
     HXVideoSource* GetSource(int index) const;
     HXVideoSource* GetCurrentSource() const;
     int GetSourceCount() const { return static_cast<int>(m_sources.size()); }
@@ -142,8 +165,9 @@ public:
     bool CanDeleteScriptEntry(int i) const;
     bool DeleteScriptEntry(int i);
 
-    // Change control. PrepareForChange must succeed before the chain is added to or re-pointed.
-    bool PrepareForChange();
+    // Change control. PrepareForChange must succeed before the chain is added to or re-pointed;
+    // a change that makes the chain deeper is refused, with a message, at kMaxChainDepth.
+    bool PrepareForChange(ChainGrowth growth = ChainGrowth::Deeper);
     // For an operation whose result would have `frames` frames: true when a movie can hold
     // them; otherwise says so and answers false.
     bool AcceptFrameCount(int64_t frames) const;
@@ -177,7 +201,12 @@ private:
     ActiveEntry* EntryAt(int position) const;
     bool DescribeEntry(const ActiveEntry& entry, std::string& text) const;
 
+    // The chain depth of the source, measured when it is added.
+    int MeasureDepth(const HXVideoSource& source) const;
+    void MeasureDepths();
+
     std::vector<std::unique_ptr<HXVideoSource>> m_sources;
+    std::vector<int> m_depths; // by source index
     int m_idCounter = 0;
     int m_current = -1;
     int m_basePosition = 0;

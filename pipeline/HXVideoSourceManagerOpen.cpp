@@ -11,7 +11,7 @@ constexpr uint32_t kStillFrameDuration = 66666;
 
 bool HXVideoSourceManager::OpenFile(std::unique_ptr<HXMovieReader> filter,
                                     std::string_view description, bool rendered) {
-    if (!filter || !PrepareForChange()) {
+    if (!filter || !PrepareForChange(ChainGrowth::NewBase)) {
         return false;
     }
     auto source =

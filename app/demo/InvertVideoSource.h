@@ -12,6 +12,7 @@ public:
     InvertVideoSource(HXVideoSourceManager* manager, int id, int input);
 
     bool IsValid() const override { return m_valid; }
+    void ListInputs(std::vector<int>& inputs) const override { inputs.push_back(m_input); }
     bool OpenStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool CloseStream(int stream, const MRPSTREAMINFO* wanted) override;
     bool ReadFrame(const HXWantedStreams& wanted, HXStreamBuffers& out, int32_t frame,

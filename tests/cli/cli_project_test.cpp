@@ -156,6 +156,47 @@ TEST_F(CliProjectTest, ProjectThatCannotBeRebuiltIsRefusedWithOneMessage) {
     }
 }
 
+// A history deeper than the program can read ends with a message, never by running out of
+// stack: a project of 50 000 entries is refused as it is read, and an edit that would pass
+// the limit is refused when it is made. Neither leaves a file.
+TEST_F(CliProjectTest, AHistoryDeeperThanTheProgramReadsIsRefusedWithAMessage) {
+    const std::string project = Saved({"--reverse"}, cli.Path("session.avi"));
+    std::string text = ReadFileText(project);
+    const std::string entry = "{\n      \"currentFrame\": 0,\n      \"description\": "
+                              "\"Reverse\",\n      \"kind\": \"reverse\"\n    }";
+    const std::size_t at = text.find(entry);
+    ASSERT_NE(at, std::string::npos) << text;
+    std::string entries = entry;
+    for (int i = 1; i < 50000; ++i) {
+        entries += ", " + entry;
+    }
+    text.replace(at, entry.size(), entries);
+    const std::string deep = cli.Path("deep.mrproj");
+    std::FILE* file = std::fopen(deep.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+
+    const std::string out = cli.Path("out.avi");
+    const CliResult rendered = cli.Run({"render", deep, out});
+    EXPECT_EQ(rendered.status, 1) << rendered.err;
+    EXPECT_NE(rendered.err.find("The project has 50000 entries, more than the program can read"),
+              std::string::npos)
+        << rendered.err;
+
+    std::vector<std::string> arguments{"convert", cli.Path("base.avi"), out};
+    arguments.insert(arguments.end(), 3100, "--reverse");
+    const CliResult converted = cli.Run(arguments);
+    EXPECT_EQ(converted.status, 1) << converted.err;
+    EXPECT_NE(converted.err.find("as long as the program can read"), std::string::npos)
+        << converted.err;
+
+    EXPECT_FALSE(fs::exists(out));
+    for (const auto& item : fs::directory_iterator(cli.Folder())) {
+        EXPECT_FALSE(item.path().filename().string().starts_with("MRP-saving-")) << item.path();
+    }
+}
+
 TEST_F(CliProjectTest, ChangedOrMissingBaseFileIsReportedWithTheChoiceToGoOn) {
     const std::string project = Saved({"--reverse"}, cli.Path("session.avi"));
     const std::string out = cli.Path("out.avi");

@@ -7,6 +7,7 @@
 
 #include "HXJson.h"
 #include "HXProject.h"
+#include "HXVideoSourceManager.h"
 
 namespace {
 
@@ -187,6 +188,37 @@ TEST(ProjectFileTest, OverlongTextsAreRefusedWithAShortMessage) {
     EXPECT_TRUE(ReadProjectText(WriteProjectText(longest, kProjectPath), kProjectPath, read, error))
         << error;
     EXPECT_EQ(read.base.path, longest.base.path);
+}
+
+// A history deeper than the program can read is refused when the project is read, before any
+// of it runs; one entry fewer is read.
+TEST(ProjectFileTest, AHistoryLongerThanAMovieCanHoldIsRefusedWithAMessage) {
+    constexpr int kMost = HXVideoSourceManager::kMaxChainDepth - 1;
+    HXProjectStep reverse;
+    reverse.kind = Kind::Reverse;
+    reverse.description = "Reverse";
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo);
+        HXProject project = Sample();
+        project.redo.reset();
+        if (redo) {
+            project.redo = reverse;
+        }
+        project.entries.assign(static_cast<std::size_t>(kMost - (redo ? 1 : 0)), reverse);
+        HXProject read;
+        std::string error;
+        EXPECT_TRUE(
+            ReadProjectText(WriteProjectText(project, kProjectPath), kProjectPath, read, error))
+            << error;
+        project.entries.push_back(reverse);
+        EXPECT_FALSE(
+            ReadProjectText(WriteProjectText(project, kProjectPath), kProjectPath, read, error));
+        EXPECT_EQ(error, "The project has " + std::to_string(kMost + 1) +
+                             " entries, more than the program can read: a movie's history holds "
+                             "at most " +
+                             std::to_string(kMost) + ".");
+        EXPECT_TRUE(read.entries.empty());
+    }
 }
 
 TEST(ProjectFileTest, SavedFileLoadsAndAFileThatIsNoProjectIsRefused) {

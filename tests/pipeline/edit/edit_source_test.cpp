@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
+#include <thread>
 
 #include "HXEditVideoSource.h"
 #include "HXReverseVideoSource.h"
+#include "HXThreadStacks.h"
 #include "HXUserInterface.h"
 #include "edit_chain_reader.h"
 #include "fake_chain_test.h"
@@ -287,6 +290,43 @@ TEST_F(EditRecipes, AChainOfDeletesIsDecidedOnceForEachSource) {
     counted->bottomAsks = 0;
     EXPECT_FALSE(manager.CanReadConcurrently(manager.GetCurrentIndex(), [] { return true; }));
     EXPECT_EQ(counted->bottomAsks, 0);
+}
+
+// A frame is read down the chain recursively: a chain as deep as the manager allows is read,
+// on this thread and on another started as the programs start theirs, and an entry past it
+// is refused with a message, never by running out of stack. A new base is still taken.
+TEST_F(EditRecipes, AChainAsDeepAsAllowedIsReadAndAnEntryPastItIsRefused) {
+    ASSERT_TRUE(HXEnsureThreadStacks(HXVideoSourceManager::kChainStackBytes));
+    constexpr int kDepth = HXVideoSourceManager::kMaxChainDepth;
+    Open({.frames = kDepth + 10, .bitCount = 24});
+    for (int depth = 1; depth < kDepth; ++depth) {
+        ASSERT_TRUE(manager.Delete(0, 0, kMaskBoth, "Delete")) << depth;
+    }
+    EXPECT_EQ(manager.GetChainDepth(manager.GetCurrentIndex()), kDepth);
+    EXPECT_TRUE(ui.messages.empty());
+    const int entries = manager.GetEntryCount();
+    EXPECT_FALSE(manager.Delete(0, 0, kMaskBoth, "Delete"));
+    EXPECT_FALSE(manager.Reverse(0, -1, kMaskBoth, "Reverse"));
+    EXPECT_EQ(manager.GetEntryCount(), entries);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, HXVideoSourceManager::kHistoryTooDeep);
+
+    {
+        EditChainReader reader(manager);
+        ASSERT_TRUE(reader.AllOpen());
+        EXPECT_EQ(reader.Value(0, 3), (kDepth - 1 + 3) & 0xFF); // fake frames carry n mod 256
+    }
+    std::optional<int> read;
+    std::thread([&] {
+        EditChainReader reader(manager);
+        read = reader.Value(0, 4);
+    }).join();
+    EXPECT_EQ(read, (kDepth - 1 + 4) & 0xFF);
+
+    EXPECT_TRUE(manager.PrepareForChange(HXVideoSourceManager::ChainGrowth::NewBase));
+    Open({.frames = 10});
+    EXPECT_EQ(manager.GetChainDepth(manager.GetCurrentIndex()), 1);
+    EXPECT_TRUE(manager.Delete(0, 0, kMaskBoth, "Delete"));
 }
 
 TEST_F(EditRecipes, OpeningOpensEverySegmentSourceAndClosingClosesThem) {
