@@ -28,6 +28,8 @@ constexpr HXMenuEntry kMovieView[] = {
     {HXPlayerId::kZoomHalf, "&Half Size", nullptr},
     {HXPlayerId::kZoomOriginal, "&Original Size", nullptr},
     {HXPlayerId::kZoomDouble, "&Double Size", nullptr},
+    {0, nullptr, nullptr},
+    {HXPlayerId::kViewTimeCode, "Time &Code", nullptr},
 };
 constexpr HXMenuEntry kHelpMenu[] = {
     {kHelpTopics, "&Help Topics\tF1", "F1"},

@@ -213,7 +213,7 @@ bool HXPlayerView::IsZoomChecked(int id) const {
 
 bool HXPlayerView::HasViewCommand(uint32_t command) const {
     const auto id = static_cast<int64_t>(command);
-    return id >= kZoomStretch && id <= kZoomDouble;
+    return (id >= kZoomStretch && id <= kZoomDouble) || id == kViewTimeCode;
 }
 
 bool HXPlayerView::IsViewCommandEnabled(uint32_t command) const {
@@ -221,6 +221,9 @@ bool HXPlayerView::IsViewCommandEnabled(uint32_t command) const {
 }
 
 bool HXPlayerView::IsViewCommandChecked(uint32_t command) const {
+    if (command == kViewTimeCode) {
+        return m_bar->IsTimeCodeShown();
+    }
     return HasViewCommand(command) && IsZoomChecked(static_cast<int>(command));
 }
 
@@ -238,6 +241,9 @@ bool HXPlayerView::RunCommand(int id) {
     case kZoomDouble:
         m_playerWnd->SetZoom(static_cast<HXZoom>(id - kZoomStretch));
         return true;
+    case kViewTimeCode:
+        m_bar->SetTimeCodeShown(!m_bar->IsTimeCodeShown());
+        return true;
     case kPreviousFrame:
     case kNextFrame:
     case kStart:
@@ -250,6 +256,9 @@ bool HXPlayerView::RunCommand(int id) {
     case kRewind:
     case kMarkStart:
     case kMarkEnd:
+    case kShuttleBackwards:
+    case kShuttleStop:
+    case kShuttleForwards:
         m_bar->RunCommand(id);
         m_bar->Refresh(-1);
         return true;

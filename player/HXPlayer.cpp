@@ -192,9 +192,7 @@ bool HXPlayer::Play(int direction, int speed) {
     if (direction < 0) {
         direction = m_direction;
     }
-    if (speed < 0) {
-        speed = m_speed;
-    }
+    speed = speed < 0 ? m_speed.load() : std::clamp(speed, 1, kMaxSpeed);
     HXExclusiveLock lock(*this);
     if (!IsOpen()) {
         return false;
@@ -205,7 +203,7 @@ bool HXPlayer::Play(int direction, int speed) {
     StopThreads(false, true);
     // A stop posted again after the threads went idle would end this play at once.
     m_stopRequest = 0;
-    m_requestedSpeed = speed == 3 ? 3 : 1;
+    m_requestedSpeed = speed;
     m_playRequest = direction == 0 ? 2 : 1;
     m_audioWake.Set();
     m_videoWake.Set();

@@ -1,8 +1,8 @@
 // The playback engine of one movie view: a video thread that reads and hands on pictures and a
 // sound thread that queues sound on the wave-out device, kept in step by one play clock,
-// forwards or backwards, at normal or triple speed, over the movie or the selected segment,
-// once or looping. The interface thread only posts commands; the threads report through the
-// current frame and the host's wake-up.
+// forwards or backwards, at normal or up to eight times the speed, over the movie or the selected
+// segment, once or looping. The interface thread only posts commands; the threads report through
+// the current frame and the host's wake-up.
 //
 // Fields that the threads and the interface thread read without a lock are atomics; the
 // events carry the ordering between them.
@@ -44,7 +44,9 @@ public:
     bool Close();
     bool IsOpen() const { return m_manager.load() != nullptr; }
 
-    // direction 1 forwards, 0 backwards, -1 unchanged; speed 1 or 3, -1 unchanged.
+    static constexpr int kMaxSpeed = 8;
+    // direction 1 forwards, 0 backwards, -1 unchanged; speed 1 to kMaxSpeed (the transport's
+    // fast play is 3, the shuttle doubles from 1), -1 unchanged.
     bool Play(int direction, int speed);
     bool Stop(bool showFrame, bool wait);
     void Seek(int32_t frame);

@@ -37,10 +37,20 @@ inline constexpr int kPlayOrStop = 32800;
 inline constexpr int kPlayBackwardsOrStop = 32801;
 inline constexpr int kNextFrame = 32802;
 inline constexpr int kPreviousFrame = 32803;
+// J, K and L: shuttle backwards, stop, shuttle forwards.
+inline constexpr int kShuttleBackwards = 32860;
+inline constexpr int kShuttleStop = 32861;
+inline constexpr int kShuttleForwards = 32862;
 
 // Zoom commands of the view.
 inline constexpr int kZoomStretch = 32774;
 inline constexpr int kZoomHalf = 32775;
 inline constexpr int kZoomOriginal = 32776;
 inline constexpr int kZoomDouble = 32777;
+// View settings of a movie window.
+inline constexpr int kViewTimeCode = 32865;
+inline constexpr int kViewStrip = 32866;
+
+// Named controls beside the frame edit.
+inline constexpr char kTimeCodeLabel[] = "timeCode";
 } // namespace HXPlayerId

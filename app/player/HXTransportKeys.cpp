@@ -8,6 +8,11 @@ using namespace HXPlayerId;
 
 int TransportKeyCommand(const QKeyEvent& event) {
     const bool alt = event.modifiers().testFlag(Qt::AltModifier);
+    // The letter keys of the common editors, only when typed alone: with Ctrl or Alt they
+    // belong to the menus.
+    const bool plain =
+        (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+        Qt::NoModifier;
     switch (event.key()) {
     case Qt::Key_Left:
         return kPreviousFrame;
@@ -33,6 +38,17 @@ int TransportKeyCommand(const QKeyEvent& event) {
         return alt ? kMarkStart : 0;
     case Qt::Key_N:
         return alt ? kMarkEnd : 0;
+    case Qt::Key_J:
+        return plain ? kShuttleBackwards : 0;
+    case Qt::Key_K:
+        return plain ? kShuttleStop : 0;
+    case Qt::Key_L:
+        return plain ? kShuttleForwards : 0;
+    // I and O mark the selection's ends as the Start and End buttons do.
+    case Qt::Key_I:
+        return plain ? kMarkStart : 0;
+    case Qt::Key_O:
+        return plain ? kMarkEnd : 0;
     default:
         return 0;
     }

@@ -18,6 +18,7 @@
 #include "HXPlayerIds.h"
 #include "HXSelectionSlider.h"
 #include "HXSpinArrows.h"
+#include "HXTimeCode.h"
 #include "HXTransportKeys.h"
 #include "HXVCRBarDocument.h"
 
@@ -55,6 +56,28 @@ constexpr Tip kTips[] = {
     {kAudio, "Enable / Disable editing of Audio stream\nAudio"},
 };
 
+// What a toggle does, for its tooltip with its state in front.
+struct ToggleTip {
+    int id;
+    const char* name;
+    const char* on;
+    const char* off;
+};
+constexpr ToggleTip kToggleTips[] = {
+    {kLoop, "Loop", "playing starts over at the end", "playing stops at the end"},
+    {kSegment, "Segment", "only the selected segment plays", "the whole movie plays"},
+    {kVideo, "Video", "edits change the pictures", "edits leave the pictures alone"},
+    {kAudio, "Audio", "edits change the sound; the sound is heard",
+     "edits leave the sound alone; the sound is muted"},
+};
+
+void ShowToggleState(QAbstractButton& toggle, const ToggleTip& tip, bool on) {
+    toggle.setToolTip(QStringLiteral("%1: %2 (%3)")
+                          .arg(QString::fromLatin1(tip.name),
+                               on ? QStringLiteral("on") : QStringLiteral("off"),
+                               QString::fromLatin1(on ? tip.on : tip.off)));
+}
+
 QIcon StandardIcon(QStyle::StandardPixmap pixmap) {
     return QApplication::style()->standardIcon(pixmap);
 }
@@ -79,6 +102,15 @@ bool ReadNumber(const QLineEdit* edit, int32_t& value) {
 HXVCRBar::HXVCRBar(HXPlayer& player, HXVCRBarDocument& document, QWidget* parent)
     : QWidget(parent), m_player(player), m_document(document) {
     setObjectName(QString::number(kBar));
+}
+
+// The widget base hides the bar after this class is gone, and the focus leaving an edit box
+// would then commit it into members that no longer exist.
+HXVCRBar::~HXVCRBar() {
+    for (QObject* child : findChildren<QObject*>()) {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
 }
 
 HXBitmapButton* HXVCRBar::MakeButton(int id, const char* name, const QIcon& icon, bool toggle) {
@@ -198,7 +230,13 @@ bool HXVCRBar::CreateBar() {
     right->addWidget(frameLabel, 0, 0);
     right->addWidget(m_frameEdit, 0, 1);
     right->addWidget(m_spins[0], 0, 2);
-    right->addWidget(segmentLabel, 0, 3, 1, 4);
+    m_timeCode = new QLabel(this);
+    m_timeCode->setObjectName(QString::fromLatin1(kTimeCodeLabel));
+    m_timeCode->setToolTip(QStringLiteral("Time code: hours, minutes, seconds and frame"));
+    m_timeCode->setMinimumWidth(
+        m_timeCode->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 4);
+    right->addWidget(m_timeCode, 0, 3);
+    right->addWidget(segmentLabel, 0, 4, 1, 3);
     right->addWidget(markStart, 1, 0);
     right->addWidget(m_startEdit, 1, 1);
     right->addWidget(m_spins[1], 1, 2);
@@ -214,6 +252,12 @@ bool HXVCRBar::CreateBar() {
             control && newline >= 0) {
             control->setToolTip(text.mid(newline + 1));
         }
+    }
+    for (const ToggleTip& tip : kToggleTips) {
+        auto* toggle = findChild<QAbstractButton*>(QString::number(tip.id));
+        ShowToggleState(*toggle, tip, false);
+        connect(toggle, &QAbstractButton::toggled, this,
+                [toggle, &tip](bool on) { ShowToggleState(*toggle, tip, on); });
     }
     WatchKeys();
 
@@ -315,6 +359,7 @@ void HXVCRBar::Refresh(int32_t frame) {
     }
 
     frame = frame == -1 ? m_player.GetCurrentFrame() : std::clamp(frame, 0, std::max(0, last));
+    WriteTimeCode(frame);
     if (frame != m_frameShown) {
         WriteFrameEdit(frame);
         m_frameEdit->repaint();
@@ -372,6 +417,22 @@ void HXVCRBar::WriteFrameEdit(int32_t frame) {
     m_frameEdit->setText(m_frameWritten);
 }
 
+void HXVCRBar::WriteTimeCode(int32_t frame) {
+    if (!m_timeCodeShown) {
+        return;
+    }
+    const QString code = QString::fromStdString(FormatTimeCode(frame, m_player.GetFrameDuration()));
+    if (code != m_timeCode->text()) {
+        m_timeCode->setText(code);
+    }
+}
+
+void HXVCRBar::SetTimeCodeShown(bool shown) {
+    m_timeCodeShown = shown;
+    m_timeCode->setVisible(shown);
+    WriteTimeCode(m_frameShown);
+}
+
 void HXVCRBar::OnSlider(QSlider* slider) {
     const int32_t frame = slider->value();
     m_player.Seek(frame);
@@ -386,6 +447,22 @@ void HXVCRBar::Step(int32_t delta) {
         m_player.Seek(target);
     }
     Refresh(-1);
+}
+
+// Each press the same way doubles the speed up to the fastest; the other way, or from a stop,
+// starts at normal speed.
+void HXVCRBar::Shuttle(bool forwards) {
+    bool playing = false;
+    bool forward = true;
+    int speed = 1;
+    m_player.GetPlayState(playing, forward, speed);
+    const int next = playing && forward == forwards ? std::min(HXPlayer::kMaxSpeed, speed * 2) : 1;
+    const int button =
+        forwards ? (next == 1 ? kPlay : kFastForward) : (next == 1 ? kPlayBackwards : kRewind);
+    PressTransportButton(button);
+    if (!m_player.Play(forwards ? 1 : 0, next)) {
+        PressTransportButton(kStop);
+    }
 }
 
 void HXVCRBar::OnToggle(int id) {
@@ -424,7 +501,12 @@ bool HXVCRBar::RunCommand(int id) {
             PressTransportButton(kStop);
         }
         return true;
+    case kShuttleForwards:
+    case kShuttleBackwards:
+        Shuttle(id == kShuttleForwards);
+        return true;
     case kStop:
+    case kShuttleStop:
         PressTransportButton(kStop);
         m_player.Stop(true, false);
         return true;

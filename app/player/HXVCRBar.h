@@ -25,6 +25,7 @@ class HXVCRBar : public QWidget {
     Q_OBJECT
 public:
     HXVCRBar(HXPlayer& player, HXVCRBarDocument& document, QWidget* parent);
+    ~HXVCRBar() override;
 
     // Presses Stop and sets the Audio and Video toggles from the document.
     bool CreateBar();
@@ -34,6 +35,9 @@ public:
     void PressTransportButton(int id);
     // The commands of the bar's buttons and keys, by id; false for an id it does not know.
     bool RunCommand(int id);
+    // Whether the time code of the current frame shows beside its number.
+    void SetTimeCodeShown(bool shown);
+    bool IsTimeCodeShown() const { return m_timeCodeShown; }
     // F1 in the bar.
     void SetHelpHandler(std::function<void()> handler) { m_help = std::move(handler); }
 
@@ -62,6 +66,8 @@ private:
     void OnSlider(QSlider* slider);
     void OnToggle(int id);
     void Step(int32_t delta);
+    void Shuttle(bool forwards);
+    void WriteTimeCode(int32_t frame);
 
     HXPlayer& m_player;
     HXVCRBarDocument& m_document;
@@ -77,6 +83,8 @@ private:
     QLineEdit* m_frameEdit = nullptr;
     QLineEdit* m_startEdit = nullptr;
     QLineEdit* m_endEdit = nullptr;
+    QLabel* m_timeCode = nullptr;
+    bool m_timeCodeShown = true;
     std::array<QSpinBox*, 3> m_spins{};
 
     // What the controls show, so that a refresh writes only what changed.

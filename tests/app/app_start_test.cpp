@@ -22,9 +22,11 @@
 #include "HXFilterMenuBuilder.h"
 #include "HXFilterRegistry.h"
 #include "HXHelp.h"
+#include "HXPlayerIds.h"
 #include "HXPlayerView.h"
 #include "HXRecentFileList.h"
 #include "HXResourceIds.h"
+#include "HXVCRBar.h"
 #include "HXVideoPlayerWnd.h"
 #include "app_fixture.h"
 #include "fifo_watch.h"
@@ -168,7 +170,7 @@ TEST_F(AppStart, TheViewMenuZoomsThePictureAndChecksTheZoomInUse) {
         texts << item->text();
     }
     EXPECT_EQ(texts, (QStringList{"&Toolbar", "&Status Bar", "", "&Stretch to Fit", "&Half Size",
-                                  "&Original Size", "&Double Size"}));
+                                  "&Original Size", "&Double Size", "", "Time &Code"}));
     const struct {
         uint32_t command;
         HXZoom zoom;
@@ -186,6 +188,14 @@ TEST_F(AppStart, TheViewMenuZoomsThePictureAndChecksTheZoomInUse) {
                 << c.command << " " << other.command;
         }
     }
+    // The time code beside the frame number is a setting of the window, checked while shown.
+    auto* timeCode = view->GetBar().findChild<QWidget*>(QStringLiteral("timeCode"));
+    ASSERT_NE(timeCode, nullptr);
+    EXPECT_TRUE(frame.Action(HXPlayerId::kViewTimeCode)->isChecked());
+    frame.Action(HXPlayerId::kViewTimeCode)->trigger();
+    frame.UpdateCommandUI();
+    EXPECT_FALSE(view->GetBar().IsTimeCodeShown());
+    EXPECT_FALSE(frame.Action(HXPlayerId::kViewTimeCode)->isChecked());
 }
 
 TEST_F(AppStart, EveryDialogsHelpContextHasItsAnchorInTheHelpBook) {

@@ -130,7 +130,7 @@ TEST(PlayerEngineTest, PlayFromAStillReadsTheFrameAfterItFirstAndNotTheStillAgai
 
 TEST(PlayerEngineTest, PreRollQueuesThreeQuartersOfASecondOfSoundTimesTheSpeed) {
     // 15 frames a second: P = 750000 / 66666 = 11.
-    for (const int speed : {1, 3}) {
+    for (const int speed : {1, 3, HXPlayer::kMaxSpeed}) {
         PlayerTestShape shape;
         shape.frameDuration = 66666;
         shape.frames = 90;

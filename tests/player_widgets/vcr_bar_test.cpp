@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
@@ -19,6 +20,7 @@
 #include "HXPlayer.h"
 #include "HXPlayerIds.h"
 #include "HXSelectionSlider.h"
+#include "HXTimeCode.h"
 #include "HXVCRBar.h"
 #include "HXVCRBarDocument.h"
 #include "player_test_movie.h"
@@ -374,6 +376,153 @@ TEST(VCRBarTest, TheArrowsBesideTheNumbersShowNoDigitOfTheirOwn) {
     EXPECT_EQ(b.player.GetCurrentFrame(), 5);
     EXPECT_EQ(b.Text(kFrameEdit), "5");
     EXPECT_EQ(frame->text(), QString());
+}
+
+struct PlayState {
+    bool playing;
+    bool forward;
+    int speed;
+    bool operator==(const PlayState&) const = default;
+};
+
+PlayState StateOf(const HXPlayer& player) {
+    PlayState state{};
+    player.GetPlayState(state.playing, state.forward, state.speed);
+    return state;
+}
+
+TEST(VCRBarTest, JKLShuttleDoublingUpToEightTimesAndKStops) {
+    PlayerTestShape shape;
+    shape.frames = 5000;
+    shape.sound = false;
+    PlayerTestMovie movie(shape);
+    RecordingSink sink;
+    FakeDocument document;
+    HXPlayer player(&sink, nullptr);
+    WidgetTestApplication();
+    HXVCRBar bar(player, document, nullptr);
+    player.Open(&movie.manager);
+    bar.CreateBar();
+    player.Seek(2500);
+    bar.Refresh(-1);
+    bar.show();
+    QApplication::setActiveWindow(&bar);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    bar.findChild<QWidget*>(QString::number(kFrameEdit))->setFocus();
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(bar.windowHandle(), key);
+        return StateOf(player);
+    };
+    const auto pressed = [&](int id) {
+        return bar.findChild<HXBitmapButton*>(QString::number(id))->IsPressed();
+    };
+    struct Step {
+        Qt::Key key;
+        PlayState after;
+        int button;
+    };
+    const Step steps[] = {
+        {Qt::Key_L, {true, true, 1}, kPlay},           {Qt::Key_L, {true, true, 2}, kFastForward},
+        {Qt::Key_L, {true, true, 4}, kFastForward},    {Qt::Key_L, {true, true, 8}, kFastForward},
+        {Qt::Key_L, {true, true, 8}, kFastForward},    {Qt::Key_K, {false, true, 1}, kStop},
+        {Qt::Key_J, {true, false, 1}, kPlayBackwards}, {Qt::Key_J, {true, false, 2}, kRewind},
+        {Qt::Key_L, {true, true, 1}, kPlay},           {Qt::Key_K, {false, true, 1}, kStop},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QTest::toString(step.key));
+        EXPECT_EQ(press(step.key), step.after);
+        EXPECT_TRUE(pressed(step.button));
+    }
+    player.Stop(false, true);
+}
+
+TEST(VCRBarTest, IAndOMarkTheSelectionsEndsAtTheCurrentFrameAsTheButtonsDo) {
+    Bar b(100);
+    ASSERT_TRUE(b.ShowActive());
+    b.Control<QWidget>(kFrameEdit)->setFocus();
+    b.SeekAndRefresh(30);
+    QTest::keyClick(b.bar.windowHandle(), Qt::Key_I);
+    EXPECT_EQ(b.document.first, 30);
+    EXPECT_EQ(b.document.last, 99);
+    b.SeekAndRefresh(60);
+    QTest::keyClick(b.bar.windowHandle(), Qt::Key_O);
+    EXPECT_EQ(b.document.first, 30);
+    EXPECT_EQ(b.document.last, 60);
+    EXPECT_EQ(b.Text(kSelectionStartEdit), "30");
+    EXPECT_EQ(b.Text(kSelectionEndEdit), "60");
+    // With Ctrl the letters belong to the menus.
+    b.SeekAndRefresh(10);
+    QTest::keyClick(b.bar.windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(b.document.last, 60);
+}
+
+TEST(VCRBarTest, TimeCodeCountsHoursMinutesSecondsAndFramesWithinTheSecond) {
+    struct Case {
+        int32_t frame;
+        uint32_t duration;
+        const char* code;
+    };
+    const Case cases[] = {
+        {0, 40000, "00:00:00:00"},  {24, 40000, "00:00:00:24"},    {25, 40000, "00:00:01:00"},
+        {30, 40000, "00:00:01:05"}, {90000, 40000, "01:00:00:00"}, {29, 33367, "00:00:00:29"},
+        {30, 33367, "00:00:01:00"}, {1800, 33367, "00:01:00:01"},  {7, 0, "00:00:00:00"},
+        {-1, 40000, "00:00:00:00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatTimeCode(c.frame, c.duration), c.code) << c.frame << " " << c.duration;
+    }
+}
+
+TEST(VCRBarTest, TheTimeCodeShowsBesideTheFrameNumberUnlessTurnedOff) {
+    Bar b(200); // 50 frames a second
+    auto* code = b.bar.findChild<QLabel*>(QString::fromLatin1(kTimeCodeLabel));
+    ASSERT_NE(code, nullptr);
+    b.SeekAndRefresh(61);
+    EXPECT_EQ(code->text(), "00:00:01:11");
+    EXPECT_EQ(b.Text(kFrameEdit), "61");
+    b.bar.show();
+    EXPECT_TRUE(code->isVisible());
+    b.bar.SetTimeCodeShown(false);
+    EXPECT_FALSE(code->isVisible());
+    b.SeekAndRefresh(100);
+    b.bar.SetTimeCodeShown(true);
+    EXPECT_EQ(code->text(), "00:00:02:00");
+}
+
+TEST(VCRBarTest, TogglesSayWhatTheyDoAndWhetherTheyAreOn) {
+    Bar b(10);
+    auto* loop = b.Control<HXBitmapButton>(kLoop);
+    EXPECT_TRUE(loop->toolTip().startsWith("Loop: off")) << loop->toolTip().toStdString();
+    QTest::mouseClick(loop, Qt::LeftButton);
+    EXPECT_TRUE(loop->toolTip().startsWith("Loop: on")) << loop->toolTip().toStdString();
+    auto* audio = b.Control<HXBitmapButton>(kAudio);
+    EXPECT_TRUE(audio->toolTip().startsWith("Audio: on"));
+    QTest::mouseClick(audio, Qt::LeftButton);
+    EXPECT_TRUE(audio->toolTip().contains("muted")) << audio->toolTip().toStdString();
+    for (const int id : {kSegment, kVideo}) {
+        EXPECT_FALSE(b.Control<QWidget>(id)->toolTip().isEmpty());
+    }
+}
+
+TEST(VCRBarTest, ABarGoingAwayWithTheFocusInAnEditCommitsNothing) {
+    WidgetTestApplication();
+    PlayerTestMovie movie(Bar::Shape(100));
+    FakeDocument document;
+    HXPlayer player(nullptr, nullptr);
+    player.Open(&movie.manager);
+    auto bar = std::make_unique<HXVCRBar>(player, document, nullptr);
+    bar->CreateBar();
+    bar->Refresh(-1);
+    bar->show();
+    QApplication::setActiveWindow(bar.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+    auto* start = bar->findChild<QLineEdit*>(QString::number(kSelectionStartEdit));
+    start->setFocus();
+    start->setText("7");
+    bar->findChild<QLineEdit*>(QString::number(kSelectionEndEdit))->setText("9");
+    // Hiding the going bar takes the focus from the edit; what it held is not committed.
+    bar.reset();
+    EXPECT_EQ(document.last, -1);
 }
 
 } // namespace
