@@ -25,7 +25,12 @@ for file in bin/mirastel-cli lib/mirastel/filters/hxmovie.so lib/mirastel/filter
 done
 if [ -x "$build/bin/mirastel" ]; then
     [ -x "$prefix/bin/mirastel" ] || fail "bin/mirastel is not installed"
-    [ -f "$prefix/share/doc/mirastel/help/index.html" ] || fail "the help is not installed"
+    for file in share/doc/mirastel/help/index.html share/applications/mirastel.desktop \
+        share/mime/packages/mirastel.xml share/metainfo/com.halvex.mirastel.metainfo.xml \
+        share/icons/hicolor/scalable/apps/mirastel.svg share/man/man1/mirastel.1.gz \
+        share/man/man1/mirastel-cli.1.gz; do
+        [ -f "$prefix/$file" ] || fail "$file is not installed"
+    done
 fi
 [ -e "$prefix/bin/filters" ] && fail "an installed tree has a filters folder in bin"
 
