@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "export_options.h"
+#include "movie_writer.h"
 
 namespace hxmovie {
 
@@ -14,10 +15,10 @@ namespace hxmovie {
 bool SetAviOptionText(AviExportOptions& options, std::string_view key, std::string_view value,
                       std::string& error);
 
-// The same for the MPEG-4 export (`quality`, `preset`) or, with `matroska`, the Matroska export
-// (`codec` lossless or h264, `quality`).
-bool SetMovieOptionText(MovieExportOptions& options, bool matroska, std::string_view key,
-                        std::string_view value, std::string& error);
+// The same for the MPEG-4, Matroska, WebM and QuickTime exports: `codec` among the container's,
+// `quality`, `preset` for the codecs with a speed setting, `profile` for ProRes and DNxHR.
+bool SetMovieOptionText(MovieExportOptions& options, ExportContainer container,
+                        std::string_view key, std::string_view value, std::string& error);
 
 // x264's name of a preset ("fast").
 const char* H264PresetName(H264Preset preset);

@@ -1,6 +1,7 @@
 #include "movie_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 extern "C" {
@@ -31,8 +32,49 @@ const char* MuxerName(ExportContainer container) {
         return "matroska";
     case ExportContainer::Gif:
         return "gif";
+    case ExportContainer::WebM:
+        return "webm";
+    case ExportContainer::Mov:
+        return "mov";
+    case ExportContainer::Flac:
+        return "flac";
+    case ExportContainer::Mp3:
+        return "mp3";
+    case ExportContainer::Opus:
+        return "opus";
+    case ExportContainer::Ogg:
+        return "ogg";
+    case ExportContainer::M4a:
+        return "ipod";
     }
     return nullptr;
+}
+
+// Debian's FFmpeg has libaom and SVT-AV1; either writes the same kind of stream.
+const char* Av1Encoder() {
+    for (const char* name : {"libaom-av1", "libsvtav1"}) {
+        if (avcodec_find_encoder_by_name(name) != nullptr) {
+            return name;
+        }
+    }
+    return nullptr;
+}
+
+const char* DnxHrProfileName(uint32_t profile) {
+    constexpr std::array<const char*, kDnxHrProfileCount> kNames = {"dnxhr_lb", "dnxhr_sq",
+                                                                    "dnxhr_hq", "dnxhr_hqx"};
+    return profile < kNames.size() ? kNames[profile] : "dnxhr_hq";
+}
+
+const char* ProResProfileName(uint32_t profile) {
+    constexpr std::array<const char*, kProResProfileCount> kNames = {"proxy", "lt", "standard",
+                                                                     "hq"};
+    return profile < kNames.size() ? kNames[profile] : "standard";
+}
+
+// quality 100 gives `best`, 1 gives `worst`, for the encoders' constant-quality scales.
+int QualityScale(uint32_t quality, int best, int worst) {
+    return best + static_cast<int>((100 - quality) * static_cast<uint32_t>(worst - best) / 99);
 }
 
 struct VideoChoice {
@@ -44,9 +86,24 @@ struct VideoChoice {
 VideoChoice ChooseVideo(const ExportRequest& request) {
     const bool odd =
         (request.video->header.biWidth % 2) != 0 || (request.video->header.biHeight % 2) != 0;
+    const AVPixelFormat delivery = odd ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
     switch (request.container) {
     case ExportContainer::Mp4:
-        return {"libx264", odd ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P, true};
+        if (request.codec == AviVideoCodec::H265) {
+            return {"libx265", delivery, true};
+        }
+        return {"libx264", delivery, true};
+    case ExportContainer::WebM:
+        if (request.codec == AviVideoCodec::Av1) {
+            return {Av1Encoder(), delivery, true};
+        }
+        return {"libvpx-vp9", delivery, true};
+    case ExportContainer::Mov:
+        if (request.codec == AviVideoCodec::DnxHr) {
+            const bool tenBits = request.profile == static_cast<uint32_t>(DnxHrProfile::Hqx);
+            return {"dnxhd", tenBits ? AV_PIX_FMT_YUV422P10 : AV_PIX_FMT_YUV422P, false};
+        }
+        return {"prores_ks", AV_PIX_FMT_YUV422P10, false};
     case ExportContainer::Matroska:
         if (request.codec == AviVideoCodec::H264) {
             return {"libx264", odd ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P, true};
@@ -54,7 +111,7 @@ VideoChoice ChooseVideo(const ExportRequest& request) {
         return {"ffv1", AV_PIX_FMT_NONE, false};
     case ExportContainer::Gif:
         return {"gif", AV_PIX_FMT_PAL8, false};
-    case ExportContainer::Avi:
+    default:
         break;
     }
     const bool palettized = request.video->header.biBitCount == 8;
@@ -74,24 +131,59 @@ VideoChoice ChooseVideo(const ExportRequest& request) {
     case AviVideoCodec::Mpeg4Part2:
         return {"mpeg4", AV_PIX_FMT_YUV420P, true};
     case AviVideoCodec::H264:
-        return {"libx264", odd ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P, true};
+        return {"libx264", delivery, true};
+    default:
+        // The other containers' codecs: the options block of AVI never holds them.
+        break;
     }
     return {nullptr, AV_PIX_FMT_NONE, false};
 }
 
-AVCodecID SoundCodec(ExportContainer container, uint16_t bits) {
+const AVCodec* SoundEncoder(ExportContainer container, uint16_t bits) {
     switch (container) {
     case ExportContainer::Avi:
-        return bits == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE;
+    case ExportContainer::Mov:
+        return avcodec_find_encoder(bits == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE);
     case ExportContainer::Mp4:
-        return AV_CODEC_ID_AAC;
+    case ExportContainer::M4a:
+        return avcodec_find_encoder(AV_CODEC_ID_AAC);
     case ExportContainer::Matroska:
         // FLAC has no 8-bit form; such sound stays PCM to remain lossless.
-        return bits == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_FLAC;
+        return avcodec_find_encoder(bits == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_FLAC);
+    case ExportContainer::Flac:
+        // 8-bit sound goes in as 16 bits, every sample kept.
+        return avcodec_find_encoder(AV_CODEC_ID_FLAC);
+    case ExportContainer::WebM:
+    case ExportContainer::Opus:
+        return avcodec_find_encoder_by_name("libopus");
+    case ExportContainer::Mp3:
+        return avcodec_find_encoder_by_name("libmp3lame");
+    case ExportContainer::Ogg:
+        return avcodec_find_encoder_by_name("libvorbis");
     case ExportContainer::Gif:
         break;
     }
-    return AV_CODEC_ID_NONE;
+    return nullptr;
+}
+
+// The host's rate when the encoder takes it, otherwise the nearest rate above it (Opus runs
+// at 48 kHz and below), or the highest there is.
+int EncoderSampleRate(const AVCodec& codec, int rate) {
+    if (codec.supported_samplerates == nullptr) {
+        return rate;
+    }
+    int above = 0;
+    int highest = 0;
+    for (const int* r = codec.supported_samplerates; *r != 0; ++r) {
+        if (*r == rate) {
+            return rate;
+        }
+        if (*r > rate && (above == 0 || *r < above)) {
+            above = *r;
+        }
+        highest = std::max(highest, *r);
+    }
+    return above != 0 ? above : highest;
 }
 
 } // namespace
@@ -189,11 +281,32 @@ bool HXMovieWriter::OpenVideo(const ExportRequest& request) {
     }
     AVDictionary* settings = nullptr;
     const uint32_t quality = std::clamp<uint32_t>(request.quality, 1, 100);
-    if (choice.lossy && codec->id == AV_CODEC_ID_H264) {
-        // quality 100 gives CRF 10, 1 gives CRF 50
-        const int crf = 10 + static_cast<int>((100 - quality) * 40 / 99);
-        av_dict_set_int(&settings, "crf", crf, 0);
+    // The slower the preset, the more effort: 0 for ultrafast to 8 for veryslow.
+    const int effort = static_cast<int>(request.preset);
+    if (choice.lossy && (codec->id == AV_CODEC_ID_H264 || codec->id == AV_CODEC_ID_HEVC)) {
+        av_dict_set_int(&settings, "crf", QualityScale(quality, 10, 50), 0);
         av_dict_set(&settings, "preset", H264PresetName(request.preset), 0);
+        if (codec->id == AV_CODEC_ID_HEVC) {
+            av_dict_set(&settings, "x265-params", "log-level=error", 0);
+        }
+    } else if (choice.lossy && (codec->id == AV_CODEC_ID_VP9 || codec->id == AV_CODEC_ID_AV1)) {
+        // Constant quality: no bit rate aimed at.
+        encoder.bit_rate = 0;
+        av_dict_set_int(&settings, "crf", QualityScale(quality, 4, 63), 0);
+        if (std::strcmp(codec->name, "libsvtav1") == 0) {
+            av_dict_set_int(&settings, "preset", std::min(12, 14 - effort), 0);
+        } else if (codec->id == AV_CODEC_ID_AV1) {
+            av_dict_set_int(&settings, "cpu-used", std::min(8, 10 - effort), 0);
+            av_dict_set_int(&settings, "row-mt", 1, 0);
+        } else {
+            av_dict_set(&settings, "deadline", "good", 0);
+            av_dict_set_int(&settings, "cpu-used", std::min(5, 8 - effort), 0);
+            av_dict_set_int(&settings, "row-mt", 1, 0);
+        }
+    } else if (codec->id == AV_CODEC_ID_PRORES) {
+        av_dict_set(&settings, "profile", ProResProfileName(request.profile), 0);
+    } else if (codec->id == AV_CODEC_ID_DNXHD) {
+        av_dict_set(&settings, "profile", DnxHrProfileName(request.profile), 0);
     } else if (choice.lossy) {
         const int scale = 2 + static_cast<int>((100 - quality) * 29 / 99);
         encoder.flags |= AV_CODEC_FLAG_QSCALE;
@@ -214,6 +327,10 @@ bool HXMovieWriter::OpenVideo(const ExportRequest& request) {
     if (m_videoStream == nullptr ||
         avcodec_parameters_from_context(m_videoStream->codecpar, &encoder) < 0) {
         return false;
+    }
+    if (codec->id == AV_CODEC_ID_HEVC && request.container == ExportContainer::Mp4) {
+        // The tag other players and editors look for in MPEG-4.
+        m_videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
     }
     m_videoStream->time_base = encoder.time_base;
     m_videoStream->avg_frame_rate = encoder.framerate;
@@ -248,8 +365,7 @@ bool HXMovieWriter::OpenSound(const ExportRequest& request) {
     }
     m_soundFormat = format;
     m_hostSound = request.soundStream;
-    const AVCodec* codec =
-        avcodec_find_encoder(SoundCodec(request.container, format.wBitsPerSample));
+    const AVCodec* codec = SoundEncoder(request.container, format.wBitsPerSample);
     if (codec == nullptr) {
         return false;
     }
@@ -267,10 +383,16 @@ bool HXMovieWriter::OpenSound(const ExportRequest& request) {
         }
     }
     av_channel_layout_default(&encoder.ch_layout, format.nChannels);
-    encoder.sample_rate = static_cast<int>(format.nSamplesPerSec);
+    encoder.sample_rate = EncoderSampleRate(*codec, static_cast<int>(format.nSamplesPerSec));
     encoder.time_base = AVRational{1, encoder.sample_rate};
-    if (codec->id == AV_CODEC_ID_AAC) {
+    if (codec->id == AV_CODEC_ID_AAC || codec->id == AV_CODEC_ID_OPUS) {
         encoder.bit_rate = 64000LL * format.nChannels;
+    } else if (codec->id == AV_CODEC_ID_MP3) {
+        encoder.bit_rate = 96000LL * format.nChannels;
+    } else if (codec->id == AV_CODEC_ID_VORBIS) {
+        // libvorbis's quality 5, some 160 kbit/s for stereo.
+        encoder.flags |= AV_CODEC_FLAG_QSCALE;
+        encoder.global_quality = 5 * FF_QP2LAMBDA;
     }
     if ((m_output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
         encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -294,7 +416,8 @@ bool HXMovieWriter::OpenSound(const ExportRequest& request) {
     m_soundStream->time_base = encoder.time_base;
     SwrContext* raw = nullptr;
     if (swr_alloc_set_opts2(&raw, &encoder.ch_layout, encoder.sample_fmt, encoder.sample_rate,
-                            &encoder.ch_layout, input, encoder.sample_rate, 0, nullptr) < 0) {
+                            &encoder.ch_layout, input, static_cast<int>(format.nSamplesPerSec), 0,
+                            nullptr) < 0) {
         return false;
     }
     m_resampler.reset(raw);
@@ -477,26 +600,39 @@ bool HXMovieWriter::SendSound(bool flush) {
     return true;
 }
 
-bool HXMovieWriter::WriteSound(const uint8_t* samples, size_t bytes) {
-    const int count = static_cast<int>(bytes / m_soundFormat.nBlockAlign);
-    if (count == 0) {
+bool HXMovieWriter::QueueSound(const uint8_t* samples, int count) {
+    // At the same rate in and out the converter only changes the sample layout, never the
+    // count; a new rate (Opus) holds a few samples back until the flush.
+    const int room = swr_get_out_samples(m_resampler.get(), count);
+    if (room < 0) {
+        return false;
+    }
+    if (room == 0) {
         return true;
     }
-    // Same rate in and out: the converter only changes the sample layout, never the count.
     uint8_t** converted = nullptr;
     int lineSize = 0;
-    if (av_samples_alloc_array_and_samples(&converted, &lineSize, m_soundFormat.nChannels, count,
+    if (av_samples_alloc_array_and_samples(&converted, &lineSize, m_soundFormat.nChannels, room,
                                            m_soundEncoder->sample_fmt, 0) < 0) {
         return false;
     }
     const uint8_t* input[1] = {samples};
-    const int done = swr_convert(m_resampler.get(), converted, count, input, count);
+    const int done = swr_convert(m_resampler.get(), converted, room,
+                                 samples != nullptr ? input : nullptr, count);
     const bool queued =
         done >= 0 &&
         av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(converted), done) == done;
     av_freep(&converted[0]);
     av_freep(&converted);
-    return queued && SendSound(false);
+    return queued;
+}
+
+bool HXMovieWriter::WriteSound(const uint8_t* samples, size_t bytes) {
+    const int count = static_cast<int>(bytes / m_soundFormat.nBlockAlign);
+    if (count == 0) {
+        return true;
+    }
+    return QueueSound(samples, count) && SendSound(false);
 }
 
 bool HXMovieWriter::Write(MRPSTREAMDATA* const* data, int32_t frame) {
@@ -539,7 +675,8 @@ bool HXMovieWriter::Close() {
     bool ok = m_encoding->Finish() && !m_failed;
     m_encoding = std::make_unique<HXEncodeQueue>(0);
     if (ok && m_soundEncoder) {
-        ok = SendSound(true) && Encode(*m_soundEncoder, *m_soundStream, nullptr);
+        ok = QueueSound(nullptr, 0) && SendSound(true) &&
+             Encode(*m_soundEncoder, *m_soundStream, nullptr);
     }
     if (ok && m_videoEncoder) {
         ok = Encode(*m_videoEncoder, *m_videoStream, nullptr);

@@ -21,7 +21,7 @@ extern "C" {
 
 namespace hxmovie {
 
-enum class ExportContainer { Avi, Mp4, Matroska, Gif };
+enum class ExportContainer { Avi, Mp4, Matroska, Gif, WebM, Mov, Flac, Mp3, Opus, Ogg, M4a };
 
 struct OutputContextDeleter {
     void operator()(AVFormatContext* context) const;
@@ -35,6 +35,7 @@ struct ExportRequest {
     AviVideoCodec codec = AviVideoCodec::Lossless;
     uint32_t quality = kDefaultQuality;
     H264Preset preset = H264Preset::Fast;
+    uint32_t profile = 0;       // a ProResProfile or DnxHrProfile
     uint32_t frameDuration = 0; // microseconds
     const MRPVIDEOSTREAMINFO* video = nullptr;
     const MRPSOUNDSTREAMINFO* sound = nullptr;
@@ -62,6 +63,8 @@ private:
     bool WriteVideo(const MRPSTREAMDATA& data, int32_t frame);
     bool WriteSound(const uint8_t* samples, size_t bytes);
     bool SendSound(bool flush);
+    // Converts and queues `count` samples of the host's layout; null: what the resampler holds.
+    bool QueueSound(const uint8_t* samples, int count);
     // The host's frame as the conversion reads it.
     struct HostPicture {
         const uint8_t* pixels = nullptr; // bottom-up rows

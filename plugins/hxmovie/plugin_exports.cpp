@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "container_codecs.h"
 #include "dialogs/movie_dialogs.h"
 #include "export_option_text.h"
 #include "filter_catalogue.h"
@@ -72,12 +73,13 @@ void SetDefaults(MRPFILTEROPTIONS* options, const ExportFilterEntry& entry) {
         avi->quality = kDefaultQuality;
     } else if (entry.options == ExportOptionsKind::Movie) {
         auto* movie = reinterpret_cast<MovieExportOptions*>(options);
+        const CodecDescription& first = ContainerCodecs(entry.container).front();
         movie->size = sizeof(MovieExportOptions);
-        movie->codec = static_cast<uint32_t>(entry.container == ExportContainer::Mp4
-                                                 ? AviVideoCodec::H264
-                                                 : AviVideoCodec::Lossless);
+        movie->codec = static_cast<uint32_t>(first.codec);
         movie->quality = kDefaultQuality;
-        movie->preset = static_cast<uint32_t>(H264Preset::Fast);
+        // Matroska's H.264 has always used the speed preset of MPEG-4's default.
+        movie->preset =
+            DefaultPreset(first.presets == PresetKind::None ? PresetKind::Speed : first.presets);
     }
 }
 
@@ -116,7 +118,8 @@ MRP_EXPORT MRPBOOL16 GetPluginInfo(MRPPLUGININFO* info) {
     CopyText(info->name, sizeof(info->name), "Movie Filters");
     CopyText(info->text1, sizeof(info->text1), "Halvex");
     CopyText(info->text2, sizeof(info->text2),
-             "AVI, MPEG-4, QuickTime, Matroska, MPEG, GIF and MP3 through FFmpeg");
+             "Movies and sound in every container FFmpeg reads; AVI, MPEG-4, Matroska, WebM, "
+             "QuickTime, GIF, FLAC, MP3, Opus, Ogg Vorbis and M4A written through FFmpeg");
     CopyText(info->legal, sizeof(info->legal), "Uses the FFmpeg libraries under the LGPL/GPL");
     info->importFilters = static_cast<int32_t>(ImportFilters().size());
     info->exportFilters = static_cast<int32_t>(ExportFilters().size());
@@ -246,7 +249,7 @@ MRP_EXPORT MRPBOOL16 ModifyExportOptions(MRPFILTEROPTIONS* options, MRPWINDOW pa
     if (!IsValidOptions(working)) {
         SetDefaults(reinterpret_cast<MRPFILTEROPTIONS*>(&working), entry);
     }
-    if (!RunMovieOptionsDialog(working, entry.container == ExportContainer::Matroska, parent)) {
+    if (!RunMovieOptionsDialog(working, entry.container, parent)) {
         return 0;
     }
     *reinterpret_cast<MovieExportOptions*>(options) = working;
@@ -278,8 +281,7 @@ MRP_EXPORT MRPBOOL16 SetExportOptionText(MRPFILTEROPTIONS* options, const char* 
         if (!IsValidOptions(working)) {
             SetDefaults(reinterpret_cast<MRPFILTEROPTIONS*>(&working), *entry);
         }
-        set = SetMovieOptionText(working, entry->container == ExportContainer::Matroska, key, value,
-                                 message);
+        set = SetMovieOptionText(working, entry->container, key, value, message);
         if (set) {
             *reinterpret_cast<MovieExportOptions*>(options) = working;
         }
@@ -356,13 +358,18 @@ MRPHANDLE OpenExportInto(const char* path, int fd, MRPMOVIEINFO* movie, MRPSTREA
         } else if (HoldsOptions(options, entry.options)) {
             movie = *reinterpret_cast<const MovieExportOptions*>(options);
         }
-        if (!IsValidOptions(movie) || (entry.container == ExportContainer::Mp4 &&
-                                       movie.codec != static_cast<uint32_t>(AviVideoCodec::H264))) {
+        const CodecDescription* codec =
+            FindCodec(entry.container, static_cast<AviVideoCodec>(movie.codec));
+        if (!IsValidOptions(movie) || codec == nullptr) {
             return MRP_INVALID_HANDLE;
         }
-        request.codec = static_cast<AviVideoCodec>(movie.codec);
+        request.codec = codec->codec;
         request.quality = movie.quality;
-        request.preset = static_cast<H264Preset>(movie.preset);
+        if (codec->presets == PresetKind::ProRes || codec->presets == PresetKind::DnxHr) {
+            request.profile = movie.preset;
+        } else {
+            request.preset = static_cast<H264Preset>(movie.preset);
+        }
     }
     MRPVIDEOSTREAMINFO video{};
     MRPSOUNDSTREAMINFO sound{};

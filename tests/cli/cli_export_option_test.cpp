@@ -29,15 +29,7 @@ std::string ProbedVideoCodec(const std::string& path) {
     const std::string command = "ffprobe -v error -select_streams v:0 -show_entries "
                                 "stream=codec_name -of default=noprint_wrappers=1:nokey=1 '" +
                                 path + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return {};
-    }
-    std::string text;
-    char chunk[256];
-    while (std::fgets(chunk, sizeof(chunk), pipe.get()) != nullptr) {
-        text += chunk;
-    }
+    std::string text = CommandOutput(command);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
     }

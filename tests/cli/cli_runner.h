@@ -41,5 +41,7 @@ private:
 
 // Writes a 24-bit BMP of width x height filled by a simple pattern that depends on `seed`.
 bool WriteTestBitmap(const std::string& path, int width, int height, int seed);
+// What a shell command writes to its standard output; empty when it cannot be run.
+std::string CommandOutput(const std::string& command);
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileText(const std::string& path);

@@ -1,12 +1,16 @@
 #include "movie_dialogs.h"
 
+#include "../container_codecs.h"
 #include "../export_option_text.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSpinBox>
 
@@ -66,52 +70,82 @@ bool RunAviOptionsDialog(AviExportOptions& options, void* parent) {
     return true;
 }
 
-bool RunMovieOptionsDialog(MovieExportOptions& options, bool matroska, void* parent) {
-    if (!CanShow(parent)) {
+namespace {
+
+QString PresetCaption(PresetKind kind) {
+    return kind == PresetKind::Speed ? QStringLiteral("&Preset:") : QStringLiteral("P&rofile:");
+}
+
+} // namespace
+
+bool RunMovieOptionsDialog(MovieExportOptions& options, ExportContainer container, void* parent) {
+    const std::span<const CodecDescription> codecs = ContainerCodecs(container);
+    if (!CanShow(parent) || codecs.empty()) {
         return false;
     }
     QDialog dialog(static_cast<QWidget*>(parent));
-    dialog.setWindowTitle(matroska ? QStringLiteral("Matroska Options")
-                                   : QStringLiteral("MPEG-4 Options"));
+    const std::string_view title = ContainerTitle(container);
+    dialog.setWindowTitle(QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size())) +
+                          QStringLiteral(" Options"));
     auto* layout = new QFormLayout(&dialog);
     auto* codec = new QComboBox(&dialog);
     codec->setObjectName(QStringLiteral("codec"));
-    codec->addItems({QStringLiteral("Lossless (FFV1)"), QStringLiteral("H.264")});
-    codec->setCurrentIndex(options.codec == static_cast<uint32_t>(AviVideoCodec::H264) ? 1 : 0);
+    int current = 0;
+    for (std::size_t i = 0; i < codecs.size(); ++i) {
+        const std::string_view label = codecs[i].label;
+        codec->addItem(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+        if (static_cast<uint32_t>(codecs[i].codec) == options.codec) {
+            current = static_cast<int>(i);
+        }
+    }
+    codec->setCurrentIndex(current);
     auto* quality = new QSpinBox(&dialog);
     quality->setObjectName(QStringLiteral("quality"));
     quality->setRange(1, 100);
     quality->setValue(static_cast<int>(options.quality));
     auto* preset = new QComboBox(&dialog);
     preset->setObjectName(QStringLiteral("preset"));
-    for (uint32_t i = 0; i < kH264PresetCount; ++i) {
-        preset->addItem(QString::fromLatin1(H264PresetName(static_cast<H264Preset>(i))));
-    }
-    preset->setCurrentIndex(static_cast<int>(options.preset));
-    // Only one of the two choices belongs to each container; the other is no row at all.
-    codec->setVisible(matroska);
-    preset->setVisible(!matroska);
-    if (matroska) {
-        layout->addRow(QStringLiteral("&Video codec:"), codec);
-        const auto updateQuality = [codec, quality] {
-            quality->setEnabled(codec->currentIndex() == 1);
-        };
-        updateQuality();
-        QObject::connect(codec, &QComboBox::currentIndexChanged, &dialog, updateQuality);
-    }
+    layout->addRow(QStringLiteral("&Video codec:"), codec);
     layout->addRow(QStringLiteral("&Quality:"), quality);
-    if (!matroska) {
-        layout->addRow(QStringLiteral("&Preset:"), preset);
-    }
+    layout->addRow(PresetCaption(codecs[static_cast<std::size_t>(current)].presets), preset);
+    // The preset list is the chosen codec's own: speeds, or the editing codec's profiles. A
+    // codec of the same kind keeps the setting chosen; another kind starts from its default.
+    PresetKind shown = PresetKind::None;
+    uint32_t kept = options.preset;
+    const auto update = [&, codec, quality, preset, layout] {
+        const CodecDescription& chosen = codecs[static_cast<std::size_t>(codec->currentIndex())];
+        quality->setEnabled(chosen.usesQuality);
+        if (chosen.presets != shown) {
+            if (shown != PresetKind::None) {
+                kept = DefaultPreset(chosen.presets);
+            }
+            shown = chosen.presets;
+            preset->clear();
+            for (const std::string_view name : PresetNames(chosen.presets)) {
+                preset->addItem(
+                    QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+            }
+            preset->setCurrentIndex(static_cast<int>(kept));
+            if (auto* label = qobject_cast<QLabel*>(layout->labelForField(preset))) {
+                label->setText(PresetCaption(chosen.presets));
+            }
+        }
+        preset->setEnabled(chosen.presets != PresetKind::None);
+    };
+    update();
+    QObject::connect(codec, &QComboBox::currentIndexChanged, &dialog, [&] {
+        kept = static_cast<uint32_t>(std::max(0, preset->currentIndex()));
+        update();
+    });
     if (!Accepted(dialog, *layout)) {
         return false;
     }
-    if (matroska) {
-        options.codec = static_cast<uint32_t>(codec->currentIndex() == 1 ? AviVideoCodec::H264
-                                                                         : AviVideoCodec::Lossless);
-    }
+    const CodecDescription& chosen = codecs[static_cast<std::size_t>(codec->currentIndex())];
+    options.codec = static_cast<uint32_t>(chosen.codec);
     options.quality = static_cast<uint32_t>(quality->value());
-    options.preset = static_cast<uint32_t>(preset->currentIndex());
+    if (chosen.presets != PresetKind::None) {
+        options.preset = static_cast<uint32_t>(std::max(0, preset->currentIndex()));
+    }
     return true;
 }
 
@@ -121,8 +155,9 @@ bool ShowAboutBox(void* parent) {
     }
     QMessageBox::about(static_cast<QWidget*>(parent), QStringLiteral("About"),
                        QStringLiteral("Movie Filters for Mirastel 1.00\n"
-                                      "AVI, MPEG-4, QuickTime, Matroska, MPEG, GIF and MP3 "
-                                      "through FFmpeg."));
+                                      "Movies and sound in every container FFmpeg reads; "
+                                      "AVI, MPEG-4, Matroska, WebM, QuickTime, GIF, FLAC, MP3, "
+                                      "Opus, Ogg Vorbis and M4A written through FFmpeg."));
     return true;
 }
 

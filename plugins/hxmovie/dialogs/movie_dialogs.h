@@ -3,14 +3,14 @@
 #pragma once
 
 #include "../export_options.h"
+#include "../movie_writer.h"
 
 namespace hxmovie {
 
 // Edits the options in place; true when the user accepted them.
 bool RunAviOptionsDialog(AviExportOptions& options, void* parent);
-// The MPEG-4 export's quality and preset, or with `matroska` the Matroska export's codec and
-// quality.
-bool RunMovieOptionsDialog(MovieExportOptions& options, bool matroska, void* parent);
+// The codec, quality and preset or profile of the MPEG-4, Matroska, WebM and QuickTime exports.
+bool RunMovieOptionsDialog(MovieExportOptions& options, ExportContainer container, void* parent);
 bool ShowAboutBox(void* parent);
 
 } // namespace hxmovie

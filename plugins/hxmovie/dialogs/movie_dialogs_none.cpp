@@ -7,7 +7,7 @@ namespace hxmovie {
 bool RunAviOptionsDialog(AviExportOptions&, void*) {
     return false;
 }
-bool RunMovieOptionsDialog(MovieExportOptions&, bool, void*) {
+bool RunMovieOptionsDialog(MovieExportOptions&, ExportContainer, void*) {
     return false;
 }
 bool ShowAboutBox(void*) {

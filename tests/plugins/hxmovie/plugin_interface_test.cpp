@@ -25,11 +25,14 @@ TEST(PluginInfo, DeclaresTheFiltersInOrderAndRefusesWrongSizes) {
     info.size = sizeof(info);
     ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetPluginInfo(&info)));
     EXPECT_EQ(info.version, 100);
-    ASSERT_EQ(info.importFilters, 7);
-    ASSERT_EQ(info.exportFilters, 4);
+    ASSERT_EQ(info.importFilters, 28);
+    ASSERT_EQ(info.exportFilters, 11);
     EXPECT_EQ(info.editFilters, 0);
 
-    const char* imports[] = {"avi", "mp4", "mov", "mkv", "mpg", "gif", "mp3"};
+    // The first seven keep their numbers; the rest follow.
+    const char* imports[] = {"avi", "mp4", "mov", "mkv", "mpg", "gif", "mp3", "ts",  "mts", "m2t",
+                             "web", "ogv", "flv", "wmv", "3gp", "m4v", "mxf", "y4m", "vob", "fla",
+                             "ogg", "opu", "m4a", "aac", "wma", "aif", "ac3", "mka"};
     for (int32_t i = 0; i < info.importFilters; ++i) {
         MRPIMPORTINFO record{};
         record.size = sizeof(record);
@@ -47,7 +50,8 @@ TEST(PluginInfo, DeclaresTheFiltersInOrderAndRefusesWrongSizes) {
             return record.name;
         }(),
         "AVI Movie");
-    const char* exports[] = {"avi", "mp4", "mkv", "gif"};
+    const char* exports[] = {"avi", "mp4", "mkv", "gif", "web", "mov",
+                             "fla", "mp3", "opu", "ogg", "m4a"};
     for (int32_t i = 0; i < info.exportFilters; ++i) {
         MRPEXPORTINFO record{};
         record.size = sizeof(record);
@@ -56,9 +60,9 @@ TEST(PluginInfo, DeclaresTheFiltersInOrderAndRefusesWrongSizes) {
     }
     MRPIMPORTINFO record{};
     record.size = sizeof(record);
-    EXPECT_FALSE(MRP_BOOL16_OK(plugin.GetImportInformation(&record, 7)));
+    EXPECT_FALSE(MRP_BOOL16_OK(plugin.GetImportInformation(&record, 28)));
     EXPECT_FALSE(MRP_BOOL16_OK(plugin.GetImportInformation(&record, -1)));
-    EXPECT_FALSE(MRP_BOOL16_OK(plugin.GetExportInformation(&record, 4)));
+    EXPECT_FALSE(MRP_BOOL16_OK(plugin.GetExportInformation(&record, 11)));
     record.size = 271;
     EXPECT_FALSE(MRP_BOOL16_OK(plugin.GetImportInformation(&record, 0)));
 }
