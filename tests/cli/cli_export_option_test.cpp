@@ -175,7 +175,9 @@ TEST_F(CliMovieExportOptionTest, OptionsChangeWhatIsWrittenAndAreListed) {
     EXPECT_NE(refused.err.find("preset must be ultrafast"), std::string::npos) << refused.err;
 
     const CliResult listed = cli.Run({"filters"});
-    EXPECT_NE(listed.out.find("options: quality (1 to 100), preset (ultrafast"), std::string::npos)
+    EXPECT_NE(
+        listed.out.find("options: codec (h264 or h265), quality (1 to 100), preset (ultrafast"),
+        std::string::npos)
         << listed.out;
     EXPECT_NE(listed.out.find("options: codec (lossless or h264), quality (1 to 100)"),
               std::string::npos)
