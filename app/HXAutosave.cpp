@@ -16,6 +16,7 @@
 #include "HXProject.h"
 #include "HXProjectKeptFiles.h"
 #include "HXReplacingFile.h"
+#include "HXSavingTemporary.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr int kTickMs = 500;
 const QString kSavingPrefix = QStringLiteral("MRP-saving-");
-// What HXReplacingFile adds after the target's name: "-XXXXXX.mrproj".
-constexpr qsizetype kSavingSuffix = 14;
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -109,11 +108,18 @@ QStringList HXAutosave::LeftBehind() {
     // A run killed while it renamed its newest project over the older one left that state in
     // the saving temporary: a complete one that is newer than its project takes its place.
     for (const QString& name : dir.entryList({kSavingPrefix + QStringLiteral("*")}, files)) {
-        const QString target = name.mid(kSavingPrefix.size()).chopped(kSavingSuffix);
-        if (name.size() <= kSavingPrefix.size() + kSavingSuffix || !RunEnded(target, m_run)) {
+        const QString temporary = dir.filePath(name);
+        const std::optional<HXSavingTemporaryName> saving =
+            HXParseSavingTemporary(name.toStdString());
+        if (!saving) {
             continue;
         }
-        const QString temporary = dir.filePath(name);
+        const QString target = QString::fromStdString(saving->target);
+        const bool ended = saving->pid != 0 ? HXSavingTemporaryLeftBehind(temporary.toStdString())
+                                            : RunEnded(target, m_run);
+        if (!ended || !HXAutosaveName::Parse(target)) {
+            continue;
+        }
         const QFileInfo older(dir.filePath(target));
         HXProject project;
         std::string error;

@@ -2,13 +2,9 @@
 
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <charconv>
-#include <csignal>
-#include <fstream>
+#include "HXProcessStart.h"
+
 #include <random>
-#include <sstream>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -17,10 +13,6 @@ const QRegularExpression& NamePattern() {
     static const QRegularExpression pattern(QStringLiteral(
         "^mirastel-(\\d{1,10})(?:-(\\d{1,20})-([0-9a-f]{8}))?-(\\d{1,9})\\.mrproj$"));
     return pattern;
-}
-
-bool ProcessExists(int64_t pid) {
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
 } // namespace
@@ -55,44 +47,13 @@ QString HXAutosaveName::FileName() const {
         .arg(serial);
 }
 
-std::optional<uint64_t> HXProcessStartTicks(int64_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (pid <= 0 || !std::getline(in, line)) {
-        return std::nullopt;
-    }
-    // The command name may hold spaces and parentheses: the fields start after the last ')'.
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) {
-        return std::nullopt;
-    }
-    std::istringstream fields(line.substr(close + 1));
-    std::string field;
-    // State is field 3; the start time is field 22.
-    for (int i = 3; i <= 22; ++i) {
-        if (!(fields >> field)) {
-            return std::nullopt;
-        }
-    }
-    uint64_t ticks = 0;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ticks);
-    if (error != std::errc{} || end != field.data() + field.size()) {
-        return std::nullopt;
-    }
-    return ticks;
-}
-
 bool HXAutosaveRunEnded(const HXAutosaveRun& run, const HXAutosaveRun& self) {
     if (run.pid == self.pid) {
         // This process: only its own run is running.
         return !(run == self);
     }
-    if (!ProcessExists(run.pid)) {
-        return true;
-    }
     if (run.token.isEmpty() || run.started == 0) {
-        return false;
+        return !HXProcessExists(run.pid);
     }
-    const std::optional<uint64_t> started = HXProcessStartTicks(run.pid);
-    return started.has_value() && *started != run.started;
+    return HXProcessEnded(run.pid, run.started);
 }

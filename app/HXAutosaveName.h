@@ -27,8 +27,6 @@ struct HXAutosaveName {
     QString FileName() const;
 };
 
-// When the process started, in clock ticks after boot; none when there is no such process.
-std::optional<uint64_t> HXProcessStartTicks(int64_t pid);
 // Whether the run that wrote an autosave has ended, seen from `self`. A name of an older run
 // whose process id is in use counts as running: it cannot be told apart.
 bool HXAutosaveRunEnded(const HXAutosaveRun& run, const HXAutosaveRun& self);

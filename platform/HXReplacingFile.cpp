@@ -1,5 +1,7 @@
 #include "HXReplacingFile.h"
 
+#include "HXSavingTemporary.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -103,6 +105,7 @@ bool HXReplacingFile::Create(std::string_view target, std::string_view extension
         errno = EEXIST;
         return false;
     }
+    HXSweepSavingTemporariesOnce(resolved.parent_path());
     const std::string own = resolved.extension().string();
     m_temporary = HXTempFile::CreateForSave(resolved, extension.empty() ? own : extension);
     if (!m_temporary.IsValid()) {

@@ -2,7 +2,8 @@
 // when everything was written, so a failed, cancelled or killed save leaves any earlier file as
 // it was and never a partial one under the target's name.
 //
-// The temporary file is "MRP-saving-<target's name>-XXXXXX<extension>" in the target's folder,
+// The temporary file is "MRP-saving-<target's name>-<pid>.<start>-XXXXXX<extension>" in the
+// target's folder (see HXSavingTemporary; those a killed process left go at the next save),
 // mode 0600 until the rename, so that one left behind by a killed process says what it is and
 // shows nobody else the unfinished content. A target that is a symbolic link stays one: the
 // file it names is replaced. Only a regular file is ever replaced: a device, a pipe, a socket or

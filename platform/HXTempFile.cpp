@@ -1,10 +1,13 @@
 #include "HXTempFile.h"
 
+#include "HXSavingTemporary.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -57,8 +60,9 @@ HXTempFile HXTempFile::CreateForSave(const std::filesystem::path& target,
     // UTF-8 sequence is split.
     const std::size_t suffix =
         extension.empty() ? 0 : extension.size() + (extension.front() == '.' ? 0 : 1);
-    const std::size_t room =
-        kNameMax - kSavePrefix.size() - 1 - kPattern.size() - std::min(suffix, kMaxSuffix);
+    const std::string mark = HXSavingTemporaryMark();
+    const std::size_t room = kNameMax - kSavePrefix.size() - 1 - mark.size() - kPattern.size() -
+                             std::min(suffix, kMaxSuffix);
     if (name.size() > room) {
         std::size_t cut = room;
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
@@ -66,7 +70,13 @@ HXTempFile HXTempFile::CreateForSave(const std::filesystem::path& target,
         }
         name.resize(cut);
     }
-    return CreateNamed(FolderOf(target), std::string(kSavePrefix) + name + "-", extension);
+    HXTempFile file =
+        CreateNamed(FolderOf(target), std::string(kSavePrefix) + name + "-" + mark, extension);
+    // Held while the file is written, so that no sweep takes it for one left behind.
+    if (file.IsValid()) {
+        (void)::flock(file.Descriptor(), LOCK_EX | LOCK_NB);
+    }
+    return file;
 }
 
 HXTempFile HXTempFile::CreateNamed(const std::filesystem::path& folder, std::string_view stem,

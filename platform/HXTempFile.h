@@ -21,8 +21,9 @@ public:
                              const std::filesystem::path& directory = {});
     // The same, in the folder of `target` (a save that must end with a rename on one disk).
     static HXTempFile CreateBeside(const std::filesystem::path& target, std::string_view extension);
-    // The new content of `target`, beside it: "MRP-saving-<target's name>-XXXXXX<extension>",
-    // the name cut short where the whole would be too long for the folder.
+    // The new content of `target`, beside it: "MRP-saving-<target's name>-<pid>.<start>-XXXXXX
+    // <extension>" (see HXSavingTemporary), the target's name cut short where the whole would
+    // be too long for the folder; locked (flock) while its descriptor is open.
     static HXTempFile CreateForSave(const std::filesystem::path& target,
                                     std::string_view extension);
 

@@ -122,8 +122,8 @@ TEST_F(SharedAutosave, AnAutosaveKilledDuringItsRenameIsOfferedWithItsNewerState
     const QString project = InFolder(QStringLiteral("mirastel-2147483646-1.mrproj"));
     Plant(project, 1);
     // The newer state, complete in the saving temporary of the run that was killed.
-    const QString newer =
-        InFolder(QStringLiteral("MRP-saving-mirastel-2147483646-1.mrproj-Ab12Cd.mrproj"));
+    const QString newer = InFolder(
+        QStringLiteral("MRP-saving-mirastel-2147483646-1.mrproj-2147483646.5-Ab12Cd.mrproj"));
     Plant(newer, 2);
     const struct utimbuf later = {::time(nullptr) + 60, ::time(nullptr) + 60};
     ASSERT_EQ(::utime(newer.toLocal8Bit().constData(), &later), 0);
