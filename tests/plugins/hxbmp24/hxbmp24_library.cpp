@@ -28,6 +28,8 @@ Hxbmp24Library::Hxbmp24Library(const std::filesystem::path& file) {
     Resolve(filter, "Filter");
     Resolve(closeFilterStream, "CloseFilterStream");
     Resolve(setPalette, "SetPalette");
+    Resolve(setFilterOptionText, "SetFilterOptionText");
+    Resolve(getFilterOptionText, "GetFilterOptionText");
 }
 
 Hxbmp24Library::~Hxbmp24Library() {

@@ -35,6 +35,8 @@ public:
     MRPFilterFn filter = nullptr;
     MRPCloseFilterStreamFn closeFilterStream = nullptr;
     MRPSetPaletteFn setPalette = nullptr;
+    MRPSetFilterOptionTextFn setFilterOptionText = nullptr;
+    MRPGetFilterOptionTextFn getFilterOptionText = nullptr;
 
 private:
     template <typename F> void Resolve(F& function, const char* name);
