@@ -15,7 +15,7 @@ export CCACHE_NOHASHDIR := 1
 
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps configure build test run bench asan tsan nogui clean format fuzz
+.PHONY: all deps configure build test run bench asan tsan nogui clean format fuzz package
 
 all: build
 
@@ -41,6 +41,13 @@ run: configure
 	@echo "Building the editor, mirastel-cli and the plug-ins into $(BUILD)/bin ..."
 	@cmake --build $(BUILD) -j $(JOBS) --target programs
 	@scripts/run-editor.sh $(BUILD)
+
+# The Debian packages mirastel and mirastel-dev into $(BUILD)/packages, checked by lintian.
+package: build
+	@rm -rf $(BUILD)/packages
+	@cd $(BUILD) && cpack -G DEB > cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@ls $(BUILD)/packages/*.deb
+	@lintian --fail-on error $(BUILD)/packages/*.deb
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
