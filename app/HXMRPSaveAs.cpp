@@ -58,6 +58,14 @@ uint32_t HXMRPSaveAs::SaveMask(const CMirastelDoc& document) {
 }
 
 QString HXMRPSaveAs::WithExtension(const QString& name, const QString& extension) {
+    // Filters name three letters; the longer extension they stand for (.webm for web, .flac
+    // for fla) stays as typed.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString typed = dot < 0 ? QString() : name.mid(dot + 1);
+    if (!extension.isEmpty() && typed.size() > extension.size() &&
+        !typed.contains(QLatin1Char('/')) && typed.startsWith(extension, Qt::CaseInsensitive)) {
+        return name;
+    }
     if (name.size() >= 4 && name[name.size() - 4] == QLatin1Char('.')) {
         return name.left(name.size() - 4) + QLatin1Char('.') + extension;
     }

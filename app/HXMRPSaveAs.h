@@ -34,7 +34,8 @@ public:
     // flags leave in.
     static uint32_t SaveMask(const CMirastelDoc& document);
     // name with its extension made `extension` (no dot): the last 4 characters are replaced
-    // when they start with ".", otherwise "." and the extension are appended.
+    // when they start with ".", otherwise "." and the extension are appended. A longer
+    // extension that starts with `extension` (movie.webm for web) is kept.
     static QString WithExtension(const QString& name, const QString& extension);
 
     void accept() override;

@@ -74,6 +74,44 @@ TEST_F(FileDialogs, ExtensionsAreReplacedOrAppended) {
     // The last four characters count, whatever comes before them.
     EXPECT_EQ(HXMRPSaveAs::WithExtension("a.b.c", "tga"), "a.tga");
     EXPECT_EQ(HXMRPSaveAs::WithExtension("a.bc", "tga"), "a.bc.tga");
+    // Three letters stand for a longer extension, which stays as typed.
+    EXPECT_EQ(HXMRPSaveAs::WithExtension("movie.webm", "web"), "movie.webm");
+    EXPECT_EQ(HXMRPSaveAs::WithExtension("tone.FLAC", "fla"), "tone.FLAC");
+    EXPECT_EQ(HXMRPSaveAs::WithExtension("movie.webm", "avi"), "movie.webm.avi");
+}
+
+TEST_F(FileDialogs, TheSoundOnlySaveOffersTheSoundFormats) {
+    LoadPlugins();
+    const QString movie = TempPath("movie.avi");
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi")),
+        movie));
+    HXScriptedDocumentDialogs scripted;
+    CMirastelDoc document(test.services, scripted);
+    ASSERT_TRUE(document.OpenMovieFile(movie.toStdString(), false, 0));
+    document.SetPathName(movie.toStdString());
+    document.SetVideoFlag(false);
+    QStringList offered;
+    WhenModalShows([&](QDialog& shown) {
+        auto& dialog = static_cast<HXMRPSaveAs&>(shown);
+        offered = dialog.nameFilters();
+        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        const int flac = combo->findText("FLAC Sound", Qt::MatchStartsWith);
+        combo->setCurrentIndex(flac);
+        emit combo->activated(flac);
+        FileNameEdit(dialog)->setText(TempPath("tone.flac"));
+        dialog.accept();
+    });
+    HXSaveAsAnswer answer;
+    ASSERT_TRUE(HXMRPSaveAs(nullptr, document, registry, settings, ui).Run(answer));
+    for (const char* type : {"Microsoft WAV File", "FLAC Sound", "MP3 Sound", "Opus Sound",
+                             "Ogg Vorbis Sound", "MPEG-4 Sound (AAC)"}) {
+        EXPECT_TRUE(offered.filter(QString::fromLatin1(type)).size() == 1) << type;
+    }
+    EXPECT_TRUE(offered.filter(QStringLiteral("Windows Bitmap")).isEmpty());
+    EXPECT_TRUE(QString::fromStdString(answer.path).endsWith("tone.flac")) << answer.path;
+    ASSERT_NE(answer.filter, nullptr);
+    EXPECT_STREQ(answer.filter->GetExportInfo()->extension, "fla");
 }
 
 TEST_F(FileDialogs, SaveAsFollowsTheTypeAndRefusesAReadOnlyTarget) {
