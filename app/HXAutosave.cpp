@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr int kTickMs = 500;
 const QString kSavingPrefix = QStringLiteral("MRP-saving-");
+// In a folder of kept files: the autosave name of the run that recovered their movie.
+const QString kAdoptedBy = QStringLiteral("adopted-by");
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -151,7 +153,11 @@ QStringList HXAutosave::LeftBehind() {
          dir.entryList({QStringLiteral("*.files")}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden)) {
         const QString folder = dir.filePath(name);
         const QString project = name.chopped(6) + QStringLiteral(".mrproj");
-        if (RunEnded(project, m_run) &&
+        // A recovered movie reads them for as long as the run that recovered it lasts.
+        QFile marker(QDir(folder).filePath(kAdoptedBy));
+        const QString adopter =
+            marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.read(256)) : project;
+        if (RunEnded(project, m_run) && RunEnded(adopter, m_run) &&
             referenced.count(QFileInfo(folder).absoluteFilePath()) == 0) {
             std::error_code ignored;
             fs::remove_all(folder.toStdString(), ignored);
@@ -191,8 +197,12 @@ bool HXAutosave::Adopt(CMirastelDoc& document, const QString& project) {
     if (QFileInfo(project).absoluteFilePath() != QFileInfo(watched.file).absoluteFilePath() &&
         ::rename(QFile::encodeName(project).constData(),
                  QFile::encodeName(watched.file).constData()) == 0) {
-        // The recovered movie reads the kept files where they are.
+        // The recovered movie reads the kept files where they are, for this run.
         watched.kept = KeptFolderOf(project);
+        QFile marker(QDir(watched.kept).filePath(kAdoptedBy));
+        if (QFileInfo(watched.kept).isDir() && marker.open(QIODevice::WriteOnly)) {
+            marker.write(QFileInfo(watched.file).fileName().toUtf8());
+        }
     }
     return SaveNow(document);
 }

@@ -42,14 +42,15 @@ protected:
         LoadProject(path.toStdString(), project, error);
         return project;
     }
-    // An application that, as it starts, recovers what the recovery dialog lists first.
-    std::unique_ptr<CMirastelApp> StartRecovering(QString& listed) {
-        auto app = MakeApp();
+    // A new run that recovers what the recovery dialog lists first; its document, or null.
+    CMirastelDoc* RecoverInNewRun(std::unique_ptr<CMirastelApp>& app, QString& listed) {
+        app = MakeApp();
         WhenModalShows([&listed](QDialog& dialog) {
             listed = FindControl<QListWidget>(dialog, HXAppId::kRecoveryList)->item(0)->text();
             QTest::mouseClick(FindControl<QPushButton>(dialog, HXAppId::kRecover), Qt::LeftButton);
         });
-        return app;
+        return app->InitInstance({}) == CMirastelApp::StartResult::Running ? app->ActiveDocument()
+                                                                           : nullptr;
     }
     // A palette of two greys, named `name` in the test's folder.
     QString GreyPalette(const QString& name) const {
@@ -93,9 +94,8 @@ TEST_F(KeptAutosave, SettingsMadeInAPluginsDialogAreRecovered) {
         Crash(app);
     }
     QString listed;
-    auto app = StartRecovering(listed);
-    ASSERT_EQ(app->InitInstance({}), CMirastelApp::StartResult::Running);
-    CMirastelDoc* document = app->ActiveDocument();
+    std::unique_ptr<CMirastelApp> app;
+    CMirastelDoc* document = RecoverInNewRun(app, listed);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->GetManager().GetScriptLength(), 3);
     HXProject again;
@@ -148,14 +148,23 @@ TEST_F(KeptAutosave, AMoviePastedAsNewIsRecoveredFromItsKeptFile) {
         Crash(app);
     }
     QString listed;
-    auto app = StartRecovering(listed);
-    ASSERT_EQ(app->InitInstance({}), CMirastelApp::StartResult::Running);
-    CMirastelDoc* document = app->ActiveDocument();
+    std::unique_ptr<CMirastelApp> app;
+    CMirastelDoc* document = RecoverInNewRun(app, listed);
     ASSERT_NE(document, nullptr) << listed.toStdString();
     EXPECT_EQ(document->GetFrameCount(), 4);
     EXPECT_EQ(document->GetManager().GetScriptLength(), 2);
     EXPECT_TRUE(document->IsModified());
-    // The kept file lives as long as the movie; closing the window discards it.
+    // The kept file lives as long as the movie, also once it is saved: its folder names the
+    // run that reads it, so that another run does not sweep it meanwhile. Closing the window
+    // discards it.
+    EXPECT_TRUE(QFile::exists(kept));
+    const QString session = QFileInfo(app->Autosave()->FileOf(document)).fileName();
+    document->SetModifiedFlag(false);
+    app->Autosave()->Tick();
+    EXPECT_FALSE(QFile::exists(app->Autosave()->FileOf(document)));
+    QFile marker(QFileInfo(kept).dir().filePath(QStringLiteral("adopted-by")));
+    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(marker.readAll()), session);
     EXPECT_TRUE(QFile::exists(kept));
     delete app->ActiveChild();
     EXPECT_FALSE(QFile::exists(kept));
@@ -184,13 +193,45 @@ TEST_F(KeptAutosave, AMovieBuiltFromStillsIsRecovered) {
         Crash(app);
     }
     QString listed;
-    auto app = StartRecovering(listed);
-    ASSERT_EQ(app->InitInstance({}), CMirastelApp::StartResult::Running);
+    std::unique_ptr<CMirastelApp> app;
+    CMirastelDoc* document = RecoverInNewRun(app, listed);
     EXPECT_TRUE(listed.startsWith(still)) << listed.toStdString();
-    CMirastelDoc* document = app->ActiveDocument();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->GetFrameCount(), 3);
     EXPECT_EQ(document->GetManager().GetScriptLength(), 2);
+}
+
+TEST_F(KeptAutosave, ARenderedMovieIsRecoveredFromItsKeptRender) {
+    int scriptLength = 0;
+    int entries = 0;
+    {
+        auto app = MakeApp();
+        ASSERT_EQ(app->InitInstance({QString::fromStdString(kMovie)}),
+                  CMirastelApp::StartResult::Running);
+        app->Autosave()->SetQuietPeriod(0);
+        CMirastelDoc* document = app->ActiveDocument();
+        document->SetSelection(0, 4);
+        app->OnCommand(HXAppCommand::kDelete);
+        ASSERT_TRUE(document->Render(nullptr, true));
+        document->SetSelection(0, 1);
+        app->OnCommand(HXAppCommand::kReverse);
+        const QString file = app->Autosave()->FileOf(document);
+        ASSERT_TRUE(WaitFor([&] { return Read(file).entries.size() == 3; }));
+        const HXProjectStep render = Read(file).entries[1];
+        EXPECT_EQ(render.kind, HXProjectStep::Kind::Open);
+        EXPECT_TRUE(QString::fromStdString(render.file.path).startsWith(Folder()))
+            << render.file.path;
+        scriptLength = document->GetManager().GetScriptLength();
+        entries = document->GetManager().GetEntryCount();
+        Crash(app);
+    }
+    QString listed;
+    std::unique_ptr<CMirastelApp> app;
+    CMirastelDoc* document = RecoverInNewRun(app, listed);
+    ASSERT_NE(document, nullptr) << listed.toStdString();
+    EXPECT_EQ(document->GetManager().GetScriptLength(), scriptLength);
+    EXPECT_EQ(document->GetManager().GetEntryCount(), entries);
+    EXPECT_EQ(document->GetFrameCount(), 15);
 }
 
 } // namespace
