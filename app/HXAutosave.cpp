@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <span>
@@ -250,10 +251,18 @@ std::vector<std::pair<std::string, std::string>> HXAutosave::KeepFiles(HXProject
             continue; // a recovered movie's own file
         }
         std::string& copy = watched.keeping[temporary];
-        if (copy.empty()) {
-            copy = (fs::path(kept) / ("clip-" + std::to_string(watched.keeping.size()) +
-                                      fs::path(temporary).extension().string()))
-                       .string();
+        // A recovered movie's own files are in the folder already: a new name is a free one.
+        for (std::size_t n = watched.keeping.size(); copy.empty(); ++n) {
+            const std::string name = (fs::path(kept) / ("clip-" + std::to_string(n) +
+                                                        fs::path(temporary).extension().string()))
+                                         .string();
+            std::error_code ignored;
+            const bool taken = fs::exists(fs::symlink_status(name, ignored)) ||
+                               std::any_of(watched.keeping.begin(), watched.keeping.end(),
+                                           [&](const auto& pair) { return pair.second == name; });
+            if (!taken) {
+                copy = name;
+            }
         }
         MoveProjectFile(project, temporary, copy, true);
         pending.emplace_back(temporary, copy);

@@ -154,14 +154,24 @@ TEST_F(KeptAutosave, AMoviePastedAsNewIsRecoveredFromItsKeptFile) {
     EXPECT_EQ(document->GetFrameCount(), 4);
     EXPECT_EQ(document->GetManager().GetScriptLength(), 2);
     EXPECT_TRUE(document->IsModified());
+    // A clip pasted into the recovered movie is kept beside the file it was recovered from.
+    const qint64 keptSize = QFileInfo(kept).size();
+    app->Autosave()->SetQuietPeriod(0);
+    document->SetSelection(0, 0);
+    app->OnCommand(HXAppCommand::kCopy);
+    app->OnCommand(HXAppCommand::kPasteAfter);
+    ASSERT_EQ(document->GetFrameCount(), 5);
+    ASSERT_TRUE(
+        WaitFor([&] { return Read(app->Autosave()->FileOf(document)).entries.size() == 2; }));
+    EXPECT_EQ(QFileInfo(kept).size(), keptSize);
+    EXPECT_EQ(QFileInfo(kept).dir().entryList(QDir::Files).size(), 3) << "two clips, a marker";
     // The kept file lives as long as the movie, also once it is saved: its folder names the
     // run that reads it, so that another run does not sweep it meanwhile. Closing the window
     // discards it.
     EXPECT_TRUE(QFile::exists(kept));
     const QString session = QFileInfo(app->Autosave()->FileOf(document)).fileName();
     document->SetModifiedFlag(false);
-    app->Autosave()->Tick();
-    EXPECT_FALSE(QFile::exists(app->Autosave()->FileOf(document)));
+    EXPECT_TRUE(WaitFor([&] { return !QFile::exists(app->Autosave()->FileOf(document)); }));
     QFile marker(QFileInfo(kept).dir().filePath(QStringLiteral("adopted-by")));
     ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(marker.readAll()), session);
