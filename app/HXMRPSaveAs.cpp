@@ -58,11 +58,11 @@ uint32_t HXMRPSaveAs::SaveMask(const CMirastelDoc& document) {
 }
 
 QString HXMRPSaveAs::WithExtension(const QString& name, const QString& extension) {
-    // Filters name three letters; the longer extension they stand for (.webm for web, .flac
-    // for fla) stays as typed.
+    // A filter's three letters stand for the longer extensions that begin with them (.webm for
+    // web, .flac for fla): such a name stays as typed, as does the type's own extension.
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString typed = dot < 0 ? QString() : name.mid(dot + 1);
-    if (!extension.isEmpty() && typed.size() > extension.size() &&
+    if (!extension.isEmpty() && typed.size() >= extension.size() &&
         !typed.contains(QLatin1Char('/')) && typed.startsWith(extension, Qt::CaseInsensitive)) {
         return name;
     }

@@ -9,6 +9,12 @@
 std::string FilterPathExtension(std::string_view path);
 // Whether a filter's extension equals the first 3 characters of `extension`, ignoring case.
 bool FilterExtensionMatches(std::string_view filterExtension, std::string_view extension);
+// The patterns a filter's name ends with, for extensions longer than the record's three
+// letters: "WebM Movie (*.webm)" gives "*.webm", "AIFF Sound (*.aif;*.aiff)" "*.aif;*.aiff".
+// Each pattern is "*." and letters or digits beginning with the record's extension, since the
+// host hands the filter every file whose extension begins so. Empty when the name ends with
+// no such list.
+std::string FilterNamePatterns(std::string_view name, std::string_view filterExtension);
 // The text of a fixed-size record field, which need not be NUL-terminated.
 template <std::size_t N> std::string_view RecordText(const char (&field)[N]) {
     std::size_t length = 0;

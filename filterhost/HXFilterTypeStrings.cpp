@@ -18,6 +18,11 @@ constexpr std::size_t kSupportedListCapacity = 1024;
 TypePair FilterPair(const MRPIMPORTINFO& info) {
     const std::string_view name = RecordText(info.name);
     const std::string_view extension = RecordText(info.extension);
+    // A name that ends with its own patterns is shown as it is.
+    std::string named = FilterNamePatterns(name, extension);
+    if (!named.empty()) {
+        return {std::string(name), std::move(named)};
+    }
     std::string description(name);
     description.append(" (*.").append(extension).append(")");
     std::string pattern("*.");
@@ -78,6 +83,7 @@ template <class Filters> TypeList ImportPairs(const Filters& filters, uint32_t m
         }
         pairs.push_back(FilterPair(*info));
         std::string entry = pairs.back().second;
+        std::replace(entry.begin(), entry.end(), ';', ',');
         entry.push_back(',');
         if (supported.size() + entry.size() < kSupportedListCapacity) {
             supported += entry;

@@ -73,6 +73,10 @@ typedef struct MRPPLUGININFO {
     int32_t editFilters;
 } MRPPLUGININFO;
 
+/* The extension is matched against the first three letters of a file's. A filter whose files
+   have longer extensions ends its name with their patterns, "WebM Movie (*.webm)" or
+   "AIFF Sound (*.aif;*.aiff)", each beginning with those letters: the file dialogs then show
+   the name as it is and offer those patterns. */
 typedef struct MRPIMPORTINFO {
     uint32_t size; /* 272 */
     char extension[4];

@@ -59,6 +59,21 @@ TEST_F(FileDialogs, TheOpenDialogStartsWithAllSupportedFormats) {
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
 }
 
+TEST_F(FileDialogs, AllSupportedFormatsNamesEveryMovieAndSoundExtension) {
+    LoadPlugins();
+    HXMRPOpenFileDialog dialog(registry, settings, QString(), true, nullptr);
+    const QString all = dialog.nameFilters().front();
+    for (const char* pattern :
+         {"*.ts", "*.mts", "*.m2ts", "*.webm", "*.ogv", "*.flv", "*.wmv", "*.3gp", "*.m4v", "*.mxf",
+          "*.y4m", "*.flac", "*.opus", "*.m4a", "*.aif", "*.aiff"}) {
+        EXPECT_TRUE(all.contains(QStringLiteral(" ") + pattern + QStringLiteral(" ")) ||
+                    all.endsWith(QStringLiteral(" ") + pattern + QStringLiteral(")")))
+            << pattern << "\n"
+            << all.toStdString();
+    }
+    EXPECT_FALSE(all.contains(QStringLiteral("*.web ")));
+}
+
 TEST_F(FileDialogs, TypeListsSplitIntoDescriptionsAndPatterns) {
     const std::string list("A (*.a)\0*.a\0B\0*.b;*.c\0\0", 25);
     const QList<HXFileType> types = ParseFileTypes(list);
@@ -78,6 +93,8 @@ TEST_F(FileDialogs, ExtensionsAreReplacedOrAppended) {
     EXPECT_EQ(HXMRPSaveAs::WithExtension("movie.webm", "web"), "movie.webm");
     EXPECT_EQ(HXMRPSaveAs::WithExtension("tone.FLAC", "fla"), "tone.FLAC");
     EXPECT_EQ(HXMRPSaveAs::WithExtension("movie.webm", "avi"), "movie.webm.avi");
+    EXPECT_EQ(HXMRPSaveAs::WithExtension("movie.avi", "webm"), "movie.webm");
+    EXPECT_EQ(HXMRPSaveAs::WithExtension("movie.webm", "webm"), "movie.webm");
 }
 
 TEST_F(FileDialogs, TheSoundOnlySaveOffersTheSoundFormats) {
@@ -92,6 +109,7 @@ TEST_F(FileDialogs, TheSoundOnlySaveOffersTheSoundFormats) {
     document.SetPathName(movie.toStdString());
     document.SetVideoFlag(false);
     QStringList offered;
+    QString chosenName;
     WhenModalShows([&](QDialog& shown) {
         auto& dialog = static_cast<HXMRPSaveAs&>(shown);
         offered = dialog.nameFilters();
@@ -99,6 +117,7 @@ TEST_F(FileDialogs, TheSoundOnlySaveOffersTheSoundFormats) {
         const int flac = combo->findText("FLAC Sound", Qt::MatchStartsWith);
         combo->setCurrentIndex(flac);
         emit combo->activated(flac);
+        chosenName = FileNameEdit(dialog)->text();
         FileNameEdit(dialog)->setText(TempPath("tone.flac"));
         dialog.accept();
     });
@@ -109,6 +128,7 @@ TEST_F(FileDialogs, TheSoundOnlySaveOffersTheSoundFormats) {
         EXPECT_TRUE(offered.filter(QString::fromLatin1(type)).size() == 1) << type;
     }
     EXPECT_TRUE(offered.filter(QStringLiteral("Windows Bitmap")).isEmpty());
+    EXPECT_EQ(chosenName, "movie.flac") << "the type's whole extension";
     EXPECT_TRUE(QString::fromStdString(answer.path).endsWith("tone.flac")) << answer.path;
     ASSERT_NE(answer.filter, nullptr);
     EXPECT_STREQ(answer.filter->GetExportInfo()->extension, "fla");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "HXFilterExtension.h"
 #include "HXFilterRegistry.h"
 #include "fake_filters.h"
 
@@ -225,6 +226,31 @@ TEST_F(TypeStringTest, ImportListStartsWithAllSupportedFormatsAndEndsWithAllFile
               "ZSoft Paintbrush (*.pcx)|*.pcx|Wave (*.wav)|*.wav|All Files (*.*)|*.*||");
     EXPECT_EQ(Text(registry.BuildImportFilterString(MRP_STREAM_SOUND)),
               "All Supported Formats (*.wav)|*.wav|Wave (*.wav)|*.wav|All Files (*.*)|*.*||");
+}
+
+TEST_F(TypeStringTest, ANameEndingInItsPatternsGivesThemForLongerExtensions) {
+    registry.AddImportFilter(std::unique_ptr<HXImportFilter>(
+        new FakeImportFilter("web", "WebM Movie (*.webm)", MRP_STREAM_VIDEO)));
+    registry.AddImportFilter(std::unique_ptr<HXImportFilter>(
+        new FakeImportFilter("aif", "AIFF Sound (*.aif;*.AIFF)", MRP_STREAM_SOUND)));
+    EXPECT_EQ(Text(registry.BuildImportFilterString(MRP_STREAM_SOUND)),
+              "All Supported Formats (*.wav,*.aif,*.aiff)|*.wav;*.aif;*.aiff|Wave (*.wav)|*.wav|"
+              "AIFF Sound (*.aif;*.AIFF)|*.aif;*.AIFF|All Files (*.*)|*.*||");
+    const std::string video = Text(registry.BuildImportFilterString(MRP_STREAM_VIDEO));
+    EXPECT_NE(video.find("|WebM Movie (*.webm)|*.webm|"), std::string::npos) << video;
+
+    // Anything else at the end of a name is only its text.
+    struct Case {
+        const char* name;
+        const char* patterns;
+    };
+    for (const Case& c :
+         {Case{"WebM Movie (*.webm)", "*.webm"}, Case{"WebM (VP9, Opus)", ""},
+          Case{"WebM (*.mkv)", ""}, Case{"WebM (*.we)", ""}, Case{"WebM (*.web m)", ""},
+          Case{"WebM (*.webm;)", ""}, Case{"(*.webm)", ""}, Case{"WebM (*.webm", ""},
+          Case{"WebM (*.web/m)", ""}}) {
+        EXPECT_EQ(FilterNamePatterns(c.name, "web"), c.patterns) << c.name;
+    }
 }
 
 TEST_F(TypeStringTest, ExportListHoldsTheFiltersOfTheMask) {
