@@ -55,6 +55,34 @@ const MRPFILTERDATA* VideoFilterData(const void* data) {
     return record;
 }
 
+const MRPSOUNDFILTERDATA* PcmSoundFilterData(const void* data) {
+    // The part of the two formats a PCM block's layout depends on.
+    constexpr std::size_t kPcmFormatBytes = 16;
+    const auto* record = static_cast<const MRPSOUNDFILTERDATA*>(data);
+    if (record == nullptr || record->kind != MRP_FILTER_SOUND || record->sourceFormat == nullptr ||
+        record->destinationFormat == nullptr ||
+        std::memcmp(record->sourceFormat, record->destinationFormat, kPcmFormatBytes) != 0 ||
+        record->sourceFormat->wFormatTag != MRP_WAVE_FORMAT_PCM ||
+        record->sourceLength != record->destinationLength) {
+        return nullptr;
+    }
+    return record;
+}
+
+bool PcmPreferredFormat(void* format) {
+    if (format == nullptr) {
+        return false;
+    }
+    MRPWAVEFORMATEX& wave = static_cast<MRPSOUNDDATAFORMAT*>(format)->format;
+    wave.wFormatTag = MRP_WAVE_FORMAT_PCM;
+    if (wave.wBitsPerSample != 8 && wave.wBitsPerSample != 16) {
+        wave.wBitsPerSample = 16;
+        wave.nBlockAlign = static_cast<uint16_t>(wave.nChannels * 2);
+        wave.nAvgBytesPerSec = wave.nSamplesPerSec * wave.nBlockAlign;
+    }
+    return true;
+}
+
 uint32_t FrameColourCount(const HXPackedBitmap& frame) {
     if (frame.BitCount() != 8) {
         return 0;

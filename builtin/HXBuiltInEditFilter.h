@@ -34,6 +34,13 @@ struct HXFilterFrames {
 // Null unless `data` is a video filter record with both frames.
 const MRPFILTERDATA* VideoFilterData(const void* data);
 
+// Null unless `data` is a sound filter record whose source and destination have the same PCM
+// format and the same length.
+const MRPSOUNDFILTERDATA* PcmSoundFilterData(const void* data);
+// Sound filters that take PCM of 8 or 16 bits and ask any other sample size as 16 bits, which
+// the conversion stage can deliver.
+bool PcmPreferredFormat(void* format);
+
 // The colour-table entries of an 8-bit frame: colours-used, 256 when that is 0.
 uint32_t FrameColourCount(const HXPackedBitmap& frame);
 // Copies the source's colour table (FrameColourCount entries) into the destination.

@@ -1,9 +1,10 @@
-// The built-in edit filters in menu order: flip, mirror, resize, volume, the six imaging
-// effects (sharpen, soften, reduce noise, add noise, negative, emboss), overlay, underlay and
-// the conversion to 24 bits.
+// The built-in edit filters in menu order: flip, mirror, resize, volume, fade in, fade out, the
+// six imaging effects (sharpen, soften, reduce noise, add noise, negative, emboss), overlay,
+// underlay and the conversion to 24 bits.
 #include "HXBuiltInFilters.h"
 #include "HXConvert824EditFilter.h"
 #include "HXEffectFilters.h"
+#include "HXFadeSoundFilter.h"
 #include "HXFlipEditFilter.h"
 #include "HXMirrorEditFilter.h"
 #include "HXResizeEditFilter.h"
@@ -21,6 +22,8 @@ constexpr HXEditFilterFactory kFactories[] = {
     Make<HXMirrorEditFilter>,
     Make<HXResizeEditFilter>,
     Make<HXVolumeSoundFilter>,
+    Make<HXFadeInSoundFilter>,
+    Make<HXFadeOutSoundFilter>,
     Make<HXSharpenLeadEditFilter>,
     Make<HXSoftenLeadEditFilter>,
     Make<HXReduceNoiseLeadEditFilter>,

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kPcmFormatBytes = 16;
-
 template <typename Sample>
 void ScaleSigned(const uint8_t* in, uint8_t* out, std::size_t count, int64_t factor,
                  int64_t minimum, int64_t maximum) {
@@ -66,19 +64,7 @@ bool HXVolumeSoundFilter::GetCaps(int32_t code, bool& value) {
 }
 
 bool HXVolumeSoundFilter::GetPreferredFormat(void* format) {
-    if (format == nullptr) {
-        return false;
-    }
-    MRPWAVEFORMATEX& wave = static_cast<MRPSOUNDDATAFORMAT*>(format)->format;
-    wave.wFormatTag = MRP_WAVE_FORMAT_PCM;
-    // Sound of any other sample size is asked for as 16 bits, which the conversion stage can
-    // deliver and Filter can scale.
-    if (wave.wBitsPerSample != 8 && wave.wBitsPerSample != 16) {
-        wave.wBitsPerSample = 16;
-        wave.nBlockAlign = static_cast<uint16_t>(wave.nChannels * 2);
-        wave.nAvgBytesPerSec = wave.nSamplesPerSec * wave.nBlockAlign;
-    }
-    return true;
+    return PcmPreferredFormat(format);
 }
 
 bool HXVolumeSoundFilter::GetOutputFormat(const void* input, void* output) {
@@ -106,12 +92,8 @@ void HXVolumeSoundFilter::GetName(std::string& name) {
 }
 
 bool HXVolumeSoundFilter::Filter(void* data) {
-    auto* record = static_cast<MRPSOUNDFILTERDATA*>(data);
-    if (record == nullptr || record->kind != MRP_FILTER_SOUND || record->sourceFormat == nullptr ||
-        record->destinationFormat == nullptr ||
-        std::memcmp(record->sourceFormat, record->destinationFormat, kPcmFormatBytes) != 0 ||
-        record->sourceFormat->wFormatTag != MRP_WAVE_FORMAT_PCM ||
-        record->sourceLength != record->destinationLength) {
+    const MRPSOUNDFILTERDATA* record = PcmSoundFilterData(data);
+    if (record == nullptr) {
         return false;
     }
     const uint32_t bytes = record->sourceFormat->wBitsPerSample / 8u;

@@ -31,6 +31,10 @@ public:
     // The format record (MRPIMAGEDATAFORMAT or MRPSOUNDDATAFORMAT) of the frames the filter is
     // about to be offered, for filters whose options depend on it; the rest ignore it.
     virtual void SetInputFormat(const void* /*format*/) {}
+    // Where the frame about to be filtered lies: its number within the segment the filter
+    // covers, of `frames` in all. For filters that change along the segment (a fade), which
+    // therefore never filter concurrently; the rest ignore it.
+    virtual void SetFramePlace(int32_t /*frame*/, int32_t /*frames*/) {}
     // Empty for built-in filters; the plug-in library's path otherwise.
     virtual std::string GetModuleName() const;
     virtual std::unique_ptr<HXEditFilter> Clone() = 0;

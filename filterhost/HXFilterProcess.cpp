@@ -279,7 +279,7 @@ HXFilterProcess::Chain* HXFilterProcess::ReadyChain(int kind, const HXStreamBuff
     return chain.negotiated && chain.open ? &chain : nullptr;
 }
 
-bool HXFilterProcess::Process(int kind, HXStreamBuffer*& buffer, int32_t /*frame*/, bool skip) {
+bool HXFilterProcess::Process(int kind, HXStreamBuffer*& buffer, int32_t frame, bool skip) {
     Chain* ready = ReadyChain(kind, buffer);
     if (ready == nullptr) {
         return false;
@@ -304,6 +304,7 @@ bool HXFilterProcess::Process(int kind, HXStreamBuffer*& buffer, int32_t /*frame
         }
         // Filters never share their input and output: a flip or mirror would overwrite the
         // rows it has still to read.
+        info.filter->SetFramePlace(frame, m_segmentFrames);
         if (!MadeBuffer(info.outputBuffer, info.output.get()) ||
             !RunFilter(info, *current, *info.outputBuffer)) {
             return false;

@@ -53,8 +53,11 @@ public:
     HXStreamInfoPtr GetOutputFormat(int kind, const MRPSTREAMINFO* input);
     // Opens every filter of the kind and makes its buffers and conversions.
     bool Open(int kind, const MRPSTREAMINFO* input);
+    // The number of frames of the segment the filters cover.
+    void SetSegmentFrames(int32_t frames) { m_segmentFrames = frames; }
     // Runs the chain on `buffer`, which then points at the result (owned by the process or the
-    // caller). With skip set, filters that depend on nothing before them are not run.
+    // caller); `frame` is its number within the segment. With skip set, filters that depend on
+    // nothing before them are not run.
     bool Process(int kind, HXStreamBuffer*& buffer, int32_t frame, bool skip);
     // Whether every chain may run for several frames at once: independent frames, filters
     // that allow it and stateless conversions in front of them.
@@ -103,4 +106,5 @@ private:
     void CloseChain(Chain& chain);
 
     std::array<Chain, kKinds> m_chains;
+    int32_t m_segmentFrames = 0;
 };

@@ -57,6 +57,7 @@ bool HXProcessVideoSource::Rebuild() {
     if (m_length >= 0) {
         m_movieInfo.frames = m_length;
     }
+    m_process.SetSegmentFrames(m_movieInfo.frames);
     m_process.Renegotiate();
     HXStreamInfoArray own;
     for (int stream = 0; stream < info->streams && stream < kStreamSlots; ++stream) {
@@ -180,7 +181,8 @@ bool HXProcessVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuff
             }
             std::lock_guard guard(StreamLock(i));
             HXStreamBuffer* buffer = delivered[i];
-            if (!m_process.Process(FilterKindOfStream(inner[i]), buffer, n, n < f || skip)) {
+            if (!m_process.Process(FilterKindOfStream(inner[i]), buffer, n - m_first,
+                                   n < f || skip)) {
                 m_lastRead = -1;
                 return false;
             }

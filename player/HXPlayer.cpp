@@ -61,6 +61,7 @@ bool HXPlayer::OpenLocked(HXVideoSourceManager* manager) {
     m_lastQueued = -1;
     m_lastConverted = -1;
     m_lastDecoded = -1;
+    m_levels.Clear();
     ResetAverages();
     m_clock = Clock::System;
     m_emptyMark = true;

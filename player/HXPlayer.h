@@ -18,12 +18,14 @@
 
 #include "HXEvent.h"
 #include "HXExclusiveObject.h"
+#include "HXFrameLevels.h"
 #include "HXPlayerSink.h"
 #include "HXStreamInfo.h"
 #include "mrpmedia.h"
 
 class HXBitmapConversionStream;
 class HXPackedBitmap;
+class HXSoundBuffer;
 class HXStreamBuffer;
 class HXVideoSourceManager;
 class HXWaveOutDevice;
@@ -80,6 +82,11 @@ public:
     // How far ahead of the play clock frame's due time lies (negative: late); false while not
     // playing or when the clock cannot be read. For measuring sound and picture in step.
     bool GetFrameOffset(int32_t frame, int64_t& milliseconds);
+    // The level of a frame's sound as it was queued lately, for the meters; false when the
+    // frame's sound was not queued lately.
+    bool GetSoundLevel(int32_t frame, HXSoundLevel& level) const {
+        return m_levels.Get(frame, level);
+    }
     // Held while anything draws into the player's window.
     std::recursive_mutex& GetPaintLock() const { return m_paintLock; }
 
@@ -118,6 +125,7 @@ private:
     bool AudioStep(int32_t& wait);
     bool TopUpSound(int direction, uint32_t rate);
     void PreRoll(int direction);
+    void NoteLevel(int32_t frame, const HXSoundBuffer& sound);
 
     // Meeting the other thread; false when the meeting was given up.
     bool Meet(HXEvent& mine, HXEvent& partners, HXEvent& wake, bool giveUpWhenSeekCleared);
@@ -204,6 +212,7 @@ private:
     std::mutex m_soundLock;
     int32_t m_soundLead = 0;
     int32_t m_lastQueued = -1;
+    HXFrameLevels m_levels;
     std::atomic<int> m_averageDraw{-1};
     std::atomic<int> m_averageFrameRead{-1};
     std::atomic<int> m_averageSoundRead{-1};

@@ -109,6 +109,14 @@ bool HXPlayer::AudioStep(int32_t& wait) {
     return true;
 }
 
+void HXPlayer::NoteLevel(int32_t frame, const HXSoundBuffer& sound) {
+    if (const MRPWAVEFORMATEX* format = sound.GetFormat()) {
+        HXSoundLevel level;
+        MeasureSound(std::span(sound.GetData(), sound.GetValidLength()), *format, level);
+        m_levels.Record(frame, level);
+    }
+}
+
 bool HXPlayer::TopUpSound(int direction, uint32_t rate) {
     if (!StreamsOpen()) {
         return false;
@@ -136,6 +144,7 @@ bool HXPlayer::TopUpSound(int direction, uint32_t rate) {
         }
         Fold(m_averageSoundRead, SystemMs() - start);
         const auto& sound = static_cast<const HXSoundBuffer&>(*buffer);
+        NoteLevel(m_lastQueued, sound);
         m_wave->QueueSamples(std::span(sound.GetData(), sound.GetValidLength()), forward, rate);
     }
     return true;
@@ -160,6 +169,7 @@ void HXPlayer::PreRoll(int direction) {
             buffer->Kind() == MRP_STREAM_SOUND) {
             Fold(m_averageSoundRead, SystemMs() - start);
             const auto& sound = static_cast<const HXSoundBuffer&>(*buffer);
+            NoteLevel(f, sound);
             m_wave->QueueSamples(std::span(sound.GetData(), sound.GetValidLength()), forward, rate);
         } else {
             m_wave->QueueSilence(static_cast<uint32_t>(m_frameDuration / (speed * 1000)));

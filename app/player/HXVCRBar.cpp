@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "HXBitmapButton.h"
+#include "HXLevelMeter.h"
 #include "HXPlayer.h"
 #include "HXPlayerIds.h"
 #include "HXSelectionSlider.h"
@@ -175,11 +176,13 @@ bool HXVCRBar::CreateBar() {
     m_segment =
         MakeButton(kSegment, "VCRSEGMENT", StandardIcon(QStyle::SP_FileDialogDetailedView), true);
     m_video = MakeButton(kVideo, "VCRVIDEO", StandardIcon(QStyle::SP_DesktopIcon), true);
-    m_audio = MakeButton(kAudio, "VCRAUDIO", StandardIcon(QStyle::SP_MediaVolume), true);
+    m_audio = MakeButton(kAudio, "VCRAUDIO", StandardIcon(QStyle::SP_MediaVolumeMuted), true);
     for (HXBitmapButton* toggle : {m_loop, m_segment, m_video, m_audio}) {
         buttons->addWidget(toggle);
     }
     row->addLayout(buttons);
+    m_meter = new HXLevelMeter(this);
+    row->addWidget(m_meter);
 
     // The stretched group: the coarse slider over the fine one.
     auto* sliders = new QVBoxLayout;
@@ -259,6 +262,10 @@ bool HXVCRBar::CreateBar() {
         connect(toggle, &QAbstractButton::toggled, this,
                 [toggle, &tip](bool on) { ShowToggleState(*toggle, tip, on); });
     }
+    // Muted sound is seen on the Audio toggle itself.
+    connect(m_audio, &QAbstractButton::toggled, this, [this](bool on) {
+        m_audio->setIcon(StandardIcon(on ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted));
+    });
     WatchKeys();
 
     const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
@@ -326,6 +333,7 @@ void HXVCRBar::Refresh(int32_t frame) {
             break;
         }
     }
+    ShowLevels(playing);
 
     const int32_t last = m_player.GetLastFrame();
     if (last != m_lastFrame) {
@@ -424,6 +432,16 @@ void HXVCRBar::WriteTimeCode(int32_t frame) {
     const QString code = QString::fromStdString(FormatTimeCode(frame, m_player.GetFrameDuration()));
     if (code != m_timeCode->text()) {
         m_timeCode->setText(code);
+    }
+}
+
+void HXVCRBar::ShowLevels(bool playing) {
+    HXSoundLevel level;
+    if (playing && m_audio->IsPressed() &&
+        m_player.GetSoundLevel(m_player.GetCurrentFrame(), level)) {
+        m_meter->SetPeaks(level.peak[0], level.peak[1]);
+    } else {
+        m_meter->SetPeaks(0, 0);
     }
 }
 

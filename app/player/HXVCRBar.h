@@ -13,6 +13,7 @@
 #include <functional>
 
 class HXBitmapButton;
+class HXLevelMeter;
 class HXPlayer;
 class HXSelectionSlider;
 class HXVCRBarDocument;
@@ -68,6 +69,7 @@ private:
     void Step(int32_t delta);
     void Shuttle(bool forwards);
     void WriteTimeCode(int32_t frame);
+    void ShowLevels(bool playing);
 
     HXPlayer& m_player;
     HXVCRBarDocument& m_document;
@@ -84,6 +86,7 @@ private:
     QLineEdit* m_startEdit = nullptr;
     QLineEdit* m_endEdit = nullptr;
     QLabel* m_timeCode = nullptr;
+    HXLevelMeter* m_meter = nullptr;
     bool m_timeCodeShown = true;
     std::array<QSpinBox*, 3> m_spins{};
 

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "HXBitmapButton.h"
+#include "HXLevelMeter.h"
 #include "HXPlayer.h"
 #include "HXPlayerIds.h"
 #include "HXSelectionSlider.h"
@@ -523,6 +525,33 @@ TEST(VCRBarTest, ABarGoingAwayWithTheFocusInAnEditCommitsNothing) {
     // Hiding the going bar takes the focus from the edit; what it held is not committed.
     bar.reset();
     EXPECT_EQ(document.last, -1);
+}
+
+TEST(VCRBarTest, TheMetersShowTheSoundHeardWhilePlayingAndMutedSoundShowsOnTheAudioToggle) {
+    Bar b(200);
+    auto* meter = b.bar.findChild<HXLevelMeter*>(QStringLiteral("levelMeter"));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->Peaks(), (std::array<float, 2>{0, 0}));
+    QTest::mouseClick(b.Control<QWidget>(kPlay), Qt::LeftButton);
+    // The test movie's sound at frame f is (f - 128) / 128 of full scale, so loud early on.
+    ASSERT_TRUE(Eventually([&] {
+        b.bar.Refresh(-1);
+        return meter->Peaks()[0] > 0.5F;
+    }));
+    b.player.Stop(false, true);
+    b.bar.Refresh(-1);
+    EXPECT_EQ(meter->Peaks(), (std::array<float, 2>{0, 0}));
+    EXPECT_GT(HXLevelMeter::Fill(1.0F), HXLevelMeter::Fill(0.1F));
+    EXPECT_EQ(HXLevelMeter::Fill(0.0F), 0.0);
+
+    auto* audio = b.Control<HXBitmapButton>(kAudio);
+    const qint64 heard = audio->icon().cacheKey();
+    QTest::mouseClick(audio, Qt::LeftButton);
+    EXPECT_FALSE(audio->IsPressed());
+    EXPECT_NE(audio->icon().cacheKey(), heard);
+    QTest::mouseClick(audio, Qt::LeftButton);
+    EXPECT_EQ(audio->icon().pixmap(16).toImage(),
+              QApplication::style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16).toImage());
 }
 
 } // namespace

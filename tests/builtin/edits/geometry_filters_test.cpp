@@ -17,10 +17,10 @@ TEST(BuiltInEditFilters, RegisteredInMenuOrder) {
     for (const auto& filter : registry->EditFilters()) {
         items.emplace_back(filter->GetEditFilterInfo().item);
     }
-    EXPECT_EQ(items, (std::vector<std::string>{"Fl&ip", "&Mirror", "", "&Volume", "Sharpen / &Blur",
-                                               "&Soften", "&Reduce Noise", "&Add Noise",
-                                               "&Negative", "&Emboss", "&Overlay", "&Underlay",
-                                               "Convert to 16.8M colours"}));
+    EXPECT_EQ(items, (std::vector<std::string>{
+                         "Fl&ip", "&Mirror", "", "&Volume", "Fade &In", "Fade &Out",
+                         "Sharpen / &Blur", "&Soften", "&Reduce Noise", "&Add Noise", "&Negative",
+                         "&Emboss", "&Overlay", "&Underlay", "Convert to 16.8M colours"}));
     auto toTrueColour = registry->CreateTo24BitFilter();
     ASSERT_NE(toTrueColour, nullptr);
     std::string name;
