@@ -734,7 +734,8 @@ bool CMirastelApp::BuildMovie(const QStringList& stills, int framesPerSecond) {
 }
 
 void CMirastelApp::OnBuild() {
-    HXBuildDialog dialog(m_services->settings(), m_frame.get());
+    HXBuildDialog dialog(m_services->settings(), m_frame.get(),
+                         HXBuildDialog::StillTypes(*m_registry));
     if (dialog.Run()) {
         BuildMovie(dialog.Files(), dialog.FrameRate());
     }

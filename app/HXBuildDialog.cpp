@@ -10,28 +10,62 @@
 
 #include "HXDialogBase.h"
 #include "HXFileTypeList.h"
+#include "HXFilterExtension.h"
+#include "HXFilterRegistry.h"
 #include "HXResourceIds.h"
 #include "HXSettings.h"
 
 namespace {
 constexpr std::string_view kSection = "Directories";
+
+QList<HXFileType> BuiltInStills() {
+    return {
+        {QStringLiteral("Windows Bitmap (*.bmp)"), QStringLiteral("*.bmp")},
+        {QStringLiteral("Truevision Targa (*.tga)"), QStringLiteral("*.tga")},
+        {QStringLiteral("ZSoft Paintbrush (*.pcx)"), QStringLiteral("*.pcx")},
+    };
+}
+
+QList<HXFileType> WithSupportedAndAll(const QList<HXFileType>& stills) {
+    QStringList patterns;
+    for (const HXFileType& type : stills) {
+        patterns.append(type.pattern);
+    }
+    QList<HXFileType> types;
+    types.append({QStringLiteral("All Supported Formats (%1)").arg(patterns.join(QLatin1Char(','))),
+                  patterns.join(QLatin1Char(';'))});
+    types.append(stills);
+    types.append({QStringLiteral("All Files (*.*)"), QStringLiteral("*")});
+    return types;
+}
+} // namespace
+
+QList<HXFileType> HXBuildDialog::StillTypes(HXFilterRegistry& registry) {
+    QList<HXFileType> stills;
+    for (const auto& filter : registry.ImportFilters()) {
+        const MRPIMPORTINFO* info = filter->GetImportInfo();
+        if (info == nullptr || info->streamTypes != MRP_STREAM_VIDEO) {
+            continue;
+        }
+        const QString extension = QString::fromStdString(std::string(RecordText(info->extension)));
+        const QString name = QString::fromStdString(std::string(RecordText(info->name)));
+        stills.append({QStringLiteral("%1 (*.%2)").arg(name, extension),
+                       QStringLiteral("*.%1").arg(extension)});
+    }
+    return stills;
 }
 
 HXBuildDialog::HXBuildDialog(HXSettings& settings, QWidget* parent)
+    : HXBuildDialog(settings, parent, BuiltInStills()) {}
+
+HXBuildDialog::HXBuildDialog(HXSettings& settings, QWidget* parent, const QList<HXFileType>& stills)
     : QFileDialog(parent), m_settings(settings) {
     setObjectName(QStringLiteral("buildDialog"));
     PrepareFileDialog(*this);
     setWindowTitle(QStringLiteral("Build"));
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFiles);
-    setNameFilters(QtNameFilters({
-        {QStringLiteral("All Supported Formats (*.bmp,*.tga,*.pcx)"),
-         QStringLiteral("*.bmp;*.tga;*.pcx")},
-        {QStringLiteral("Windows Bitmap (*.bmp)"), QStringLiteral("*.bmp")},
-        {QStringLiteral("Truevision Targa (*.tga)"), QStringLiteral("*.tga")},
-        {QStringLiteral("ZSoft Paintbrush (*.pcx)"), QStringLiteral("*.pcx")},
-        {QStringLiteral("All Files (*.*)"), QStringLiteral("*")},
-    }));
+    setNameFilters(QtNameFilters(WithSupportedAndAll(stills)));
     auto* extra = HXWithId(new QWidget(this), HXAppId::kBuildTemplate);
     auto* row = new QHBoxLayout(extra);
     row->setContentsMargins(0, 0, 0, 0);

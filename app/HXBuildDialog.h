@@ -5,13 +5,23 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "HXFileTypeList.h"
+
+class HXFilterRegistry;
 class HXSettings;
 class QCheckBox;
 class QSpinBox;
 
 class HXBuildDialog : public QFileDialog {
 public:
+    // Offers the built-in still formats.
     HXBuildDialog(HXSettings& settings, QWidget* parent);
+    // Offers these still formats (description and pattern each), after "All Supported Formats"
+    // and before "All Files".
+    HXBuildDialog(HXSettings& settings, QWidget* parent, const QList<HXFileType>& stills);
+
+    // The still formats the registry reads: its import filters of video alone, in their order.
+    static QList<HXFileType> StillTypes(HXFilterRegistry& registry);
 
     bool Run();
     // The chosen files, sorted by name without regard to case when the box is ticked.

@@ -3,11 +3,13 @@
 #include "HXVideoSourceManager.h"
 
 bool BuildFromStills(HXVideoSourceManager& manager, std::span<const std::string> files,
-                     HXStillsPace pace, int& source, std::string_view description) {
+                     HXStillsPace pace, int& source, std::string_view description,
+                     HXStillReader reader) {
     if (!manager.PrepareForChange(HXVideoSourceManager::ChainGrowth::NewBase)) {
         return false;
     }
-    auto build = std::make_unique<HXBuildVideoSource>(&manager, manager.NextId(), files, pace);
+    auto build = std::make_unique<HXBuildVideoSource>(&manager, manager.NextId(), files, pace,
+                                                      std::move(reader));
     if (!build->IsValid()) {
         return false;
     }

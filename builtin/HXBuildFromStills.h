@@ -14,6 +14,8 @@ class HXVideoSourceManager;
 //
 //   new current = build source: frame i = files[i], fitted to the first file's size and depth
 //
-// source receives the build source's index.
+// source receives the build source's index. `reader` reads each still (the built-in formats
+// when it is empty).
 bool BuildFromStills(HXVideoSourceManager& manager, std::span<const std::string> files,
-                     HXStillsPace pace, int& source, std::string_view description);
+                     HXStillsPace pace, int& source, std::string_view description,
+                     HXStillReader reader = {});

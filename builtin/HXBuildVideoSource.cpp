@@ -43,8 +43,9 @@ bool CopyStill(const HXPackedBitmap& still, HXPackedBitmap& frame) {
 } // namespace
 
 HXBuildVideoSource::HXBuildVideoSource(HXVideoSourceManager* manager, int id,
-                                       std::span<const std::string> files, HXStillsPace pace)
-    : HXVideoSource(manager, id), m_files(files.begin(), files.end()) {
+                                       std::span<const std::string> files, HXStillsPace pace,
+                                       HXStillReader reader)
+    : HXVideoSource(manager, id), m_files(files.begin(), files.end()), m_reader(std::move(reader)) {
     uint32_t duration = pace.value;
     if (pace.unit == HXStillsPace::Unit::FramesPerSecond) {
         duration = pace.value == 0 ? 0 : 1000000u / pace.value;
@@ -54,7 +55,7 @@ HXBuildVideoSource::HXBuildVideoSource(HXVideoSourceManager* manager, int id,
         return;
     }
     // The first file decides the movie's size, depth and colour table.
-    std::unique_ptr<HXPackedBitmap> first = HXLoadImageFile(m_files.front());
+    std::unique_ptr<HXPackedBitmap> first = LoadStill(m_files.front());
     if (!first || !first->IsValid()) {
         return;
     }
@@ -73,6 +74,10 @@ HXBuildVideoSource::HXBuildVideoSource(HXVideoSourceManager* manager, int id,
     m_movieInfo =
         MRPMOVIEINFO{sizeof(MRPMOVIEINFO), static_cast<int32_t>(m_files.size()), duration, 1};
     m_valid = GetStreamInfo(0) != nullptr;
+}
+
+std::unique_ptr<HXPackedBitmap> HXBuildVideoSource::LoadStill(std::string_view path) const {
+    return m_reader ? m_reader(path) : HXLoadImageFile(path);
 }
 
 bool HXBuildVideoSource::OpenStream(int stream, const MRPSTREAMINFO* wanted) {
@@ -105,8 +110,7 @@ bool HXBuildVideoSource::ReadFrame(const HXWantedStreams& wanted, HXStreamBuffer
         }
         // A file that has gone or changed depth since the build fails the frame rather than
         // showing the previous frame's picture again.
-        std::unique_ptr<HXPackedBitmap> still =
-            HXLoadImageFile(m_files[static_cast<std::size_t>(frame)]);
+        std::unique_ptr<HXPackedBitmap> still = LoadStill(m_files[static_cast<std::size_t>(frame)]);
         if (!still || !still->IsValid() || !CopyStill(*still, *m_frame)) {
             return false;
         }

@@ -2,9 +2,11 @@
 // of the first file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HXPackedBitmap.h"
@@ -24,10 +26,14 @@ struct HXStillsPace {
     }
 };
 
+// Reads one still as a frame; null when it cannot be read.
+using HXStillReader = std::function<std::unique_ptr<HXPackedBitmap>(std::string_view path)>;
+
 class HXBuildVideoSource : public HXVideoSource {
 public:
+    // Without a reader the stills are read by the built-in still formats alone.
     HXBuildVideoSource(HXVideoSourceManager* manager, int id, std::span<const std::string> files,
-                       HXStillsPace pace);
+                       HXStillsPace pace, HXStillReader reader = {});
 
     bool IsValid() const override { return m_valid; }
     bool OpenStream(int stream, const MRPSTREAMINFO* wanted) override;
@@ -43,7 +49,10 @@ public:
     bool Refresh() override { return m_valid; }
 
 private:
+    std::unique_ptr<HXPackedBitmap> LoadStill(std::string_view path) const;
+
     std::vector<std::string> m_files;
+    HXStillReader m_reader;
     std::unique_ptr<HXPackedBitmap> m_frame;
     bool m_valid = false;
 };

@@ -62,17 +62,7 @@ bool HXExtractExportFilter::Open(const MRPMOVIEINFO& movie, std::span<MRPSTREAMI
 
 std::string HXExtractExportFilter::FrameFileName(std::string_view path, int32_t index,
                                                  int32_t count, std::string_view extension) {
-    if (count <= 1) {
-        return std::string(path);
-    }
-    std::string name(path.substr(0, path.size() >= 4 ? path.size() - 4 : 0));
-    const std::size_t digits = std::to_string(count).size();
-    const std::string number = std::to_string(index);
-    if (number.size() < digits) {
-        name.append(digits - number.size(), '0');
-    }
-    name.append(number).append(".").append(extension);
-    return name;
+    return NumberedFileName(path, index, count, extension);
 }
 
 bool HXExtractExportFilter::WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) {
@@ -95,29 +85,8 @@ bool HXExtractExportFilter::Close() {
     HXExclusiveLock lock(*this);
     const bool complete =
         m_frameCount > 0 && m_written.size() == static_cast<std::size_t>(m_frameCount);
-    const bool placed = complete && PlaceWritten();
+    const bool placed = complete && PlaceTogether(m_written);
     // Whatever is still under a temporary name goes with its owner.
     m_written.clear();
     return placed;
-}
-
-bool HXExtractExportFilter::PlaceWritten() {
-    // Every file is on the disk under its temporary name already: what is left is a rename
-    // per file, over in moments, and a flush of each folder once its files are in place (a
-    // frame's name may be a link into another folder).
-    std::filesystem::path previous;
-    for (const std::unique_ptr<HXReplacingFile>& file : m_written) {
-        const std::filesystem::path target = file->Target();
-        if (!file->Place(false)) {
-            return false;
-        }
-        if (!previous.empty() && previous.parent_path() != target.parent_path()) {
-            SyncFolderOf(previous);
-        }
-        previous = target;
-    }
-    if (!previous.empty()) {
-        SyncFolderOf(previous);
-    }
-    return true;
 }

@@ -24,9 +24,7 @@ public:
     // Each still goes to a file of its own, put in place by the filter.
     bool WritesNumberedFiles() const override { return true; }
 
-    // The file of frame `index` of `count` frames saved as `path`: the path itself for a single
-    // frame, otherwise the path without its last 4 characters, the index padded with zeros to
-    // the number of digits of count, a dot and the extension.
+    // The file of frame `index` of `count` frames saved as `path` (NumberedFileName).
     static std::string FrameFileName(std::string_view path, int32_t index, int32_t count,
                                      std::string_view extension);
 
@@ -36,8 +34,6 @@ protected:
     ~HXExtractExportFilter() override;
 
 private:
-    bool PlaceWritten();
-
     int32_t m_frameCount = 0;
     // The frames written so far, each sealed under its temporary name.
     std::vector<std::unique_ptr<HXReplacingFile>> m_written;

@@ -8,6 +8,7 @@
 #include "HXBuildFromStills.h"
 #include "HXDocumentStrings.h"
 #include "HXFilterRegistry.h"
+#include "HXStillReader.h"
 #include "HXTempFile.h"
 #include "HXUserInterface.h"
 
@@ -53,7 +54,8 @@ bool CMirastelDoc::Build(std::span<const std::string> files, uint32_t framesPerS
     const std::string title = BuildTitle(files);
     int source = -1;
     if (!BuildFromStills(m_manager, files, HXStillsPace::FramesPerSecond(framesPerSecond), source,
-                         FormatText(HXDocumentText::kBuildEntry, title))) {
+                         FormatText(HXDocumentText::kBuildEntry, title),
+                         HXStillReaderFor(m_services.registry))) {
         return false;
     }
     std::vector<std::string> stills;
@@ -75,7 +77,7 @@ bool CMirastelDoc::BuildTemporaryMovie(std::string& name, std::span<const std::s
     int source = -1;
     if (movie == nullptr ||
         !BuildFromStills(temporary.m_manager, files, HXStillsPace::Duration(movie->frameDuration),
-                         source, {})) {
+                         source, {}, HXStillReaderFor(m_services.registry))) {
         Warn(HXDocumentText::kInsertFilesError);
         return false;
     }

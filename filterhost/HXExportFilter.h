@@ -43,6 +43,13 @@ public:
     // Null when the filter is not valid.
     const MRPEXPORTINFO* GetExportInfo() const;
 
+    // The file of frame `index` of `count` frames saved as `path` by a filter that writes a
+    // still a frame: the path itself for a single frame, otherwise the path without its last 4
+    // characters, the index padded with zeros to the number of digits of count, a dot and the
+    // extension.
+    static std::string NumberedFileName(std::string_view path, int32_t index, int32_t count,
+                                        std::string_view extension);
+
 protected:
     HXExportFilter() = default;
     HXExportFilter(const HXExportFilter& other)

@@ -48,6 +48,7 @@ constexpr std::array<std::string_view, kPluginExportCount> kExportNames = {
     "OpenExportFile",
     "SetFilterOptionText",
     "GetFilterOptionText",
+    "IsStillExport",
 };
 
 constexpr std::size_t Slot(HXPluginExport which) {
@@ -299,6 +300,10 @@ MRPHANDLE HXFilterDLL::OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO
                                       int32_t index) {
     return LockedCall<MRPOpenExportFileFn>(HXPluginExport::OpenExportFile, MRP_INVALID_HANDLE, fd,
                                            path, movie, streams, options, index);
+}
+
+MRPBOOL16 HXFilterDLL::IsStillExport(int32_t index) {
+    return LockedCall<MRPIsStillExportFn>(HXPluginExport::IsStillExport, MRPBOOL16{0}, index);
 }
 
 MRPBOOL16 HXFilterDLL::SetFilterOptionText(MRPFILTEROPTIONS* options, const char* key,

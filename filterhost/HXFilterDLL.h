@@ -52,6 +52,7 @@ enum class HXPluginExport : std::size_t {
     OpenExportFile,
     SetFilterOptionText,
     GetFilterOptionText,
+    IsStillExport,
     Count
 };
 
@@ -120,6 +121,7 @@ public:
                                   char* error, int32_t errorSize, int32_t index);
     MRPHANDLE OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO* movie,
                              MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options, int32_t index);
+    MRPBOOL16 IsStillExport(int32_t index);
     MRPBOOL16 SetFilterOptionText(MRPFILTEROPTIONS* options, const char* key, const char* value,
                                   char* error, int32_t errorSize, int32_t index);
     MRPBOOL16 GetFilterOptionText(const MRPFILTEROPTIONS* options, char* text, int32_t textSize,

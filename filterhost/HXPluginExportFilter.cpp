@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "HXFilterExtension.h"
+
 namespace {
 
 constexpr HXPluginExport kRequiredExportExports[] = {
@@ -34,6 +36,11 @@ HXPluginExportFilter::HXPluginExportFilter(std::shared_ptr<HXFilterDLL> library,
         [this](HXFilterDLL& dll) {
             return dll.GetDefaultExportOptions(m_options.Get(), GetIndex());
         }));
+    m_stills = IsValid() && CallLoaded([this](HXFilterDLL& dll) {
+                   return dll.HasExport(HXPluginExport::IsStillExport)
+                              ? dll.IsStillExport(GetIndex())
+                              : MRPBOOL16{0};
+               });
 }
 
 HXPluginExportFilter::~HXPluginExportFilter() {
@@ -44,7 +51,7 @@ HXPluginExportFilter::~HXPluginExportFilter() {
 
 bool HXPluginExportFilter::IsOpen() const {
     HXExclusiveLock lock(*this);
-    return m_pluginHandle != MRP_INVALID_HANDLE;
+    return m_pluginHandle != MRP_INVALID_HANDLE || m_seriesOpen;
 }
 
 bool HXPluginExportFilter::Open(const MRPMOVIEINFO& movie,
@@ -59,6 +66,14 @@ bool HXPluginExportFilter::Open(const MRPMOVIEINFO& movie,
     HXFilterDLL& dll = GetLibrary();
     if (!dll.Load()) {
         return false;
+    }
+    if (m_stills) {
+        // The plug-in is opened for each frame as it comes.
+        m_seriesOpen = true;
+        m_seriesMovie = movie;
+        m_seriesStreams.assign(streams.begin(), streams.end());
+        m_seriesFiles.clear();
+        return true;
     }
     // The plug-in gets its own copy of the movie record to fill in as it likes.
     MRPMOVIEINFO record = movie;
@@ -84,6 +99,11 @@ bool HXPluginExportFilter::Close() {
         return false;
     }
     HXFilterDLL& dll = GetLibrary();
+    if (m_seriesOpen) {
+        const bool placed = CloseSeries();
+        dll.Unload();
+        return placed;
+    }
     const bool closed = MRP_BOOL16_OK(dll.CloseExport(m_pluginHandle, GetIndex()));
     m_pluginHandle = MRP_INVALID_HANDLE;
     dll.Unload();
@@ -93,9 +113,58 @@ bool HXPluginExportFilter::Close() {
 bool HXPluginExportFilter::WriteData(std::span<MRPSTREAMDATA* const> data, int32_t frame) {
     // The adapter's own lock keeps one instance to one writer; the library is not locked.
     HXExclusiveLock lock(*this);
+    if (IsValid() && m_seriesOpen) {
+        return WriteStill(data, frame);
+    }
     return IsValid() && IsOpen() &&
            MRP_BOOL16_OK(GetLibrary().WriteData(
                m_pluginHandle, const_cast<MRPSTREAMDATA**>(data.data()), frame, GetIndex()));
+}
+
+bool HXPluginExportFilter::WriteStill(std::span<MRPSTREAMDATA* const> data, int32_t frame) {
+    const MRPEXPORTINFO& info = m_exportInfo;
+    if (frame < 0 || static_cast<std::size_t>(frame) != m_seriesFiles.size() ||
+        frame >= m_seriesMovie.frames) {
+        return false;
+    }
+    const std::string name =
+        NumberedFileName(GetFile(), frame, m_seriesMovie.frames, RecordText(info.extension));
+    auto file = std::make_unique<HXReplacingFile>();
+    if (!file->Create(name)) {
+        return false;
+    }
+    HXFilterDLL& dll = GetLibrary();
+    MRPMOVIEINFO still = m_seriesMovie;
+    still.frames = 1;
+    const std::string temporary = file->TemporaryPath().string();
+    MRPSTREAMINFO** streams = m_seriesStreams.data();
+    const MRPHANDLE handle =
+        dll.HasExport(HXPluginExport::OpenExportFile)
+            ? dll.OpenExportFile(file->Descriptor(), temporary.c_str(), &still, streams,
+                                 m_options.Get(), GetIndex())
+            : dll.OpenExport(temporary.c_str(), &still, streams, m_options.Get(), GetIndex());
+    if (handle == MRP_INVALID_HANDLE) {
+        return false;
+    }
+    const bool written = MRP_BOOL16_OK(
+        dll.WriteData(handle, const_cast<MRPSTREAMDATA**>(data.data()), 0, GetIndex()));
+    const bool closed = MRP_BOOL16_OK(dll.CloseExport(handle, GetIndex()));
+    if (!written || !closed || !file->Seal()) {
+        return false;
+    }
+    m_seriesFiles.push_back(std::move(file));
+    return true;
+}
+
+bool HXPluginExportFilter::CloseSeries() {
+    const bool complete = m_seriesMovie.frames > 0 &&
+                          m_seriesFiles.size() == static_cast<std::size_t>(m_seriesMovie.frames);
+    const bool placed = complete && PlaceTogether(m_seriesFiles);
+    // Whatever is still under a temporary name goes with its owner.
+    m_seriesFiles.clear();
+    m_seriesStreams.clear();
+    m_seriesOpen = false;
+    return placed;
 }
 
 bool HXPluginExportFilter::GetPreferredFormat(std::span<MRPSTREAMINFO* const> streams) {

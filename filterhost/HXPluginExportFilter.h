@@ -2,9 +2,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "HXExportFilter.h"
 #include "HXPluginFilter.h"
+#include "HXReplacingFile.h"
 
 class HXPluginExportFilter : public HXExportFilter, public HXPluginFilter {
 public:
@@ -30,10 +32,26 @@ public:
     bool Acquire() override { return HXPluginFilter::Acquire(); }
     bool Release() override { return HXPluginFilter::Release(); }
 
+    // A filter whose plug-in answers IsStillExport: a movie of several frames is written as
+    // numbered files, one open of the plug-in's export per frame, all put in place together
+    // once the last frame is written.
+    bool WritesNumberedFiles() const override { return m_stills; }
+
     bool IsOpen() const;
     MRPFILTEROPTIONS* GetOptions() { return m_options.Get(); }
 
 private:
+    // One still of a series: the frame's file written beside its name and sealed.
+    bool WriteStill(std::span<MRPSTREAMDATA* const> data, int32_t frame);
+    bool CloseSeries();
+
     MRPHANDLE m_pluginHandle = MRP_INVALID_HANDLE;
     HXPluginOptionsBlock m_options;
+    bool m_stills = false;
+    // While a series is open: its movie and stream descriptions (the caller's, kept for the
+    // save) and the frames written so far.
+    bool m_seriesOpen = false;
+    MRPMOVIEINFO m_seriesMovie{};
+    std::vector<MRPSTREAMINFO*> m_seriesStreams;
+    std::vector<std::unique_ptr<HXReplacingFile>> m_seriesFiles;
 };

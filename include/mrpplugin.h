@@ -189,6 +189,12 @@ typedef MRPBOOL16 (*MRPSetImportOptionTextFn)(const char* key, const char* value
 typedef MRPHANDLE (*MRPOpenExportFileFn)(int32_t fd, const char* path, MRPMOVIEINFO* movie,
                                          MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options,
                                          int32_t index);
+/* Optional: true when the export filter writes one still image a file. The host then saves a
+ * movie of several frames as numbered files, named as it names its own still series, each
+ * written beside its name and all of them put in place once the last is written: for every
+ * frame it makes the frame's file and calls OpenExportFile (OpenExport without that export)
+ * with a one-frame movie record, WriteData with frame 0 and CloseExport. */
+typedef MRPBOOL16 (*MRPIsStillExportFn)(int32_t index);
 
 /* Edit filters. The format arguments point at an MRPIMAGEDATAFORMAT or MRPSOUNDDATAFORMAT,
  * and the data argument of Filter at an MRPFILTERDATA or MRPSOUNDFILTERDATA, by stream kind. */
@@ -257,6 +263,7 @@ MRP_EXPORT MRPBOOL16 SetImportOptionText(const char* key, const char* value, cha
 MRP_EXPORT MRPHANDLE OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO* movie,
                                     MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options,
                                     int32_t index);
+MRP_EXPORT MRPBOOL16 IsStillExport(int32_t index);
 MRP_EXPORT MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index);
 MRP_EXPORT MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index);
 MRP_EXPORT MRPBOOL16 GetDefaultFilterOptions(MRPFILTEROPTIONS* options, int32_t index);

@@ -54,6 +54,27 @@ void SyncFolderOf(const std::filesystem::path& path) {
     }
 }
 
+bool PlaceTogether(std::span<const std::unique_ptr<HXReplacingFile>> files) {
+    // Every file is on the disk under its temporary name already: what is left is a rename
+    // per file, over in moments, and a flush of each folder once its files are in place (a
+    // frame's name may be a link into another folder).
+    std::filesystem::path previous;
+    for (const std::unique_ptr<HXReplacingFile>& file : files) {
+        const std::filesystem::path target = file->Target();
+        if (!file->Place(false)) {
+            return false;
+        }
+        if (!previous.empty() && previous.parent_path() != target.parent_path()) {
+            SyncFolderOf(previous);
+        }
+        previous = target;
+    }
+    if (!previous.empty()) {
+        SyncFolderOf(previous);
+    }
+    return true;
+}
+
 unsigned NewFileMode() {
     // Read without changing it: umask() would change it for every thread for a moment.
     std::ifstream status("/proc/self/status");

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -72,6 +73,10 @@ private:
     bool m_sealed = false;
     int m_mode = -1;
 };
+
+// Puts sealed files in place one after another, each folder flushed once its files are in it:
+// a series saved as a whole. False at the first file that cannot be placed.
+bool PlaceTogether(std::span<const std::unique_ptr<HXReplacingFile>> files);
 
 // The whole of `bytes` as the new content of `path`, through an HXReplacingFile; `mode`, when
 // given, as for SetMode.

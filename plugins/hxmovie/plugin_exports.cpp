@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "container_codecs.h"
 #include "dialogs/movie_dialogs.h"
@@ -13,6 +14,7 @@
 #include "import_option_text.h"
 #include "movie_import.h"
 #include "movie_writer.h"
+#include "mrpinputfile.h"
 #include "mrpplugin.h"
 #include "mrprowstride.h"
 
@@ -83,7 +85,32 @@ void SetDefaults(MRPFILTEROPTIONS* options, const ExportFilterEntry& entry) {
     }
 }
 
+// A PNG, JPEG, TIFF or WebP file that FFmpeg's image readers take is a picture, not a movie:
+// the still-image filters open it. Told from the reader's header alone, before any decoding
+// of stream details, so a damaged or huge still is never decoded here.
+bool IsSingleStill(const char* path) {
+    AVFormatContext* raw = nullptr;
+    // As OpenInput: FFmpeg is handed regular files only.
+    if (!MRPIsInputFile(path)) {
+        return false;
+    }
+    if (avformat_open_input(&raw, path, nullptr, nullptr) < 0) {
+        return false;
+    }
+    const HXAvInputPtr input(raw);
+    const std::string_view reader = input->iformat != nullptr ? input->iformat->name : "";
+    if ((reader != "image2" && !reader.ends_with("_pipe")) || input->nb_streams != 1) {
+        return false;
+    }
+    const AVCodecID codec = input->streams[0]->codecpar->codec_id;
+    return codec == AV_CODEC_ID_PNG || codec == AV_CODEC_ID_MJPEG || codec == AV_CODEC_ID_TIFF ||
+           codec == AV_CODEC_ID_WEBP;
+}
+
 bool HasDecodableStream(const char* path) {
+    if (path == nullptr || IsSingleStill(path)) {
+        return false;
+    }
     HXAvInputPtr input = OpenInput(path);
     if (!input) {
         return false;
