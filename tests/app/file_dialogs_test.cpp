@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,32 @@
 #include "test_services.h"
 
 namespace {
+
+// Picks the Save As dialog's first file type whose description starts with `type`, as a person
+// does; false when there is none.
+bool ChooseFileType(HXMRPSaveAs& dialog, const char* type) {
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    const int index = combo != nullptr ? combo->findText(type, Qt::MatchStartsWith) : -1;
+    if (index < 0) {
+        return false;
+    }
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    return true;
+}
+
+// Every frame of a file as ffmpeg decodes it, packed 24-bit RGB; empty without ffmpeg.
+QByteArray DecodeWithFfmpeg(const std::string& path) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                  QString::fromStdString(path), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                  QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-")});
+    if (!ffmpeg.waitForFinished(60000)) {
+        return {};
+    }
+    return ffmpeg.readAllStandardOutput();
+}
 using namespace HXAppId;
 
 // Runs `action` on the first modal dialog with this title, passing over any other.
@@ -251,11 +279,7 @@ TEST_F(FileDialogs, SaveAsGifOfATrueColourMovieAsksConvertsAndSaves) {
     QString optionsTitle;
     WhenModalShows([&](QDialog& shown) {
         auto& dialog = static_cast<HXMRPSaveAs&>(shown);
-        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        const int gif = combo->findText("GIF", Qt::MatchStartsWith);
-        ASSERT_GE(gif, 0);
-        combo->setCurrentIndex(gif);
-        emit combo->activated(gif);
+        ASSERT_TRUE(ChooseFileType(dialog, "GIF"));
         FileNameEdit(dialog)->setText("out.gif");
         EXPECT_FALSE(FindControl<QPushButton>(dialog, kSaveOptions)->isEnabled());
         // The progress dialog of the save is up before the reduction's options.
@@ -280,6 +304,57 @@ TEST_F(FileDialogs, SaveAsGifOfATrueColourMovieAsksConvertsAndSaves) {
     QFile saved(TempPath("out.gif"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.read(6), "GIF89a");
+}
+
+// A still format of a plug-in in the real Save As dialog: a 20-frame movie saved as PNG is a
+// numbered series that ffmpeg decodes to the movie's frames.
+TEST_F(FileDialogs, SaveAsPngWritesANumberedSeries) {
+    LoadPlugins();
+    if (!registry.CreateExportFilterForFile("x.png", 0)) {
+        GTEST_SKIP() << "the still-image plug-in is not built";
+    }
+    QWidget mainWindow;
+    HXQtUserInterface qtUi([&] { return &mainWindow; });
+    HXQtDocumentDialogs qtDialogs(registry, settings, qtUi);
+    CMirastelDoc document(test.services, qtDialogs);
+    const std::string movie = CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi");
+    ASSERT_TRUE(document.OpenMovieFile(movie, false, 0));
+    document.SetSoundFlag(false);
+    settings.WriteString("Directories", "SaveAs", home.path().toStdString());
+    WhenModalShows([&](QDialog& shown) {
+        auto& dialog = static_cast<HXMRPSaveAs&>(shown);
+        ASSERT_TRUE(ChooseFileType(dialog, "PNG Image"));
+        FileNameEdit(dialog)->setText("walk.png");
+        dialog.accept();
+    });
+    ASSERT_TRUE(document.SaveAs(nullptr));
+    QByteArray frames;
+    for (int i = 0; i < 20; ++i) {
+        const QString still =
+            TempPath(QStringLiteral("walk%1.png").arg(i, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(QFile::exists(still)) << still.toStdString();
+        frames += DecodeWithFfmpeg(still.toStdString());
+    }
+    EXPECT_FALSE(QFile::exists(TempPath("walk.png")));
+    EXPECT_EQ(frames, DecodeWithFfmpeg(movie));
+}
+
+TEST_F(FileDialogs, TheBuildDialogOffersThePluginStillFormats) {
+    LoadPlugins();
+    if (!registry.CreateExportFilterForFile("x.png", 0)) {
+        GTEST_SKIP() << "the still-image plug-in is not built";
+    }
+    HXBuildDialog dialog(settings, nullptr, HXBuildDialog::StillTypes(registry));
+    const QStringList filters = dialog.nameFilters();
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.front().startsWith("All Supported Formats (*.bmp,*.tga,*.pcx,"))
+        << filters.front().toStdString();
+    EXPECT_TRUE(filters.front().contains("*.png,*.jpg,*.tif")) << filters.front().toStdString();
+    EXPECT_EQ(
+        filters.filter(QRegularExpression(QStringLiteral("^PNG Image \\(\\*\\.png\\)"))).size(), 1)
+        << filters.join('|').toStdString();
+    // Movies are not stills.
+    EXPECT_FALSE(filters.join('|').contains("AVI"));
 }
 
 TEST_F(FileDialogs, TheBuildDialogSortsByNameWithoutRegardToCase) {
