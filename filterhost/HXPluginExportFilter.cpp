@@ -19,6 +19,20 @@ constexpr HXPluginExport kRequiredExportExports[] = {
 constexpr HXDefaultOptionsRule kExportDefaults{HXPluginExport::GetDefaultExportOptions,
                                                HXDefaultsFailure::Invalidates};
 
+// The file of a still of a series, named as the built-in still series are, except that a name
+// whose longer extension the filter's three letters begin (walk.webp, walk.tiff) keeps it:
+// walk00.webp rather than walk.00.web.
+std::string StillFileName(const std::string& path, int32_t frame, int32_t count,
+                          std::string_view filterExtension) {
+    const std::string extension = FilterPathExtension(path);
+    if (count <= 1 || extension.size() <= 3 ||
+        !FilterExtensionMatches(filterExtension, extension)) {
+        return HXExportFilter::NumberedFileName(path, frame, count, filterExtension);
+    }
+    const std::string stem = path.substr(0, path.size() - extension.size() + 3);
+    return HXExportFilter::NumberedFileName(stem, frame, count, extension);
+}
+
 // The plug-in takes arrays of non-const pointers; it may change the records, not the array.
 MRPSTREAMINFO** StreamArray(std::span<MRPSTREAMINFO* const> streams) {
     return const_cast<MRPSTREAMINFO**>(streams.data());
@@ -128,7 +142,7 @@ bool HXPluginExportFilter::WriteStill(std::span<MRPSTREAMDATA* const> data, int3
         return false;
     }
     const std::string name =
-        NumberedFileName(GetFile(), frame, m_seriesMovie.frames, RecordText(info.extension));
+        StillFileName(GetFile(), frame, m_seriesMovie.frames, RecordText(info.extension));
     auto file = std::make_unique<HXReplacingFile>();
     if (!file->Create(name)) {
         return false;

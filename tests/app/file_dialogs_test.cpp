@@ -306,9 +306,14 @@ TEST_F(FileDialogs, SaveAsGifOfATrueColourMovieAsksConvertsAndSaves) {
     EXPECT_EQ(saved.read(6), "GIF89a");
 }
 
-// A still format of a plug-in in the real Save As dialog: a 20-frame movie saved as PNG is a
-// numbered series that ffmpeg decodes to the movie's frames.
-TEST_F(FileDialogs, SaveAsPngWritesANumberedSeries) {
+// The still formats of a plug-in in the real Save As dialog: a 20-frame movie saved as PNG is
+// a numbered series that ffmpeg decodes to the movie's frames; chosen by its type, WebP is
+// written though the WebM movie export shares its three letters.
+class StillSaveAs : public FileDialogs, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StillSaveAs, WritesANumberedSeries) {
+    const std::string type = GetParam();
+    const bool png = type == "PNG Image";
     LoadPlugins();
     if (!registry.CreateExportFilterForFile("x.png", 0)) {
         GTEST_SKIP() << "the still-image plug-in is not built";
@@ -323,21 +328,32 @@ TEST_F(FileDialogs, SaveAsPngWritesANumberedSeries) {
     settings.WriteString("Directories", "SaveAs", home.path().toStdString());
     WhenModalShows([&](QDialog& shown) {
         auto& dialog = static_cast<HXMRPSaveAs&>(shown);
-        ASSERT_TRUE(ChooseFileType(dialog, "PNG Image"));
-        FileNameEdit(dialog)->setText("walk.png");
+        ASSERT_TRUE(ChooseFileType(dialog, type.c_str()));
+        // The dialog gives a name the type's three letters: walk.web.
+        FileNameEdit(dialog)->setText("walk");
         dialog.accept();
     });
     ASSERT_TRUE(document.SaveAs(nullptr));
     QByteArray frames;
     for (int i = 0; i < 20; ++i) {
-        const QString still =
-            TempPath(QStringLiteral("walk%1.png").arg(i, 2, 10, QLatin1Char('0')));
-        ASSERT_TRUE(QFile::exists(still)) << still.toStdString();
+        const QString name = png ? QStringLiteral("walk%1.png") : QStringLiteral("walk%1.web");
+        const QString still = TempPath(name.arg(i, 2, 10, QLatin1Char('0')));
+        QFile file(still);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << still.toStdString();
+        const QByteArray head = file.read(12);
+        EXPECT_TRUE(png ? head.startsWith("\x89PNG") : head.mid(8, 4) == "WEBP") << i;
         frames += DecodeWithFfmpeg(still.toStdString());
     }
-    EXPECT_FALSE(QFile::exists(TempPath("walk.png")));
-    EXPECT_EQ(frames, DecodeWithFfmpeg(movie));
+    EXPECT_FALSE(QFile::exists(TempPath(png ? "walk.png" : "walk.web")));
+    if (png) {
+        EXPECT_EQ(frames, DecodeWithFfmpeg(movie));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, StillSaveAs, ::testing::Values("PNG Image", "WebP Image"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "PNG Image" ? "png" : "webp";
+                         });
 
 TEST_F(FileDialogs, TheBuildDialogOffersThePluginStillFormats) {
     LoadPlugins();
