@@ -72,7 +72,11 @@ int HelpContextOf(int dialogId) {
 }
 
 QString HelpFolder() {
-    const QDir program(QApplication::applicationDirPath());
+    return HelpFolderOf(QApplication::applicationDirPath());
+}
+
+QString HelpFolderOf(const QString& programFolder) {
+    const QDir program(programFolder);
     const QString beside = program.filePath(QStringLiteral("help"));
     if (QFileInfo::exists(beside + QStringLiteral("/index.html"))) {
         return beside;

@@ -1,5 +1,6 @@
-// The help book: HTML pages in the "help" folder beside the program (doc/help in the source
-// tree), one anchor per help context, shown in the help window.
+// The help book: HTML pages in the "help" folder beside the program, or in share/doc/mirastel/help
+// of the installed tree the program runs from (doc/help in the source tree), one anchor per help
+// context, shown in the help window.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,8 @@ int HelpContextOf(int dialogId);
 QString HelpUrl(int context);
 // The folder the help pages are read from.
 QString HelpFolder();
+// The same for a program in programFolder.
+QString HelpFolderOf(const QString& programFolder);
 
 // Shows the dialog's topic, or the contents when the dialog has none.
 void ShowDialogHelp(int dialogId);
