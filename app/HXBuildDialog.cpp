@@ -32,7 +32,9 @@ QList<HXFileType> WithSupportedAndAll(const QList<HXFileType>& stills) {
         patterns.append(type.pattern);
     }
     QList<HXFileType> types;
-    types.append({QStringLiteral("All Supported Formats (%1)").arg(patterns.join(QLatin1Char(','))),
+    const QString listed =
+        patterns.join(QLatin1Char(',')).replace(QLatin1Char(';'), QLatin1Char(','));
+    types.append({QStringLiteral("All Supported Formats (%1)").arg(listed),
                   patterns.join(QLatin1Char(';'))});
     types.append(stills);
     types.append({QStringLiteral("All Files (*.*)"), QStringLiteral("*")});
@@ -47,10 +49,19 @@ QList<HXFileType> HXBuildDialog::StillTypes(HXFilterRegistry& registry) {
         if (info == nullptr || info->streamTypes != MRP_STREAM_VIDEO) {
             continue;
         }
-        const QString extension = QString::fromStdString(std::string(RecordText(info->extension)));
-        const QString name = QString::fromStdString(std::string(RecordText(info->name)));
-        stills.append({QStringLiteral("%1 (*.%2)").arg(name, extension),
-                       QStringLiteral("*.%1").arg(extension)});
+        const std::string_view extension = RecordText(info->extension);
+        const std::string_view name = RecordText(info->name);
+        // A name that ends with its own patterns ("WebP Image (*.webp)") is shown as it is.
+        const std::string patterns = FilterNamePatterns(name, extension);
+        if (!patterns.empty()) {
+            stills.append(
+                {QString::fromStdString(std::string(name)), QString::fromStdString(patterns)});
+            continue;
+        }
+        const QString shown = QString::fromStdString(std::string(extension));
+        stills.append(
+            {QStringLiteral("%1 (*.%2)").arg(QString::fromStdString(std::string(name)), shown),
+             QStringLiteral("*.%1").arg(shown)});
     }
     return stills;
 }

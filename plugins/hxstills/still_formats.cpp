@@ -15,8 +15,8 @@ namespace {
 constexpr std::array<StillFormatEntry, 4> kFormats{{
     {StillFormat::Png, "png", "PNG Image", AV_CODEC_ID_PNG, "png", false},
     {StillFormat::Jpeg, "jpg", "JPEG Image", AV_CODEC_ID_MJPEG, "mjpeg", true},
-    {StillFormat::Tiff, "tif", "TIFF Image", AV_CODEC_ID_TIFF, "tiff", false},
-    {StillFormat::WebP, "web", "WebP Image", AV_CODEC_ID_WEBP, "libwebp", true},
+    {StillFormat::Tiff, "tif", "TIFF Image (*.tif;*.tiff)", AV_CODEC_ID_TIFF, "tiff", false},
+    {StillFormat::WebP, "web", "WebP Image (*.webp)", AV_CODEC_ID_WEBP, "libwebp", true},
 }};
 
 // Found once: FFmpeg's codec tables do not change while the library is loaded.

@@ -16,7 +16,7 @@ enum class StillFormat { Png, Jpeg, Tiff, WebP };
 struct StillFormatEntry {
     StillFormat format;
     const char* extension; // as the host's records hold it: at most three letters
-    const char* name;
+    const char* name;      // ending with its patterns when the files' extensions are longer
     AVCodecID codec;
     const char* encoder; // FFmpeg's name of the encoder the export uses
     bool lossy;          // takes the quality option, and 24-bit pictures only

@@ -329,14 +329,14 @@ TEST_P(StillSaveAs, WritesANumberedSeries) {
     WhenModalShows([&](QDialog& shown) {
         auto& dialog = static_cast<HXMRPSaveAs&>(shown);
         ASSERT_TRUE(ChooseFileType(dialog, type.c_str()));
-        // The dialog gives a name the type's three letters: walk.web.
+        // The dialog gives the name the type's whole extension.
         FileNameEdit(dialog)->setText("walk");
         dialog.accept();
     });
     ASSERT_TRUE(document.SaveAs(nullptr));
     QByteArray frames;
     for (int i = 0; i < 20; ++i) {
-        const QString name = png ? QStringLiteral("walk%1.png") : QStringLiteral("walk%1.web");
+        const QString name = png ? QStringLiteral("walk%1.png") : QStringLiteral("walk%1.webp");
         const QString still = TempPath(name.arg(i, 2, 10, QLatin1Char('0')));
         QFile file(still);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << still.toStdString();
@@ -344,7 +344,7 @@ TEST_P(StillSaveAs, WritesANumberedSeries) {
         EXPECT_TRUE(png ? head.startsWith("\x89PNG") : head.mid(8, 4) == "WEBP") << i;
         frames += DecodeWithFfmpeg(still.toStdString());
     }
-    EXPECT_FALSE(QFile::exists(TempPath(png ? "walk.png" : "walk.web")));
+    EXPECT_FALSE(QFile::exists(TempPath(png ? "walk.png" : "walk.webp")));
     if (png) {
         EXPECT_EQ(frames, DecodeWithFfmpeg(movie));
     }
@@ -368,6 +368,8 @@ TEST_F(FileDialogs, TheBuildDialogOffersThePluginStillFormats) {
     EXPECT_TRUE(filters.front().contains("*.png,*.jpg,*.tif")) << filters.front().toStdString();
     EXPECT_EQ(
         filters.filter(QRegularExpression(QStringLiteral("^PNG Image \\(\\*\\.png\\)"))).size(), 1)
+        << filters.join('|').toStdString();
+    EXPECT_TRUE(filters.contains(QStringLiteral("WebP Image (*.webp) (*.webp)")))
         << filters.join('|').toStdString();
     // Movies are not stills.
     EXPECT_FALSE(filters.join('|').contains("AVI"));
