@@ -28,13 +28,14 @@ const std::vector<CommandRules>& Rules() {
          2,
          true,
          {"--range", "--streams", "--answer", "--export-option", "--script", "--import",
-          "--progress", "--quiet", "--threads", "--cache-mb", "--save-project"}},
+          "--progress", "--quiet", "--threads", "--cache-mb", "--save-project", "--preset",
+          "--save-preset"}},
         {"render",
          2,
          2,
          false,
          {"--range", "--streams", "--answer", "--export-option", "--script", "--progress",
-          "--quiet", "--threads", "--cache-mb"}},
+          "--quiet", "--threads", "--cache-mb", "--preset"}},
         {"frame",
          3,
          3,
@@ -45,16 +46,16 @@ const std::vector<CommandRules>& Rules() {
          SIZE_MAX,
          true,
          {"--range", "--streams", "--answer", "--export-option", "--script", "--progress",
-          "--quiet", "--sort", "--threads", "--cache-mb"}},
+          "--quiet", "--sort", "--threads", "--cache-mb", "--preset"}},
         {"palette", 2, 2, false, {"--riff", "--import"}},
     };
     return rules;
 }
 
 const std::set<std::string_view> kValueOptions = {
-    "--select",  "--at",      "--fps",     "--resize",   "--filter",
-    "--insert",  "--replace", "--answer",  "--range",    "--export-option",
-    "--streams", "--import",  "--threads", "--cache-mb", "--save-project"};
+    "--select",  "--at",       "--fps",          "--resize",        "--filter",     "--insert",
+    "--replace", "--answer",   "--range",        "--export-option", "--streams",    "--import",
+    "--threads", "--cache-mb", "--save-project", "--preset",        "--save-preset"};
 
 const std::set<std::string_view> kOperations = {
     "--select", "--at",     "--delete", "--crop",    "--reverse", "--pingpong", "--fps",
@@ -203,6 +204,14 @@ bool CommonOption(std::string_view option, std::string_view value, HXCliArgument
             return false;
         }
         (threads ? parsed.threads : parsed.cacheMb) = static_cast<unsigned>(number);
+        return true;
+    }
+    if (option == "--preset" || option == "--save-preset") {
+        if (value.empty()) {
+            error = std::string(option) + " needs the preset's name";
+            return false;
+        }
+        (option == "--preset" ? parsed.preset : parsed.savePreset) = std::string(value);
         return true;
     }
     if (option == "--save-project") {

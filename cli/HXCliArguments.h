@@ -65,6 +65,8 @@ struct HXCliArguments {
     HXExportOptionList exportOptions; // the --export-option pairs, in command-line order
     std::string importExtension;
     std::string saveProject; // convert --save-project
+    std::string preset;      // --preset: the export preset whose options come first
+    std::string savePreset;  // convert --save-preset: keep the save's filter and options
     bool script = false;
     bool json = false;
     bool riff = false;

@@ -1,6 +1,7 @@
 // convert, frame, build and palette: open or build a movie in the document, run the
 // operations, and save through the document's Save As with the output file as the answer.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <strings.h>
@@ -10,6 +11,8 @@
 #include "HXCliOperations.h"
 #include "HXCliProject.h"
 #include "HXCliSession.h"
+#include "HXExportPresets.h"
+#include "HXFilterExtension.h"
 #include "HXSavePalette.h"
 
 namespace {
@@ -17,6 +20,37 @@ namespace {
 // Where --answer savepalette=yes writes the palette: beside OUT, named after it.
 std::string PaletteBeside(const std::string& out) {
     return std::filesystem::path(out).replace_extension(".pal").string();
+}
+
+// The options of the save: the --preset's, then the --export-option pairs; `extension` is the
+// export filter's as OUT names it. False after saying why the preset does not fit.
+bool PresetOptions(HXCliSession& session, const std::string& out, HXExportOptionList& options,
+                   std::string& extension) {
+    const std::string typed = FilterPathExtension(out);
+    extension.clear();
+    for (const char c : std::string_view(typed).substr(0, 3)) {
+        extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    options.clear();
+    const HXCliArguments& arguments = session.Arguments();
+    if (!arguments.preset.empty()) {
+        const std::vector<HXExportPreset> presets =
+            AvailableExportPresets(session.Registry(), session.Settings());
+        const HXExportPreset* preset = FindExportPreset(presets, arguments.preset);
+        if (preset == nullptr) {
+            PrintCliMessage("no export preset is named '" + arguments.preset +
+                            "'; mirastel-cli filters lists them");
+            return false;
+        }
+        if (!FilterExtensionMatches(preset->extension, typed)) {
+            PrintCliMessage("the preset '" + preset->name + "' writes ." + preset->extension +
+                            " files, not " + out);
+            return false;
+        }
+        options = preset->options;
+    }
+    options.insert(options.end(), arguments.exportOptions.begin(), arguments.exportOptions.end());
+    return true;
 }
 
 int Save(HXCliSession& session, const std::string& out, int range) {
@@ -30,8 +64,12 @@ int Save(HXCliSession& session, const std::string& out, int range) {
         return kExitFailed;
     }
     session.BeginStep();
-    session.Dialogs().saveTarget =
-        HXCliDocumentDialogs::SaveTarget{out, range, session.Arguments().exportOptions};
+    HXExportOptionList options;
+    std::string extension;
+    if (!PresetOptions(session, out, options, extension)) {
+        return kExitFailed;
+    }
+    session.Dialogs().saveTarget = HXCliDocumentDialogs::SaveTarget{out, range, options};
     session.Dialogs().saveRefused = false;
     session.UserInterface().ForgetDeclined();
     std::string written;
@@ -41,6 +79,14 @@ int Save(HXCliSession& session, const std::string& out, int range) {
         }
         const std::string& declined = session.UserInterface().LastDeclined();
         return session.Failure("Could not save " + out + (declined.empty() ? "" : ": " + declined));
+    }
+    const std::string& keep = session.Arguments().savePreset;
+    if (!keep.empty() &&
+        !SaveUserExportPreset(session.Settings(), HXExportPreset{keep, extension, options, true})) {
+        PrintCliMessage("the preset '" + keep +
+                        "' could not be kept: a preset's name may hold no tab or line break "
+                        "and may not be a built-in preset's");
+        return kExitFailed;
     }
     return kExitOk;
 }

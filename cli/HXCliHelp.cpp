@@ -89,6 +89,11 @@ Options:
   --answer KEY=CHOICE    answer a question (below)
   --export-option KEY=VALUE
                          an option of the export filter
+  --preset NAME          the options of an export preset (mirastel-cli filters lists
+                         them), before any --export-option; OUT's extension must be the
+                         preset's
+  --save-preset NAME     after OUT, keep its export filter and --export-option pairs as
+                         the user's preset NAME in the settings
   --import EXT           open IN with the import filter of that file type
   --script               print the processing script as the Processing Script dialog lists
                          it (start, end, video, audio, description), then go on
@@ -111,8 +116,8 @@ Checks the project and every file and filter it names, opens its base file, runs
 operations its entries record (undo and redo positions included) and saves the movie to OUT
 as convert does. A base or inserted file that changed since the project was saved stops it
 unless --answer basechanged=go-on is given.
-Options: --range, --streams, --answer, --export-option, --script, --progress, --quiet,
---threads, --cache-mb as for convert.
+Options: --range, --streams, --answer, --export-option, --preset, --script, --progress,
+--quiet, --threads, --cache-mb as for convert.
 )";
 
 constexpr std::string_view kFrame = R"(Usage: mirastel-cli frame IN N OUT [OPERATION...] [OPTIONS]

@@ -6,6 +6,7 @@
 #include "HXCliOperations.h"
 #include "HXCliProject.h"
 #include "HXCliSession.h"
+#include "HXExportPresets.h"
 #include "HXJsonText.h"
 #include "HXMovieProperties.h"
 #include "HXPluginFilter.h"
@@ -167,6 +168,18 @@ int RunFilters(HXCliArguments& arguments) {
     for (std::size_t i = 0; i < exports.size(); ++i) {
         json += (i > 0 ? "," : "") + JsonRow(exports[i]);
     }
+    const std::vector<HXExportPreset> presets =
+        AvailableExportPresets(registry, session.Settings());
+    json += "],\"presets\":[";
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        std::string options = "{";
+        for (const auto& [key, value] : presets[i].options) {
+            options += (options.size() > 1 ? "," : "") + JsonString(key) + ":" + JsonString(value);
+        }
+        json += (i > 0 ? "," : "") + std::string("{\"name\":") + JsonString(presets[i].name) +
+                ",\"extension\":" + JsonString(presets[i].extension) + ",\"options\":" + options +
+                "},\"user\":" + (presets[i].user ? "true" : "false") + "}";
+    }
     json += "],\"edit\":[";
     if (!arguments.json) {
         std::printf("Import filters:\n");
@@ -179,6 +192,13 @@ int RunFilters(HXCliArguments& arguments) {
             if (!exportOptions[i].empty()) {
                 std::printf("       %s\n", exportOptions[i].c_str());
             }
+        }
+        std::printf("Export presets (--preset NAME):\n");
+        for (const HXExportPreset& preset : presets) {
+            const std::string options = PresetOptionsText(preset);
+            std::printf("  %s  (%s%s%s)%s\n", preset.name.c_str(), preset.extension.c_str(),
+                        options.empty() ? "" : ": ", options.c_str(),
+                        preset.user ? "  user's" : "");
         }
         std::printf("Edit filters (capabilities 0..8):\n");
     }

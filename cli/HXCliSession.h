@@ -40,6 +40,7 @@ public:
 
     HXCliArguments& Arguments() { return m_arguments; }
     HXFilterRegistry& Registry() { return *m_registry; }
+    HXSettings& Settings() { return m_settings; }
     const HXServices& Services() const { return *m_services; }
     CMirastelDoc& Document() { return *m_document; }
     HXCliDocumentDialogs& Dialogs() { return m_dialogs; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,52 @@ TEST_F(CliFormatsTest, EveryContainerOpensThroughTheFilterNamedForIt) {
     }
 }
 
+TEST_F(CliFormatsTest, APresetChoosesTheOptionsAndTheUsersOwnAreKept) {
+    const std::string source = cli.Path("source.avi");
+    ASSERT_TRUE(MakeSource(source, 160, 120, 10));
+    const std::string prores = cli.Path("edit.mov");
+    CliResult result =
+        cli.Run({"convert", source, prores, "--preset", "editing intermediate prores"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Probed(prores, "v", "codec_name"), "prores");
+    EXPECT_EQ(Probed(prores, "v", "profile"), "HQ");
+
+    // An --export-option after the preset's own wins, and the pair is kept with the name.
+    const std::string web = cli.Path("web.webm");
+    result = cli.Run({"convert", source, web, "--preset", "Web VP9", "--export-option", "codec=av1",
+                      "--export-option", "preset=ultrafast", "--save-preset", "Quick AV1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Probed(web, "v", "codec_name"), "av1");
+    const CliResult listing = cli.Run({"filters"});
+    EXPECT_NE(listing.out.find("  Quick AV1  (web: codec=vp9 quality=70 preset=fast codec=av1 "
+                               "preset=ultrafast)  user's\n"),
+              std::string::npos)
+        << listing.out;
+    const std::string again = cli.Path("again.webm");
+    result = cli.Run({"convert", source, again, "--preset", "quick av1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Probed(again, "v", "codec_name"), "av1");
+
+    struct Refused {
+        std::vector<std::string> arguments;
+        const char* mentions;
+    };
+    const std::string out = cli.Path("refused.mp4");
+    for (const Refused& r :
+         {Refused{{"--preset", "Web VP9"}, "writes .web files"},
+          Refused{{"--preset", "No Such"}, "no export preset is named 'No Such'"},
+          Refused{{"--save-preset", "Web H.264"}, "could not be kept"}}) {
+        std::vector<std::string> arguments = {"convert", source, out};
+        arguments.insert(arguments.end(), r.arguments.begin(), r.arguments.end());
+        result = cli.Run(arguments);
+        EXPECT_EQ(result.status, 1) << r.mentions;
+        EXPECT_NE(result.err.find(r.mentions), std::string::npos) << result.err;
+        if (r.arguments[0] == "--preset") {
+            EXPECT_FALSE(std::filesystem::exists(out)) << r.mentions;
+        }
+    }
+}
+
 TEST_F(CliFormatsTest, TheFilterListNamesEveryNewFormat) {
     const CliResult listing = cli.Run({"filters"});
     ASSERT_EQ(listing.status, 0) << listing.err;
@@ -199,6 +246,11 @@ TEST_F(CliFormatsTest, TheFilterListNamesEveryNewFormat) {
                              "Ogg Vorbis Sound", "Opus Sound", "MPEG-4 Sound (AAC)",
                              "MPEG Transport Stream", "MXF Movie", "YUV4MPEG Video"}) {
         EXPECT_NE(listing.out.find(name), std::string::npos) << name;
+    }
+    for (const char* preset :
+         {"Web H.264", "Web VP9", "Archive lossless", "Editing intermediate ProRes", "Chat GIF"}) {
+        EXPECT_NE(listing.out.find("  " + std::string(preset) + "  ("), std::string::npos)
+            << preset;
     }
     EXPECT_NE(listing.out.find("profile (proxy, lt, standard or hq for prores)"), std::string::npos)
         << listing.out;
