@@ -1,5 +1,6 @@
 #include "HXMRPSaveAs.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -171,6 +172,21 @@ void HXMRPSaveAs::Build() {
     m_about->setAutoDefault(false);
     filterLayout->addWidget(m_options);
     filterLayout->addWidget(m_about);
+    m_preset = new QComboBox(filter);
+    m_preset->setObjectName(QStringLiteral("exportPreset"));
+    m_preset->addItem(QStringLiteral("(No preset)"));
+    for (const HXExportPreset& preset : AvailableExportPresets(m_registry, m_settings)) {
+        if (m_registry.FindExportFilterIndex(preset.extension, m_mask) >= 0) {
+            m_preset->addItem(QString::fromStdString(preset.name));
+            m_presets.push_back(preset);
+        }
+    }
+    auto* presetLabel = new QLabel(QStringLiteral("&Preset:"), filter);
+    presetLabel->setBuddy(m_preset);
+    filterLayout->addWidget(presetLabel);
+    filterLayout->addWidget(m_preset);
+    m_preset->setEnabled(!m_presets.empty());
+    connect(m_preset, &QComboBox::activated, this, [this](int index) { OnPresetChosen(index); });
     row->addWidget(filter);
     AddBelow(*this, extra);
 
@@ -218,6 +234,10 @@ void HXMRPSaveAs::OnTypeSelected(int type) {
     if (type != m_optionsSetFor) {
         m_optionsSetFor = -1;
     }
+    if (!m_applyingPreset && type != m_presetType && m_preset != nullptr) {
+        m_preset->setCurrentIndex(0);
+        m_presetType = -1;
+    }
     HXExportFilter* clone = CloneFor(type);
     m_options->setEnabled(clone != nullptr && clone->HasOptions());
     if (m_followingName) {
@@ -228,6 +248,39 @@ void HXMRPSaveAs::OnTypeSelected(int type) {
     if (edit != nullptr && !extension.isEmpty() && !edit->text().isEmpty()) {
         edit->setText(WithExtension(edit->text(), extension));
     }
+}
+
+void HXMRPSaveAs::OnPresetChosen(int index) {
+    if (index <= 0 || static_cast<std::size_t>(index) > m_presets.size()) {
+        m_presetType = -1;
+        return;
+    }
+    const HXExportPreset& preset = m_presets[static_cast<std::size_t>(index - 1)];
+    const int type = m_registry.FindExportFilterIndex(preset.extension, m_mask);
+    if (type < 0 || type >= m_filters.size()) {
+        m_ui.Beep();
+        return;
+    }
+    // The preset's options go on the filter's defaults, not on what was chosen before.
+    m_clones.erase(type);
+    m_applyingPreset = true;
+    m_presetType = type;
+    selectNameFilter(m_filters[type]);
+    OnTypeSelected(type);
+    m_applyingPreset = false;
+    HXExportFilter* clone = CloneFor(type);
+    std::string error;
+    if (clone == nullptr || !ApplyExportPreset(preset, *clone, error)) {
+        m_clones.erase(type);
+        m_preset->setCurrentIndex(0);
+        m_presetType = -1;
+        m_ui.CaptionedMessageBox(HXAppText::kSaveAsTitle,
+                                 error.empty() ? "The preset's export filter is not usable" : error,
+                                 HXButtons::Ok, HXMessageIcon::Exclamation);
+        return;
+    }
+    // The options count as set: OK does not ask for them again.
+    m_optionsSetFor = type;
 }
 
 void HXMRPSaveAs::OnNameEdited(const QString& name) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "HXExportPresets.h"
 #include "HXFileTypeList.h"
 
 class CMirastelDoc;
@@ -17,6 +18,7 @@ class HXFilterRegistry;
 class HXSettings;
 class HXUserInterface;
 class QLabel;
+class QComboBox;
 class QPushButton;
 class QRadioButton;
 struct HXSaveAsAnswer;
@@ -46,6 +48,8 @@ private:
     HXExportFilter* CloneFor(int type);
     void OnTypeSelected(int type);
     void OnNameEdited(const QString& name);
+    // Selects the preset's file type with a fresh copy of its filter, the preset's options set.
+    void OnPresetChosen(int index);
     void UpdateFrames();
     QString TypeExtension(int type) const;
 
@@ -65,4 +69,9 @@ private:
     QRadioButton* m_current = nullptr;
     QPushButton* m_options = nullptr;
     QPushButton* m_about = nullptr;
+    QComboBox* m_preset = nullptr;
+    // The presets the list offers after its first entry, none: those whose filter is a type here.
+    std::vector<HXExportPreset> m_presets;
+    int m_presetType = -1; // the type the chosen preset set up
+    bool m_applyingPreset = false;
 };
