@@ -6,16 +6,25 @@
 
 namespace {
 
+// The lock and the condition outlive the program's static destructors: a program may end by
+// exit() (the display went away, a fatal message) while the player's threads still wait on an
+// event, and destroying a condition that has waiters blocks the exit for ever.
+template <class T> union NeverDestroyed {
+    NeverDestroyed() : value() {}
+    ~NeverDestroyed() {}
+    T value;
+};
+
 // Events are few and signalled rarely (stream idle, player commands), so one lock and one
 // condition for all of them keeps wait-for-any simple and free of lost wake-ups.
 std::mutex& EventMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static NeverDestroyed<std::mutex> mutex;
+    return mutex.value;
 }
 
 std::condition_variable& EventChanged() {
-    static std::condition_variable changed;
-    return changed;
+    static NeverDestroyed<std::condition_variable> changed;
+    return changed.value;
 }
 
 } // namespace
@@ -47,7 +56,8 @@ bool HXEvent::Wait(uint32_t milliseconds) {
 
 int HXEvent::WaitForAny(std::span<HXEvent* const> events, uint32_t milliseconds) {
     std::unique_lock lock(EventMutex());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         for (std::size_t i = 0; i < events.size(); ++i) {
             if (events[i]->m_signalled) {

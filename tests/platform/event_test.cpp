@@ -4,6 +4,11 @@
 #include <chrono>
 #include <thread>
 
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "HXEvent.h"
 
 namespace {
@@ -72,6 +77,33 @@ TEST(EventTest, WaitForAnyWakesForTheEventSetLater) {
     });
     EXPECT_EQ(HXEvent::WaitForAny(events, 5000), 1);
     setter.join();
+}
+
+// Qt ends the program with exit() when its display goes away, while the player's threads
+// still wait on their events; the exit must not wait for them.
+TEST(EventTest, AnExitWhileAThreadWaitsForeverEndsTheProgram) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static HXEvent never;
+        std::thread waiter([] { never.Wait(HXEvent::kInfinite); });
+        waiter.detach();
+        std::this_thread::sleep_for(50ms);
+        std::exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int tries = 0; tries < 500 && ended == 0; ++tries) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) {
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_EQ(ended, child) << "exit() was still waiting after 10 s";
 }
 
 } // namespace
