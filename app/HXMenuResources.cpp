@@ -30,6 +30,7 @@ constexpr HXMenuEntry kMovieView[] = {
     {HXPlayerId::kZoomDouble, "&Double Size", nullptr},
     {0, nullptr, nullptr},
     {HXPlayerId::kViewTimeCode, "Time &Code", nullptr},
+    {HXPlayerId::kViewStrip, "Picture St&rip", nullptr},
 };
 constexpr HXMenuEntry kHelpMenu[] = {
     {kHelpTopics, "&Help Topics\tF1", "F1"},

@@ -10,6 +10,9 @@
 #include "CMirastelDoc.h"
 #include "HXHelp.h"
 #include "HXPlayerIds.h"
+#include "HXPlayerStripReader.h"
+#include "HXStripModel.h"
+#include "HXStripWidget.h"
 #include "HXTransportKeys.h"
 #include "HXVCRBar.h"
 #include "HXVideoPlayerWnd.h"
@@ -37,19 +40,35 @@ HXPlayerView::HXPlayerView(CMirastelDoc& document, QWidget* parent)
     m_bar = new HXVCRBar(m_playerWnd->GetPlayer(), *this, this);
     m_bar->CreateBar();
     m_bar->SetHelpHandler([] { ShowHelpContents(); });
+    m_stripReader = std::make_unique<HXPlayerStripReader>(m_playerWnd->GetPlayer());
+    m_stripModel =
+        std::make_unique<HXStripModel>(*m_stripReader, [this] { m_strip->NoteNewResults(); });
+    m_strip = new HXStripWidget(*m_stripModel, this);
+    connect(m_strip, &HXStripWidget::seekRequested, this, [this](int32_t frame) {
+        m_playerWnd->GetPlayer().Seek(frame);
+        m_bar->Refresh(frame);
+        m_strip->SetCurrentFrame(frame);
+    });
+    connect(m_strip, &HXStripWidget::selectionEndMoved, this,
+            [this](bool start, int32_t frame) { m_bar->MarkAt(start, frame); });
     setMinimumSize(GetMinTrackSize());
 }
 
 HXPlayerView::~HXPlayerView() {
+    // The strip's reads end first: they go through the player.
+    m_stripModel.reset();
     // No worker may report to a view that is going.
     m_playerWnd->GetPlayer().Close();
 }
 
 void HXPlayerView::StopPlayback() {
+    // The chain is about to change: the strip's reads end and close the streams too.
+    m_stripModel->Suspend();
     m_playerWnd->GetPlayer().Stop(true, true);
 }
 
 void HXPlayerView::SuspendPlayback() {
+    m_stripModel->Suspend();
     HXPlayer& player = m_playerWnd->GetPlayer();
     if (player.IsPlaying()) {
         player.Stop(false, true);
@@ -95,7 +114,9 @@ void HXPlayerView::OnUpdate(void* /*sender*/, int64_t /*hint*/, void* data) {
     // it to the new last frame, and moving that back by the removed frames would count them
     // twice.
     int32_t frame = player.GetCurrentFrame();
+    m_stripModel->Suspend();
     m_playerWnd->Open(&GetDocument().GetManager());
+    ShowMovieInStrip();
     const auto* hint = static_cast<const HXUpdateHint*>(data);
     if (hint != nullptr && hint->kind == 0 && hint->last != -1) {
         if (frame >= hint->first && frame <= hint->last) {
@@ -109,11 +130,28 @@ void HXPlayerView::OnUpdate(void* /*sender*/, int64_t /*hint*/, void* data) {
         m_bar->Refresh(frame);
     }
     player.Seek(frame);
+    m_strip->SetCurrentFrame(frame);
     emit stateChanged();
 }
 
-void HXPlayerView::OnSelectionChanged(int32_t, int32_t) {
+// Every change of the document shows the strip's movie anew: its pictures and sound came
+// from the chain as it was.
+void HXPlayerView::ShowMovieInStrip() {
+    const HXPlayer& player = m_playerWnd->GetPlayer();
+    const int32_t frames = player.GetLastFrame() + 1;
+    m_stripModel->Reset(frames, player.IsOpen() && player.GetLastFrame() >= 0);
+    m_strip->SetMovie(frames, player.GetWidth(), player.GetHeight());
+    int32_t first = 0;
+    int32_t last = -1;
+    if (!GetDocument().GetSelection(first, last)) {
+        last = first - 1;
+    }
+    m_strip->SetSelection(first, last);
+}
+
+void HXPlayerView::OnSelectionChanged(int32_t first, int32_t last) {
     m_playerWnd->GetPlayer().RefreshSegment();
+    m_strip->SetSelection(first, last);
     m_bar->Refresh(-1);
     emit stateChanged();
 }
@@ -127,6 +165,7 @@ void HXPlayerView::OnStreamFlagsChanged(bool video, bool sound) {
 
 bool HXPlayerView::IdleUpdate() {
     m_bar->Refresh(-1);
+    m_strip->SetCurrentFrame(m_playerWnd->GetPlayer().GetCurrentFrame());
     return false;
 }
 
@@ -151,7 +190,7 @@ QSize HXPlayerView::SizeAtZoom(HXZoom zoom) const {
     const QSize bars = HXVideoPlayerWnd::GetScrollBarSizes();
     // The picture with the player's scroll bars beside it, the bar below.
     return {std::max(picture.width() + bars.width(), bar.width()),
-            picture.height() + bars.height() + bar.height()};
+            picture.height() + bars.height() + bar.height() + StripHeight()};
 }
 
 QSize HXPlayerView::FitInto(const QSize& room) {
@@ -169,12 +208,12 @@ QSize HXPlayerView::FitInto(const QSize& room) {
     const QSize frame(GetPlayerWindow().GetPlayer().GetWidth(),
                       GetPlayerWindow().GetPlayer().GetHeight());
     const QSize pictureRoom(room.width() - bars.width(),
-                            room.height() - bars.height() - barSize.height());
+                            room.height() - bars.height() - barSize.height() - StripHeight());
     const QSize picture = frame.isEmpty() || pictureRoom.isEmpty()
                               ? QSize(0, 0)
                               : frame.scaled(pictureRoom, Qt::KeepAspectRatio);
     return QSize(std::max(picture.width() + bars.width(), barSize.width()),
-                 picture.height() + bars.height() + barSize.height())
+                 picture.height() + bars.height() + barSize.height() + StripHeight())
         .expandedTo(GetMinTrackSize());
 }
 
@@ -184,11 +223,20 @@ QSize HXPlayerView::GetMinTrackSize() const {
     return {std::max(bars.width(), bar.width()), bars.height() + bar.height()};
 }
 
+int HXPlayerView::StripHeight() const {
+    return m_stripShown && m_strip != nullptr ? m_strip->sizeHint().height() : 0;
+}
+
 void HXPlayerView::LayOutChildren() {
     std::lock_guard paint(m_playerWnd->GetPlayer().GetPaintLock());
     const int barHeight = m_bar->NaturalSize().height();
+    // The strip lies between the picture and the bar, and gives up its room to the picture
+    // when the window is too low for both.
+    const int strip = std::min(StripHeight(), std::max(0, height() - barHeight));
     m_bar->setGeometry(-1, height() - barHeight, width() + 1, barHeight);
-    m_playerWnd->setGeometry(0, 0, width(), std::max(0, height() - barHeight));
+    m_strip->setGeometry(0, height() - barHeight - strip, width(), strip);
+    m_strip->setVisible(m_stripShown && strip > 0);
+    m_playerWnd->setGeometry(0, 0, width(), std::max(0, height() - barHeight - strip));
 }
 
 void HXPlayerView::resizeEvent(QResizeEvent* event) {
@@ -213,7 +261,7 @@ bool HXPlayerView::IsZoomChecked(int id) const {
 
 bool HXPlayerView::HasViewCommand(uint32_t command) const {
     const auto id = static_cast<int64_t>(command);
-    return (id >= kZoomStretch && id <= kZoomDouble) || id == kViewTimeCode;
+    return (id >= kZoomStretch && id <= kZoomDouble) || id == kViewTimeCode || id == kViewStrip;
 }
 
 bool HXPlayerView::IsViewCommandEnabled(uint32_t command) const {
@@ -223,6 +271,9 @@ bool HXPlayerView::IsViewCommandEnabled(uint32_t command) const {
 bool HXPlayerView::IsViewCommandChecked(uint32_t command) const {
     if (command == kViewTimeCode) {
         return m_bar->IsTimeCodeShown();
+    }
+    if (command == kViewStrip) {
+        return m_stripShown;
     }
     return HasViewCommand(command) && IsZoomChecked(static_cast<int>(command));
 }
@@ -243,6 +294,10 @@ bool HXPlayerView::RunCommand(int id) {
         return true;
     case kViewTimeCode:
         m_bar->SetTimeCodeShown(!m_bar->IsTimeCodeShown());
+        return true;
+    case kViewStrip:
+        m_stripShown = !m_stripShown;
+        LayOutChildren();
         return true;
     case kPreviousFrame:
     case kNextFrame:

@@ -12,6 +12,9 @@
 #include "HXPlayerSink.h"
 #include "HXVCRBarDocument.h"
 
+class HXPlayerStripReader;
+class HXStripModel;
+class HXStripWidget;
 class HXVCRBar;
 class HXVideoPlayerWnd;
 class HXWakeUpEvent;
@@ -48,6 +51,7 @@ public:
     // The picture shown now; null under a message or before the first frame.
     QImage CurrentImage() const;
     HXVCRBar& GetBar() const { return *m_bar; }
+    HXStripModel& GetStripModel() const { return *m_stripModel; }
     // The smallest size the movie window may take.
     QSize GetMinTrackSize() const;
 
@@ -71,11 +75,18 @@ private:
     void SetSoundFlag(bool on) override;
 
     void LayOutChildren();
+    // The height the strip takes under the picture, 0 while hidden.
+    int StripHeight() const;
+    void ShowMovieInStrip();
     // The view's size with the picture at `zoom`; a stretched picture keeps its own size.
     QSize SizeAtZoom(HXZoom zoom) const;
 
     std::unique_ptr<HXWakeUpEvent> m_wakeUp;
     HXVideoPlayerWnd* m_playerWnd = nullptr;
     HXVCRBar* m_bar = nullptr;
+    std::unique_ptr<HXPlayerStripReader> m_stripReader;
+    std::unique_ptr<HXStripModel> m_stripModel;
+    HXStripWidget* m_strip = nullptr;
+    bool m_stripShown = true;
     bool m_pausedForEdit = false;
 };

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "HXFrameLevels.h"
 #include "HXPlayerSink.h"
 #include "HXStreamInfo.h"
+#include "HXStripPicture.h"
 #include "mrpmedia.h"
 
 class HXBitmapConversionStream;
@@ -87,6 +89,16 @@ public:
     bool GetSoundLevel(int32_t frame, HXSoundLevel& level) const {
         return m_levels.Get(frame, level);
     }
+    // Reads of the movie for another view of it (the strip), made on that view's thread
+    // between the player's own reads: the buffers the player is using are never read over.
+    // The streams stay open from BeginSideReads to EndSideReads; the caller ends its reads
+    // before the player opens or closes a movie and before the chain changes.
+    bool BeginSideReads();
+    void EndSideReads();
+    bool SideReadPicture(int32_t frame, int width, int height, HXStripPicture& picture);
+    // The frame's sound measured in bins.size() equal parts.
+    bool SideReadSound(int32_t frame, std::span<HXSoundLevel> bins);
+    int32_t SideKeyFrame(int32_t frame);
     // Held while anything draws into the player's window.
     std::recursive_mutex& GetPaintLock() const { return m_paintLock; }
 
@@ -213,6 +225,14 @@ private:
     int32_t m_soundLead = 0;
     int32_t m_lastQueued = -1;
     HXFrameLevels m_levels;
+    // Held by whoever uses the video (sound) stream's buffer, from its read until done with
+    // it: the player's threads and the side reads.
+    std::mutex m_videoUse;
+    std::mutex m_soundUse;
+    // Side reads only.
+    int m_sideSound = -1;
+    std::unique_ptr<HXBitmapConversionStream> m_sideConversion;
+    std::unique_ptr<HXPackedBitmap> m_sideBuffer;
     std::atomic<int> m_averageDraw{-1};
     std::atomic<int> m_averageFrameRead{-1};
     std::atomic<int> m_averageSoundRead{-1};

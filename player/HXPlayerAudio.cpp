@@ -135,6 +135,7 @@ bool HXPlayer::TopUpSound(int direction, uint32_t rate) {
             m_wave->QueueSilence(frameMs);
             continue;
         }
+        std::lock_guard use(m_soundUse);
         const int64_t start = SystemMs();
         HXStreamBuffer* buffer = nullptr;
         if (!ReadStream(m_soundStream, m_lastQueued, false, buffer) || buffer == nullptr ||
@@ -163,6 +164,7 @@ void HXPlayer::PreRoll(int direction) {
     const int32_t from = m_audioFrame;
     while (std::abs(lead) < frames) {
         const int32_t f = from + lead;
+        std::lock_guard use(m_soundUse);
         HXStreamBuffer* buffer = nullptr;
         const int64_t start = SystemMs();
         if (f >= 0 && ReadStream(m_soundStream, f, false, buffer) && buffer != nullptr &&

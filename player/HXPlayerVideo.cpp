@@ -114,6 +114,7 @@ void HXPlayer::PrimeVideo() {
             m_lastDecoded = first;
         }
     }
+    std::lock_guard use(m_videoUse);
     HXStreamBuffer* buffer = nullptr;
     ReadStream(m_videoStream, frame, false, buffer);
 }
@@ -231,6 +232,8 @@ bool HXPlayer::ForwardFetchAndDraw(bool skip, int32_t wait) {
         }
     }
     for (int32_t f = first; f <= target; ++f) {
+        // The picture is held until it is due and handed on.
+        std::lock_guard use(m_videoUse);
         const int64_t start = SystemMs();
         HXStreamBuffer* buffer = nullptr;
         const bool read = ReadStream(m_videoStream, f, skip, buffer);
@@ -283,6 +286,7 @@ void HXPlayer::FetchIntoFrameBuffer(bool skip) {
         skip = false;
     }
     for (int32_t f = first; f <= target; ++f) {
+        std::lock_guard use(m_videoUse);
         const int64_t start = SystemMs();
         HXStreamBuffer* buffer = nullptr;
         if (!ReadStream(m_videoStream, f, skip, buffer)) {

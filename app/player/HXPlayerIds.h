@@ -49,7 +49,7 @@ inline constexpr int kZoomOriginal = 32776;
 inline constexpr int kZoomDouble = 32777;
 // View settings of a movie window.
 inline constexpr int kViewTimeCode = 32865;
-inline constexpr int kViewStrip = 32866;
+inline constexpr int kViewStrip = 32866; // the strip of pictures and sound
 
 // Named controls beside the frame edit.
 inline constexpr char kTimeCodeLabel[] = "timeCode";

@@ -483,6 +483,20 @@ void HXVCRBar::Shuttle(bool forwards) {
     }
 }
 
+void HXVCRBar::MarkAt(bool start, int32_t frame) {
+    const int32_t last = std::max(0, m_player.GetLastFrame());
+    frame = std::clamp(frame, 0, last);
+    int32_t first = 0;
+    int32_t end = -1;
+    const bool selected = m_document.GetSelection(first, end) && first <= end;
+    if (start) {
+        m_document.SetSelection(frame, selected && end >= frame ? end : last);
+    } else {
+        m_document.SetSelection(selected && first <= frame ? first : 0, frame);
+    }
+    Refresh(-1);
+}
+
 void HXVCRBar::OnToggle(int id) {
     HXBitmapButton* toggle = id == kVideo ? m_video : m_audio;
     HXBitmapButton* other = id == kVideo ? m_audio : m_video;
@@ -562,19 +576,9 @@ bool HXVCRBar::RunCommand(int id) {
         playOrStop(kPlayBackwards, 0);
         return true;
     case kMarkStart:
-    case kMarkEnd: {
-        const int32_t current = m_player.GetCurrentFrame();
-        int32_t first = 0;
-        int32_t end = -1;
-        const bool selected = m_document.GetSelection(first, end) && first <= end;
-        if (id == kMarkStart) {
-            m_document.SetSelection(current, selected && end >= current ? end : last);
-        } else {
-            m_document.SetSelection(selected && first <= current ? first : 0, current);
-        }
-        Refresh(-1);
+    case kMarkEnd:
+        MarkAt(id == kMarkStart, m_player.GetCurrentFrame());
         return true;
-    }
     case kLoop:
         m_player.SetLoop(m_loop->IsPressed());
         return true;

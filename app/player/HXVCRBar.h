@@ -34,6 +34,8 @@ public:
     // frame -1: the player's current frame.
     void Refresh(int32_t frame);
     void PressTransportButton(int id);
+    // What the Start (start true) and End buttons do, at `frame` instead of the current one.
+    void MarkAt(bool start, int32_t frame);
     // The commands of the bar's buttons and keys, by id; false for an id it does not know.
     bool RunCommand(int id);
     // Whether the time code of the current frame shows beside its number.

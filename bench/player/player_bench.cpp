@@ -24,6 +24,7 @@
 #include "HXPlayer.h"
 #include "HXScriptedDocumentDialogs.h"
 #include "HXThreadSetting.h"
+#include "bench_plugins.h"
 #include "test_services.h"
 
 namespace {
@@ -214,12 +215,7 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     HXTestServices services(HXTestRegistry::BuiltIn);
-    services.registry->LoadPlugins(
-        (std::filesystem::path(MIRASTEL_BINARY_DIR) / "bin" / "filters").string(), services.ui,
-        nullptr);
-    // Decoded as the editor decodes them.
-    services.registry->SetImportOptionText(
-        "decoder-threads", std::to_string(HXViewerDecoderThreads(services.settings)));
+    LoadEditorPlugins(services);
     HXScriptedDocumentDialogs dialogs;
     CMirastelDoc document(services.services, dialogs);
     if (!document.OnOpenDocument(argv[2])) {

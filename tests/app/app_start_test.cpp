@@ -169,8 +169,9 @@ TEST_F(AppStart, TheViewMenuZoomsThePictureAndChecksTheZoomInUse) {
     for (QAction* item : viewMenu->actions()) {
         texts << item->text();
     }
-    EXPECT_EQ(texts, (QStringList{"&Toolbar", "&Status Bar", "", "&Stretch to Fit", "&Half Size",
-                                  "&Original Size", "&Double Size", "", "Time &Code"}));
+    EXPECT_EQ(texts,
+              (QStringList{"&Toolbar", "&Status Bar", "", "&Stretch to Fit", "&Half Size",
+                           "&Original Size", "&Double Size", "", "Time &Code", "Picture St&rip"}));
     const struct {
         uint32_t command;
         HXZoom zoom;
