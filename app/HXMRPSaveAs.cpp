@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "HXDialogBase.h"
 #include "HXDocumentDialogs.h"
 #include "HXExportFilter.h"
+#include "HXFilterExtension.h"
 #include "HXFilterRegistry.h"
 #include "HXMovieProperties.h"
 #include "HXResourceIds.h"
@@ -187,6 +189,11 @@ void HXMRPSaveAs::Build() {
     filterLayout->addWidget(m_preset);
     m_preset->setEnabled(!m_presets.empty());
     connect(m_preset, &QComboBox::activated, this, [this](int index) { OnPresetChosen(index); });
+    m_savePreset = new QPushButton(QStringLiteral("Sa&ve Preset..."), filter);
+    m_savePreset->setObjectName(QStringLiteral("savePreset"));
+    m_savePreset->setAutoDefault(false);
+    filterLayout->addWidget(m_savePreset);
+    connect(m_savePreset, &QPushButton::clicked, this, [this] { SavePreset(); });
     row->addWidget(filter);
     AddBelow(*this, extra);
 
@@ -281,6 +288,59 @@ void HXMRPSaveAs::OnPresetChosen(int index) {
     }
     // The options count as set: OK does not ask for them again.
     m_optionsSetFor = type;
+}
+
+void HXMRPSaveAs::SavePreset() {
+    const int type = SelectedType();
+    HXExportFilter* clone = CloneFor(type);
+    const MRPEXPORTINFO* info = clone != nullptr ? clone->GetExportInfo() : nullptr;
+    std::string text;
+    if (info == nullptr || !clone->GetOptionText(text)) {
+        m_ui.CaptionedMessageBox(HXAppText::kSaveAsTitle,
+                                 "The options of this export filter cannot be kept as a preset.",
+                                 HXButtons::Ok, HXMessageIcon::Exclamation);
+        return;
+    }
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(
+            this, QStringLiteral("Save Preset"), QStringLiteral("&Name:"), QLineEdit::Normal,
+            m_preset->currentIndex() > 0 ? m_preset->currentText() : QString(), &ok)
+            .trimmed();
+    if (!ok || name.isEmpty()) {
+        return;
+    }
+    HXExportPreset preset{name.toStdString(), std::string(RecordText(info->extension)), {}, true};
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string pair = text.substr(start, comma - start);
+        const std::size_t equals = pair.find('=');
+        if (equals != std::string::npos && equals > 0) {
+            preset.options.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+        }
+        start = comma + 1;
+    }
+    if (!SaveUserExportPreset(m_settings, preset)) {
+        m_ui.CaptionedMessageBox(HXAppText::kSaveAsTitle,
+                                 "The preset could not be kept: a preset's name may hold no tab or "
+                                 "line break and may not be a built-in preset's.",
+                                 HXButtons::Ok, HXMessageIcon::Exclamation);
+        return;
+    }
+    const HXExportPreset* same = FindExportPreset(m_presets, preset.name);
+    int index = 0;
+    if (same != nullptr) {
+        index = static_cast<int>(same - m_presets.data());
+        m_presets[static_cast<std::size_t>(index)] = preset;
+        m_preset->setItemText(index + 1, name);
+    } else {
+        index = static_cast<int>(m_presets.size());
+        m_presets.push_back(preset);
+        m_preset->addItem(name);
+    }
+    m_preset->setEnabled(true);
+    m_preset->setCurrentIndex(index + 1);
+    m_presetType = type;
 }
 
 void HXMRPSaveAs::OnNameEdited(const QString& name) {

@@ -50,6 +50,9 @@ private:
     void OnNameEdited(const QString& name);
     // Selects the preset's file type with a fresh copy of its filter, the preset's options set.
     void OnPresetChosen(int index);
+    // Keeps the selected type's filter with its options as a preset of the user's, by a name
+    // asked for.
+    void SavePreset();
     void UpdateFrames();
     QString TypeExtension(int type) const;
 
@@ -70,6 +73,7 @@ private:
     QPushButton* m_options = nullptr;
     QPushButton* m_about = nullptr;
     QComboBox* m_preset = nullptr;
+    QPushButton* m_savePreset = nullptr;
     // The presets the list offers after its first entry, none: those whose filter is a type here.
     std::vector<HXExportPreset> m_presets;
     int m_presetType = -1; // the type the chosen preset set up

@@ -13,6 +13,11 @@ bool HXExportFilter::SetOptionText(std::string_view, std::string_view, std::stri
     return false;
 }
 
+bool HXExportFilter::GetOptionText(std::string& text) {
+    text.clear();
+    return !HasOptions();
+}
+
 const MRPEXPORTINFO* HXExportFilter::GetExportInfo() const {
     HXExclusiveLock lock(*this);
     return IsValid() ? &m_exportInfo : nullptr;

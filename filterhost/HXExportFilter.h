@@ -24,6 +24,9 @@ public:
     // Sets one named option from text, as a command line gives it; false with a one-line reason
     // in `error`, the options unchanged.
     virtual bool SetOptionText(std::string_view key, std::string_view value, std::string& error);
+    // The named options that SetOptionText turns the default options into these with,
+    // "KEY=VALUE,..." (empty for a filter without options); false when they cannot be said so.
+    virtual bool GetOptionText(std::string& text);
     // An empty path leaves the clone unbound.
     virtual std::unique_ptr<HXExportFilter> Clone(std::string_view path) = 0;
     // Turns each description into the format the filter wants to be given.

@@ -49,6 +49,7 @@ constexpr std::array<std::string_view, kPluginExportCount> kExportNames = {
     "SetFilterOptionText",
     "GetFilterOptionText",
     "IsStillExport",
+    "GetExportOptionText",
 };
 
 constexpr std::size_t Slot(HXPluginExport which) {
@@ -300,6 +301,12 @@ MRPHANDLE HXFilterDLL::OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO
                                       int32_t index) {
     return LockedCall<MRPOpenExportFileFn>(HXPluginExport::OpenExportFile, MRP_INVALID_HANDLE, fd,
                                            path, movie, streams, options, index);
+}
+
+MRPBOOL16 HXFilterDLL::GetExportOptionText(const MRPFILTEROPTIONS* options, char* text,
+                                           int32_t textSize, int32_t index) {
+    return LockedCall<MRPGetExportOptionTextFn>(HXPluginExport::GetExportOptionText, MRPBOOL16{0},
+                                                options, text, textSize, index);
 }
 
 MRPBOOL16 HXFilterDLL::IsStillExport(int32_t index) {

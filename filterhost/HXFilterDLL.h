@@ -53,6 +53,7 @@ enum class HXPluginExport : std::size_t {
     SetFilterOptionText,
     GetFilterOptionText,
     IsStillExport,
+    GetExportOptionText,
     Count
 };
 
@@ -122,6 +123,8 @@ public:
     MRPHANDLE OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO* movie,
                              MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options, int32_t index);
     MRPBOOL16 IsStillExport(int32_t index);
+    MRPBOOL16 GetExportOptionText(const MRPFILTEROPTIONS* options, char* text, int32_t textSize,
+                                  int32_t index);
     MRPBOOL16 SetFilterOptionText(MRPFILTEROPTIONS* options, const char* key, const char* value,
                                   char* error, int32_t errorSize, int32_t index);
     MRPBOOL16 GetFilterOptionText(const MRPFILTEROPTIONS* options, char* text, int32_t textSize,

@@ -196,18 +196,10 @@ bool HXPluginEditFilter::GetOptionText(std::string& text) {
     if (!IsValid() || m_options.Empty() || GetLibraryHandle() == nullptr) {
         return false;
     }
-    HXLibraryLoad load(GetLibrary());
-    if (!load.Loaded() || !GetLibrary().HasExport(HXPluginExport::GetFilterOptionText)) {
-        return false;
-    }
-    std::array<char, 4096> buffer{};
-    if (!MRP_BOOL16_OK(GetLibrary().GetFilterOptionText(
-            m_options.Get(), buffer.data(), static_cast<int32_t>(buffer.size()), GetIndex()))) {
-        return false;
-    }
-    buffer.back() = '\0';
-    text = buffer.data();
-    return true;
+    return OptionTextThrough(
+        HXPluginExport::GetFilterOptionText, text, [&](char* buffer, int32_t size) {
+            return GetLibrary().GetFilterOptionText(m_options.Get(), buffer, size, GetIndex());
+        });
 }
 
 std::vector<uint8_t> HXPluginEditFilter::CopyOptionsBytes() {

@@ -207,6 +207,21 @@ bool HXPluginExportFilter::ModifyOptions(HXWindow parent) {
                });
 }
 
+bool HXPluginExportFilter::GetOptionText(std::string& text) {
+    HXExclusiveLock lock(*this);
+    text.clear();
+    if (!IsValid()) {
+        return false;
+    }
+    if (m_options.Empty()) {
+        return true;
+    }
+    return OptionTextThrough(
+        HXPluginExport::GetExportOptionText, text, [&](char* buffer, int32_t size) {
+            return GetLibrary().GetExportOptionText(m_options.Get(), buffer, size, GetIndex());
+        });
+}
+
 bool HXPluginExportFilter::SetOptionText(std::string_view key, std::string_view value,
                                          std::string& error) {
     HXExclusiveLock lock(*this);

@@ -24,6 +24,8 @@ public:
     bool ModifyOptions(HXWindow parent) override;
     // Through the plug-in's SetExportOptionText on a working copy of the options block.
     bool SetOptionText(std::string_view key, std::string_view value, std::string& error) override;
+    // Through the plug-in's GetExportOptionText.
+    bool GetOptionText(std::string& text) override;
     // Starts from the plug-in's default options, not from this adapter's.
     std::unique_ptr<HXExportFilter> Clone(std::string_view path) override;
 

@@ -124,6 +124,22 @@ protected:
         return load.Loaded() && MRP_BOOL16_OK(call(*m_library));
     }
 
+    // The plug-in's text of its options block through `ask(buffer, size)`, the call of export
+    // `which`, with the library loaded for it; false when the library lacks it or refuses.
+    template <class Ask> bool OptionTextThrough(HXPluginExport which, std::string& text, Ask ask) {
+        HXLibraryLoad load(GetLibrary());
+        if (!load.Loaded() || !GetLibrary().HasExport(which)) {
+            return false;
+        }
+        std::array<char, 4096> buffer{};
+        if (!MRP_BOOL16_OK(ask(buffer.data(), static_cast<int32_t>(buffer.size())))) {
+            return false;
+        }
+        buffer.back() = '\0';
+        text = buffer.data();
+        return true;
+    }
+
     // Hands a named option to the plug-in as C strings: `set(key, value, message, size)`
     // answers true when the option was set. Otherwise false, with the first line of the
     // plug-in's message in `error` (empty when it gave none).

@@ -195,6 +195,12 @@ typedef MRPHANDLE (*MRPOpenExportFileFn)(int32_t fd, const char* path, MRPMOVIEI
  * frame it makes the frame's file and calls OpenExportFile (OpenExport without that export)
  * with a one-frame movie record, WriteData with frame 0 and CloseExport. */
 typedef MRPBOOL16 (*MRPIsStillExportFn)(int32_t index);
+/* Optional: writes into text (always terminated when textSize > 0) the named options, in the
+ * KEY=VALUE,... form, that SetExportOptionText turns the filter's default block into this one
+ * with, whatever set it (its dialog included). False when the settings cannot be said that way
+ * or the text does not fit; the host then cannot keep them as a preset. */
+typedef MRPBOOL16 (*MRPGetExportOptionTextFn)(const MRPFILTEROPTIONS* options, char* text,
+                                              int32_t textSize, int32_t index);
 
 /* Edit filters. The format arguments point at an MRPIMAGEDATAFORMAT or MRPSOUNDDATAFORMAT,
  * and the data argument of Filter at an MRPFILTERDATA or MRPSOUNDFILTERDATA, by stream kind. */
@@ -264,6 +270,8 @@ MRP_EXPORT MRPHANDLE OpenExportFile(int32_t fd, const char* path, MRPMOVIEINFO* 
                                     MRPSTREAMINFO** streams, MRPFILTEROPTIONS* options,
                                     int32_t index);
 MRP_EXPORT MRPBOOL16 IsStillExport(int32_t index);
+MRP_EXPORT MRPBOOL16 GetExportOptionText(const MRPFILTEROPTIONS* options, char* text,
+                                         int32_t textSize, int32_t index);
 MRP_EXPORT MRPBOOL16 GetEditFilterInformation(MRPEDITFILTERINFO* info, int32_t index);
 MRP_EXPORT MRPBOOL16 GetFilterCaps(int32_t capability, int32_t index);
 MRP_EXPORT MRPBOOL16 GetDefaultFilterOptions(MRPFILTEROPTIONS* options, int32_t index);

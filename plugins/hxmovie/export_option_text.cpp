@@ -132,6 +132,29 @@ bool SetMovieOptionText(MovieExportOptions& options, ExportContainer container,
     return false;
 }
 
+std::string MovieOptionText(const MovieExportOptions& options, ExportContainer container) {
+    const CodecDescription* codec = FindCodec(container, static_cast<AviVideoCodec>(options.codec));
+    if (codec == nullptr || !IsValidOptions(options)) {
+        return {};
+    }
+    std::string text =
+        "codec=" + std::string(codec->name) + ",quality=" + std::to_string(options.quality);
+    const std::span<const std::string_view> names = PresetNames(codec->presets);
+    if (options.preset < names.size()) {
+        text +=
+            "," + std::string(PresetKey(codec->presets)) + "=" + std::string(names[options.preset]);
+    }
+    return text;
+}
+
+std::string AviOptionText(const AviExportOptions& options) {
+    if (!IsValidOptions(options)) {
+        return {};
+    }
+    return "codec=" + std::string(kCodecNames[options.codec]) +
+           ",quality=" + std::to_string(options.quality);
+}
+
 bool SetAviOptionText(AviExportOptions& options, std::string_view key, std::string_view value,
                       std::string& error) {
     const std::string known = "codec (" + std::string(kCodecChoices) + "), quality (1 to 100)";

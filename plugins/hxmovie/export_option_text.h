@@ -20,6 +20,11 @@ bool SetAviOptionText(AviExportOptions& options, std::string_view key, std::stri
 bool SetMovieOptionText(MovieExportOptions& options, ExportContainer container,
                         std::string_view key, std::string_view value, std::string& error);
 
+// The options as the text the setters above take, "codec=vp9,quality=75,preset=fast"; empty
+// when the block holds something they cannot set.
+std::string AviOptionText(const AviExportOptions& options);
+std::string MovieOptionText(const MovieExportOptions& options, ExportContainer container);
+
 // x264's name of a preset ("fast").
 const char* H264PresetName(H264Preset preset);
 

@@ -319,6 +319,32 @@ MRP_EXPORT MRPBOOL16 SetExportOptionText(MRPFILTEROPTIONS* options, const char* 
     return set ? 1 : 0;
 }
 
+MRP_EXPORT MRPBOOL16 GetExportOptionText(const MRPFILTEROPTIONS* options, char* text,
+                                         int32_t textSize, int32_t index) {
+    const ExportFilterEntry* entry =
+        IsExportIndex(index) ? &ExportFilters()[static_cast<size_t>(index)] : nullptr;
+    if (text == nullptr || textSize <= 0 || entry == nullptr) {
+        return 0;
+    }
+    std::string said;
+    if (entry->options == ExportOptionsKind::Avi && HoldsOptions(options, entry->options)) {
+        said = AviOptionText(*reinterpret_cast<const AviExportOptions*>(options));
+    } else if (entry->options == ExportOptionsKind::Movie &&
+               HoldsOptions(options, entry->options)) {
+        said = MovieOptionText(*reinterpret_cast<const MovieExportOptions*>(options),
+                               entry->container);
+    } else if (entry->options == ExportOptionsKind::None) {
+        text[0] = '\0';
+        return 1;
+    }
+    if (said.empty() || said.size() >= static_cast<size_t>(textSize)) {
+        text[0] = '\0';
+        return 0;
+    }
+    CopyText(text, static_cast<size_t>(textSize), said.c_str());
+    return 1;
+}
+
 MRP_EXPORT MRPBOOL16 SetImportOptionText(const char* key, const char* value, char* error,
                                          int32_t errorSize, int32_t index) {
     std::string message;

@@ -2,8 +2,11 @@
 // that OK asks for none, and the movie written is the preset's; the user's presets from the
 // settings are offered beside the program's.
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,8 @@
 #include "HXMRPSaveAs.h"
 #include "HXQtDocumentDialogs.h"
 #include "HXQtUserInterface.h"
+#include "HXResourceIds.h"
+#include "HXScriptedDocumentDialogs.h"
 #include "app_fixture.h"
 #include "dialog_test_support.h"
 #include "test_services.h"
@@ -45,6 +50,7 @@ QString ProbedVideo(const QString& path, const char* field) {
 class SaveAsPresets : public AppFixture {
 protected:
     HXTestServices test{HXTestRegistry::BuiltIn};
+    HXScriptedDocumentDialogs scripted;
     HXFilterRegistry& registry = *test.registry;
 };
 
@@ -104,6 +110,49 @@ TEST_F(SaveAsPresets, APresetChoosesItsTypeAndOptions) {
     EXPECT_EQ(ProbedVideo(saved, "codec_name"), "prores");
     EXPECT_EQ(ProbedVideo(saved, "profile"), "HQ");
     EXPECT_EQ(ProbedVideo(saved, "nb_read_frames"), "20");
+}
+
+// Options chosen in the filter's own dialog are kept as the user's preset by a name, and
+// offered at once.
+TEST_F(SaveAsPresets, TheChosenOptionsAreKeptAsAPresetOfTheUsers) {
+    registry.LoadPlugins(PluginFolder().toStdString(), test.ui, nullptr);
+    HXScriptedUserInterface& ui = test.ui;
+    CMirastelDoc document(test.services, scripted);
+    ASSERT_TRUE(document.OpenMovieFile(
+        CorpusMovie("ff_rawvideo-bgr24_160x120_10fps_pcm-s16-stereo.avi"), false, 0));
+    document.SetPathName(TempPath("movie.avi").toStdString());
+    QStringList offered;
+    WhenModalShows([&](QDialog& shown) {
+        auto& dialog = static_cast<HXMRPSaveAs&>(shown);
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        const int webm = types->findText(QStringLiteral("WebM Movie"), Qt::MatchStartsWith);
+        types->setCurrentIndex(webm);
+        emit types->activated(webm);
+        WhenModalShows([](QDialog& options) {
+            options.findChild<QComboBox*>(QStringLiteral("codec"))->setCurrentIndex(1);
+            options.findChild<QSpinBox*>(QStringLiteral("quality"))->setValue(50);
+            options.accept();
+        });
+        FindControl<QPushButton>(dialog, HXAppId::kSaveOptions)->click();
+        WhenModalShows([](QDialog& asked) {
+            auto& input = static_cast<QInputDialog&>(asked);
+            input.setTextValue(QStringLiteral("My AV1"));
+            input.accept();
+        });
+        dialog.findChild<QPushButton*>(QStringLiteral("savePreset"))->click();
+        auto* presets = dialog.findChild<QComboBox*>(QStringLiteral("exportPreset"));
+        offered << presets->currentText();
+        dialog.reject();
+    });
+    HXSaveAsAnswer answer;
+    EXPECT_FALSE(HXMRPSaveAs(nullptr, document, registry, settings, ui).Run(answer));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("My AV1")});
+    const std::vector<HXExportPreset> kept = ReadUserExportPresets(settings);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].name, "My AV1");
+    EXPECT_EQ(kept[0].extension, "web");
+    EXPECT_EQ(PresetOptionsText(kept[0]), "codec=av1 quality=50 preset=fast");
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 // Every new export through the real dialog, its options dialog answered as a person would,

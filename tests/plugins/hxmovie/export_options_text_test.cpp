@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "movie_plugin_host.h"
 
@@ -124,6 +127,75 @@ TEST(ExportOptionText, FiltersWithoutOptionsAndForeignBlocksAreRefused) {
     EXPECT_FALSE(MRP_BOOL16_OK(plugin.SetExportOptionText(
         reinterpret_cast<MRPFILTEROPTIONS*>(&options), "codec", "x", &untouched, 0, kAvi)));
     EXPECT_EQ(untouched, 'u');
+}
+
+// The options said as text and set again on the defaults give the same block, for each codec
+// and the setting it keeps in the preset word.
+TEST(ExportOptionText, TheTextOfABlockSetsTheSameBlock) {
+    MoviePlugin plugin;
+    ASSERT_NE(plugin.GetExportOptionText, nullptr);
+    struct Case {
+        int32_t filter;
+        std::vector<std::pair<const char*, const char*>> set;
+        const char* text;
+    };
+    constexpr int32_t kMkv = 2;
+    constexpr int32_t kWebM = 4;
+    constexpr int32_t kMov = 5;
+    const std::vector<Case> cases = {
+        {kAvi, {{"codec", "mjpeg"}, {"quality", "40"}}, "codec=mjpeg,quality=40"},
+        {kMp4, {{"codec", "h265"}, {"preset", "slow"}}, "codec=h265,quality=75,preset=slow"},
+        {kMkv, {}, "codec=lossless,quality=75"},
+        {kWebM, {{"codec", "av1"}, {"quality", "60"}}, "codec=av1,quality=60,preset=fast"},
+        {kMov, {{"codec", "dnxhr"}, {"profile", "sq"}}, "codec=dnxhr,quality=75,profile=sq"},
+        {kMov, {{"profile", "proxy"}}, "codec=prores,quality=75,profile=proxy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MRPEXPORTINFO info{};
+        info.size = sizeof(info);
+        ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetExportInformation(&info, c.filter)));
+        std::vector<uint8_t> block(info.optionsSize);
+        std::vector<uint8_t> again(info.optionsSize);
+        std::memcpy(block.data(), &info.optionsSize, sizeof(uint32_t));
+        std::memcpy(again.data(), &info.optionsSize, sizeof(uint32_t));
+        auto* options = reinterpret_cast<MRPFILTEROPTIONS*>(block.data());
+        auto* fresh = reinterpret_cast<MRPFILTEROPTIONS*>(again.data());
+        ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetDefaultExportOptions(options, c.filter)));
+        ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetDefaultExportOptions(fresh, c.filter)));
+        char error[256] = {};
+        for (const auto& [key, value] : c.set) {
+            ASSERT_TRUE(MRP_BOOL16_OK(
+                plugin.SetExportOptionText(options, key, value, error, sizeof(error), c.filter)))
+                << error;
+        }
+        std::array<char, 256> text{};
+        ASSERT_TRUE(MRP_BOOL16_OK(plugin.GetExportOptionText(
+            options, text.data(), static_cast<int32_t>(text.size()), c.filter)));
+        EXPECT_EQ(std::string(text.data()), c.text);
+        std::string said(text.data());
+        for (std::size_t start = 0; start < said.size();) {
+            const std::size_t comma = std::min(said.find(',', start), said.size());
+            const std::string pair = said.substr(start, comma - start);
+            const std::size_t equals = pair.find('=');
+            ASSERT_TRUE(MRP_BOOL16_OK(plugin.SetExportOptionText(
+                fresh, pair.substr(0, equals).c_str(), pair.substr(equals + 1).c_str(), error,
+                sizeof(error), c.filter)))
+                << error;
+            start = comma + 1;
+        }
+        EXPECT_EQ(again, block);
+        // Too little room is a refusal, the text still terminated.
+        std::array<char, 8> small{};
+        small.fill('x');
+        EXPECT_FALSE(MRP_BOOL16_OK(plugin.GetExportOptionText(
+            options, small.data(), static_cast<int32_t>(small.size()), c.filter)));
+        EXPECT_EQ(small[0], '\0');
+    }
+    // A filter without options says nothing, and is right to.
+    std::array<char, 8> none{'x'};
+    EXPECT_TRUE(MRP_BOOL16_OK(plugin.GetExportOptionText(nullptr, none.data(), 8, kGif)));
+    EXPECT_EQ(none[0], '\0');
 }
 
 } // namespace

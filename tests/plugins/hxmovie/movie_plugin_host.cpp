@@ -87,6 +87,7 @@ MoviePlugin::MoviePlugin() {
     Resolve(library, GetDefaultExportOptions, "GetDefaultExportOptions");
     Resolve(library, ModifyExportOptions, "ModifyExportOptions");
     Resolve(library, SetExportOptionText, "SetExportOptionText");
+    Resolve(library, GetExportOptionText, "GetExportOptionText");
     Resolve(library, SetImportOptionText, "SetImportOptionText");
     Resolve(library, OpenExportFile, "OpenExportFile");
 }

@@ -39,6 +39,7 @@ struct MoviePlugin {
     MRPGetDefaultExportOptionsFn GetDefaultExportOptions = nullptr;
     MRPModifyExportOptionsFn ModifyExportOptions = nullptr;
     MRPSetExportOptionTextFn SetExportOptionText = nullptr;
+    MRPGetExportOptionTextFn GetExportOptionText = nullptr;
     MRPSetImportOptionTextFn SetImportOptionText = nullptr;
     MRPOpenExportFileFn OpenExportFile = nullptr;
 };
