@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,13 +63,20 @@ HXPlayerView::~HXPlayerView() {
 }
 
 void HXPlayerView::StopPlayback() {
-    // The chain is about to change: the strip's reads end and close the streams too.
-    m_stripModel->Suspend();
+    // The chain may be about to change: the strip's reads end and close the streams too.
+    SuspendStrip();
     m_playerWnd->GetPlayer().Stop(true, true);
 }
 
-void HXPlayerView::SuspendPlayback() {
+// Every change of the chain stops playback first, and the update after it starts the strip
+// over; a stop that changed nothing (a copy, a save) lets it go on once the command is done.
+void HXPlayerView::SuspendStrip() {
     m_stripModel->Suspend();
+    QTimer::singleShot(0, this, [this] { m_stripModel->Resume(); });
+}
+
+void HXPlayerView::SuspendPlayback() {
+    SuspendStrip();
     HXPlayer& player = m_playerWnd->GetPlayer();
     if (player.IsPlaying()) {
         player.Stop(false, true);

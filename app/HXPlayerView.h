@@ -78,6 +78,7 @@ private:
     // The height the strip takes under the picture, 0 while hidden.
     int StripHeight() const;
     void ShowMovieInStrip();
+    void SuspendStrip();
     // The view's size with the picture at `zoom`; a stretched picture keeps its own size.
     QSize SizeAtZoom(HXZoom zoom) const;
 

@@ -51,6 +51,13 @@ bool HXPlayer::SideReadPicture(int32_t frame, int width, int height, HXStripPict
         return false;
     }
     std::lock_guard use(m_videoUse);
+    // Another reader of the chain (a save) may read the source meanwhile: it is held until
+    // the picture is copied out of its buffer.
+    HXVideoSource* source = m_manager.load()->GetSource(m_source);
+    if (source == nullptr) {
+        return false;
+    }
+    HXExclusiveLock hold(*source);
     HXStreamBuffer* buffer = nullptr;
     if (!ReadStream(m_videoStream, frame, false, buffer) || buffer == nullptr ||
         buffer->Kind() != MRP_STREAM_VIDEO) {
@@ -71,6 +78,11 @@ bool HXPlayer::SideReadSound(int32_t frame, std::span<HXSoundLevel> bins) {
         return false;
     }
     std::lock_guard use(m_soundUse);
+    HXVideoSource* source = m_manager.load()->GetSource(m_source);
+    if (source == nullptr) {
+        return false;
+    }
+    HXExclusiveLock hold(*source);
     HXStreamBuffer* buffer = nullptr;
     if (!ReadStream(m_sideSound, frame, false, buffer) || buffer == nullptr ||
         buffer->Kind() != MRP_STREAM_SOUND) {

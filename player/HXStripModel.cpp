@@ -43,6 +43,14 @@ void HXStripModel::Suspend() {
     m_changed.wait(lock, [this] { return !m_reading && !m_open; });
 }
 
+void HXStripModel::Resume() {
+    {
+        std::lock_guard guard(m_lock);
+        m_suspended = false;
+    }
+    m_changed.notify_all();
+}
+
 void HXStripModel::SetSlots(std::vector<Slot> places, int width, int height) {
     {
         std::lock_guard guard(m_lock);

@@ -39,6 +39,9 @@ public:
     // Waits until no read is under way and the movie's streams are closed; nothing is read
     // until the next Reset. Before the movie's chain changes.
     void Suspend();
+    // Lets the thread go on after a Suspend with what it had, for when the movie did not
+    // change after all; nothing happens when no movie was set.
+    void Resume();
 
     struct Slot {
         int32_t first; // the frames a picture slot stands for, first..last

@@ -226,4 +226,18 @@ TEST(StripTest, TheViewMenuItemHidesTheStrip) {
     EXPECT_GT(v.view->GetPlayerWindow().height(), playerHeight);
 }
 
+TEST(StripTest, AStopThatChangesNothingLetsTheStripFillOnceTheCommandIsDone) {
+    StripView v(200);
+    v.view->StopPlayback(); // as a copy or a save does, before the strip filled
+    HXStripModel& model = v.view->GetStripModel();
+    bool filled = false;
+    for (int i = 0; i < 500 && !filled; ++i) {
+        QTest::qWait(10);
+        HXStripPicture picture;
+        filled = model.IsIdle() && !v.strip->Slots().empty() &&
+                 model.GetPicture(v.strip->Slots().back(), picture);
+    }
+    EXPECT_TRUE(filled);
+}
+
 } // namespace
