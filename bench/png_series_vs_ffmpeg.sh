@@ -35,7 +35,7 @@ digits=${#frames}
 
 save_ours() { rm -rf "$work/ours" && mkdir "$work/ours" && "$cli" convert "$movie" "$work/ours/walk.png" "$@"; }
 save_ffmpeg() { rm -rf "$work/ffmpeg" && mkdir "$work/ffmpeg" &&
-    ffmpeg -v error -nostdin "$@" -i "$movie" "$@" -pix_fmt rgb24 "$work/ffmpeg/walk%0${digits}d.png"; }
+    ffmpeg -v error -nostdin "$@" -i "$movie" "$@" -pix_fmt rgb24 -start_number 0 "$work/ffmpeg/walk%0${digits}d.png"; }
 load_ours() { rm -f "$work/ours.avi" && "$cli" build "$work/ours.avi" "$work"/ours/walk*.png \
     --fps 25 --export-option codec=uncompressed "$@"; }
 load_ffmpeg() { rm -f "$work/ffmpeg.avi" && ffmpeg -v error -nostdin "$@" -framerate 25 \
@@ -45,13 +45,16 @@ load_ffmpeg() { rm -f "$work/ffmpeg.avi" && ffmpeg -v error -nostdin "$@" -frame
 # The same work: both series decode to the same pictures, both movies to the same frames.
 save_ours >/dev/null 2>&1
 save_ffmpeg
-ffmpeg -v error -nostdin -start_number 0 -i "$work/ours/walk%0${digits}d.png" -f framemd5 "$work/ours.md5"
-ffmpeg -v error -nostdin -start_number 0 -i "$work/ffmpeg/walk%0${digits}d.png" -f framemd5 "$work/ffmpeg.md5"
+# The pictures' checksums, without the header lines (which name the aspect ratio each writer
+# left in its files).
+pictures() { ffmpeg -v error -nostdin "$@" -f framemd5 - | grep -v '^#'; }
+pictures -start_number 0 -i "$work/ours/walk%0${digits}d.png" >"$work/ours.md5"
+pictures -start_number 0 -i "$work/ffmpeg/walk%0${digits}d.png" >"$work/ffmpeg.md5"
 cmp -s "$work/ours.md5" "$work/ffmpeg.md5" || { echo "png_series: the two series differ" >&2; exit 1; }
 load_ours >/dev/null 2>&1
 load_ffmpeg
-ffmpeg -v error -nostdin -i "$work/ours.avi" -f framemd5 "$work/ours_avi.md5"
-ffmpeg -v error -nostdin -i "$work/ffmpeg.avi" -f framemd5 "$work/ffmpeg_avi.md5"
+pictures -i "$work/ours.avi" >"$work/ours_avi.md5"
+pictures -i "$work/ffmpeg.avi" >"$work/ffmpeg_avi.md5"
 cmp -s "$work/ours_avi.md5" "$work/ffmpeg_avi.md5" || { echo "png_series: the two movies differ" >&2; exit 1; }
 echo "png_series: both sides write the same $frames PNG files and the same movie from them"
 

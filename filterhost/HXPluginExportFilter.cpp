@@ -4,6 +4,7 @@
 #include <string>
 
 #include "HXFilterExtension.h"
+#include "HXThreadPool.h"
 
 namespace {
 
@@ -136,46 +137,94 @@ bool HXPluginExportFilter::WriteData(std::span<MRPSTREAMDATA* const> data, int32
 }
 
 bool HXPluginExportFilter::WriteStill(std::span<MRPSTREAMDATA* const> data, int32_t frame) {
-    const MRPEXPORTINFO& info = m_exportInfo;
-    if (frame < 0 || static_cast<std::size_t>(frame) != m_seriesFiles.size() ||
-        frame >= m_seriesMovie.frames) {
+    const std::size_t taken = m_seriesFiles.size() + m_pending.size();
+    if (frame < 0 || static_cast<std::size_t>(frame) != taken || frame >= m_seriesMovie.frames) {
         return false;
     }
-    const std::string name =
-        StillFileName(GetFile(), frame, m_seriesMovie.frames, RecordText(info.extension));
-    auto file = std::make_unique<HXReplacingFile>();
-    if (!file->Create(name)) {
+    // The host's buffers are reused for the next frame as soon as this call returns.
+    PendingStill still;
+    still.frame = frame;
+    bool found = false;
+    for (std::size_t i = 0; i < data.size() && i < m_seriesStreams.size() && !found; ++i) {
+        const MRPSTREAMDATA* record = data[i];
+        if (record != nullptr && record->kind == MRP_STREAM_VIDEO && record->header != nullptr) {
+            const auto* bytes = static_cast<const uint8_t*>(record->header);
+            still.stream = static_cast<int32_t>(i);
+            still.pixelOffset = record->data;
+            still.block.assign(bytes, bytes + record->data + record->length);
+            found = true;
+        }
+    }
+    if (!found) {
         return false;
     }
-    HXFilterDLL& dll = GetLibrary();
-    MRPMOVIEINFO still = m_seriesMovie;
-    still.frames = 1;
-    const std::string temporary = file->TemporaryPath().string();
-    MRPSTREAMINFO** streams = m_seriesStreams.data();
-    const MRPHANDLE handle =
-        dll.HasExport(HXPluginExport::OpenExportFile)
-            ? dll.OpenExportFile(file->Descriptor(), temporary.c_str(), &still, streams,
-                                 m_options.Get(), GetIndex())
-            : dll.OpenExport(temporary.c_str(), &still, streams, m_options.Get(), GetIndex());
-    if (handle == MRP_INVALID_HANDLE) {
-        return false;
+    m_pending.push_back(std::move(still));
+    return m_pending.size() < HXThreadPool::Shared().Threads() || WritePending();
+}
+
+bool HXPluginExportFilter::WritePending() {
+    // The pool's threads take no lock of this filter, which the calling thread holds: what
+    // they need is gathered here.
+    const StillTarget target{GetLibrary(), GetIndex(), m_options.Get(), m_seriesMovie,
+                             m_seriesStreams};
+    std::vector<std::string> names;
+    for (const PendingStill& still : m_pending) {
+        names.push_back(StillFileName(GetFile(), still.frame, m_seriesMovie.frames,
+                                      RecordText(m_exportInfo.extension)));
     }
-    const bool written = MRP_BOOL16_OK(
-        dll.WriteData(handle, const_cast<MRPSTREAMDATA**>(data.data()), 0, GetIndex()));
-    const bool closed = MRP_BOOL16_OK(dll.CloseExport(handle, GetIndex()));
-    if (!written || !closed || !file->Seal()) {
-        return false;
+    std::vector<std::unique_ptr<HXReplacingFile>> files(m_pending.size());
+    HXThreadPool::Shared().Run(m_pending.size(), [&](std::size_t i) {
+        files[i] = WriteStillFile(target, m_pending[i], names[i]);
+    });
+    m_pending.clear();
+    for (std::unique_ptr<HXReplacingFile>& file : files) {
+        if (!file) {
+            return false;
+        }
+        m_seriesFiles.push_back(std::move(file));
     }
-    m_seriesFiles.push_back(std::move(file));
     return true;
 }
 
+std::unique_ptr<HXReplacingFile> HXPluginExportFilter::WriteStillFile(const StillTarget& target,
+                                                                      const PendingStill& still,
+                                                                      const std::string& name) {
+    auto file = std::make_unique<HXReplacingFile>();
+    if (!file->Create(name)) {
+        return nullptr;
+    }
+    HXFilterDLL& dll = target.library;
+    MRPMOVIEINFO movie = target.movie;
+    movie.frames = 1;
+    const std::string temporary = file->TemporaryPath().string();
+    // Each still has its own copy of the array: the plug-in is handed non-const pointers.
+    std::vector<MRPSTREAMINFO*> streams = target.streams;
+    const MRPHANDLE handle = dll.HasExport(HXPluginExport::OpenExportFile)
+                                 ? dll.OpenExportFile(file->Descriptor(), temporary.c_str(), &movie,
+                                                      streams.data(), target.options, target.index)
+                                 : dll.OpenExport(temporary.c_str(), &movie, streams.data(),
+                                                  target.options, target.index);
+    if (handle == MRP_INVALID_HANDLE) {
+        return nullptr;
+    }
+    MRPSTREAMDATA record{MRP_STREAM_VIDEO, still.pixelOffset,
+                         static_cast<uint32_t>(still.block.size() - still.pixelOffset),
+                         const_cast<uint8_t*>(still.block.data()), 0};
+    std::vector<MRPSTREAMDATA*> data(target.streams.size(), nullptr);
+    data[static_cast<std::size_t>(still.stream)] = &record;
+    const bool written = MRP_BOOL16_OK(dll.WriteData(handle, data.data(), 0, target.index));
+    const bool closed = MRP_BOOL16_OK(dll.CloseExport(handle, target.index));
+    return written && closed && file->Seal() ? std::move(file) : nullptr;
+}
+
 bool HXPluginExportFilter::CloseSeries() {
-    const bool complete = m_seriesMovie.frames > 0 &&
+    const bool written = m_pending.empty() || WritePending();
+    const bool complete = written && m_seriesMovie.frames > 0 &&
                           m_seriesFiles.size() == static_cast<std::size_t>(m_seriesMovie.frames);
     const bool placed = complete && PlaceTogether(m_seriesFiles);
     // Whatever is still under a temporary name goes with its owner.
     m_seriesFiles.clear();
+    m_pending.clear();
     m_seriesStreams.clear();
     m_seriesOpen = false;
     return placed;

@@ -43,8 +43,28 @@ public:
     MRPFILTEROPTIONS* GetOptions() { return m_options.Get(); }
 
 private:
-    // One still of a series: the frame's file written beside its name and sealed.
+    // A frame of a series waiting for its file: a copy of its packed image.
+    struct PendingStill {
+        int32_t frame = 0;
+        int32_t stream = 0;
+        uintptr_t pixelOffset = 0;
+        std::vector<uint8_t> block;
+    };
+    // Takes a copy of the frame; the frames taken are written together, one per thread of the
+    // shared pool, once there are as many as it has threads.
     bool WriteStill(std::span<MRPSTREAMDATA* const> data, int32_t frame);
+    bool WritePending();
+    // What writing a still needs, gathered for the pool's threads.
+    struct StillTarget {
+        HXFilterDLL& library;
+        int32_t index;
+        MRPFILTEROPTIONS* options;
+        MRPMOVIEINFO movie;
+        const std::vector<MRPSTREAMINFO*>& streams;
+    };
+    // The frame's file written beside its name and sealed; null when any step fails.
+    static std::unique_ptr<HXReplacingFile>
+    WriteStillFile(const StillTarget& target, const PendingStill& still, const std::string& name);
     bool CloseSeries();
 
     MRPHANDLE m_pluginHandle = MRP_INVALID_HANDLE;
@@ -56,4 +76,5 @@ private:
     MRPMOVIEINFO m_seriesMovie{};
     std::vector<MRPSTREAMINFO*> m_seriesStreams;
     std::vector<std::unique_ptr<HXReplacingFile>> m_seriesFiles;
+    std::vector<PendingStill> m_pending;
 };
