@@ -4,7 +4,13 @@
 
 #include "still_decoder.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // FFmpeg's decoders would report every damaged input at length.
+    av_log_set_level(AV_LOG_QUIET);
     const hxstills::StillDecoding decoding = hxstills::DecodeStill(std::span(data, size));
     if (decoding.picture) {
         // Touch every pixel byte so rows shorter than the picture claims are caught.
