@@ -165,6 +165,17 @@ StillDecoding DecodeStill(std::span<const uint8_t> bytes) {
     if (!CheckStillComplete(format, bytes, error)) {
         return Refused(std::move(error));
     }
+    // PNG states its size first (the IHDR chunk right after the signature): a picture too
+    // large is said to be so, rather than damaged as its decoder's refusal would say.
+    if (format == StillFormat::Png && bytes.size() >= 24) {
+        const auto word = [&](std::size_t at) {
+            return int64_t{bytes[at]} << 24 | int64_t{bytes[at + 1]} << 16 |
+                   int64_t{bytes[at + 2]} << 8 | int64_t{bytes[at + 3]};
+        };
+        if (!WithinLimits(word(16), word(20))) {
+            return Refused(TooLarge(word(16), word(20)));
+        }
+    }
     const HXAvFramePtr frame = Decode(*entry, bytes, error);
     if (!frame) {
         return Refused(std::move(error));

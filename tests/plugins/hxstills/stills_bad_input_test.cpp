@@ -125,6 +125,10 @@ TEST_P(StillsBadInput, IsRefusedWithItsNameAndNothingIsSaved) {
     const CliResult result = runner.Run({"convert", file, out});
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
+    if (bad.spoil == Spoil::HugePngHeader) {
+        EXPECT_NE(result.err.find("30000 x 30000 pixels is larger than"), std::string::npos)
+            << result.err;
+    }
     EXPECT_FALSE(fs::exists(out));
     // The build of a movie from it fails the same way.
     const CliResult built = runner.Run({"build", runner.Path("built.avi"), good, file});
