@@ -26,10 +26,12 @@ protected:
         std::filesystem::create_directory(cacheFolder.Path() / "cache");
     }
 
+    // Long enough that a crashing child under a sanitizer, which symbolises its report before it
+    // ends, is not taken for a hung one on a busy machine.
     HXPluginProbeSettings Settings() const {
         return {PLUGIN_PROBE_PROGRAM,
                 (cacheFolder.Path() / "cache" / "Halvex" / "Mirastel" / "plugin-probe").string(),
-                1000ms};
+                5000ms};
     }
 
     HXScriptedUserInterface ui;
@@ -55,7 +57,7 @@ TEST_F(PluginProbeTest, LibrariesThatCrashOrHangWhileDescribedAreLeftOutWithOneM
     const std::string& text = ui.messages[0].text;
     EXPECT_NE(text.find(crashInInfo + " (it crashed)"), std::string::npos) << text;
     EXPECT_NE(text.find(crashInConstructor + " (it crashed)"), std::string::npos) << text;
-    EXPECT_NE(text.find(hang + " (it did not answer within 1 s)"), std::string::npos) << text;
+    EXPECT_NE(text.find(hang + " (it did not answer within 5 s)"), std::string::npos) << text;
     EXPECT_EQ(text.find(good), std::string::npos) << text;
 }
 
@@ -103,7 +105,7 @@ TEST_F(PluginProbeTest, OnlyNewOrChangedLibrariesAreDescribedAgain) {
 
 TEST_F(PluginProbeTest, WithoutAProbeProgramLibrariesAreDescribedHere) {
     const auto outcomes = ProbePluginLibraries(std::vector<std::string>{good, hang},
-                                               {"", Settings().cacheFile, 1000ms});
+                                               {"", Settings().cacheFile, 5000ms});
     for (const auto& outcome : outcomes) {
         EXPECT_FALSE(outcome.probedNow);
         EXPECT_EQ(outcome.verdict, HXPluginVerdict::Described);
