@@ -122,6 +122,18 @@ bool SetNoOptions(std::string_view text, std::string& error) {
     return options.Parse(text, error) && options.CheckAllTaken(error);
 }
 
+HXPcmSoundEditFilter::HXPcmSoundEditFilter(const HXPcmSoundEditFilter& other)
+    : HXExclusiveObject(), HXEditFilter(other), HXBuiltInFilter(other), HXOptionsFilter(other) {}
+
+bool HXPcmSoundEditFilter::GetCaps(int32_t code, bool& value) {
+    value = code == MRP_CAP_NOT_ASKED || code == MRP_CAP_ACCEPTS_DEPENDENT_FRAMES;
+    return true;
+}
+
+bool HXPcmSoundEditFilter::GetOutputFormat(const void* input, void* output) {
+    return CopyFilterFormat(input, output, sizeof(MRPIMAGEDATAFORMAT));
+}
+
 HXPixelOrderEditFilter::HXPixelOrderEditFilter(std::string_view item,
                                                std::string_view description) {
     FillEditFilterInfo(m_editInfo, MRP_FILTER_VIDEO, "Video", item, description, 0);

@@ -53,6 +53,19 @@ bool SameGeometry(const HXFilterFrames& frames);
 // Options of a filter that has none: only the empty text is accepted.
 bool SetNoOptions(std::string_view text, std::string& error);
 
+// Volume and the fades: sound only, PCM of 8 or 16 bits in, the same format out, each frame's
+// sound scaled in place.
+class HXPcmSoundEditFilter : public HXEditFilter, public HXBuiltInFilter, public HXOptionsFilter {
+public:
+    bool GetCaps(int32_t code, bool& value) override;
+    bool GetPreferredFormat(void* format) override { return PcmPreferredFormat(format); }
+    bool GetOutputFormat(const void* input, void* output) override;
+
+protected:
+    HXPcmSoundEditFilter() = default;
+    HXPcmSoundEditFilter(const HXPcmSoundEditFilter& other);
+};
+
 // Flip and mirror: video only, no options, and the output frame is the input frame with its
 // pixels moved.
 class HXPixelOrderEditFilter : public HXEditFilter, public HXBuiltInFilter, public HXOptionsFilter {

@@ -18,8 +18,8 @@ HXFadeSoundFilter::HXFadeSoundFilter(Direction direction) : m_direction(directio
 }
 
 HXFadeSoundFilter::HXFadeSoundFilter(const HXFadeSoundFilter& other)
-    : HXExclusiveObject(), HXEditFilter(other), HXBuiltInFilter(other), HXOptionsFilter(other),
-      m_direction(other.m_direction), m_length(other.GetLength()) {
+    : HXExclusiveObject(), HXPcmSoundEditFilter(other), m_direction(other.m_direction),
+      m_length(other.GetLength()) {
     FillInfo(m_editInfo, m_direction);
 }
 
@@ -31,19 +31,6 @@ int32_t HXFadeSoundFilter::GetLength() const {
 void HXFadeSoundFilter::SetLength(int32_t length) {
     HXExclusiveLock lock(*this);
     m_length = std::clamp(length, 0, kMaxLength);
-}
-
-bool HXFadeSoundFilter::GetCaps(int32_t code, bool& value) {
-    value = code == MRP_CAP_NOT_ASKED || code == MRP_CAP_ACCEPTS_DEPENDENT_FRAMES;
-    return true;
-}
-
-bool HXFadeSoundFilter::GetPreferredFormat(void* format) {
-    return PcmPreferredFormat(format);
-}
-
-bool HXFadeSoundFilter::GetOutputFormat(const void* input, void* output) {
-    return CopyFilterFormat(input, output, sizeof(MRPIMAGEDATAFORMAT));
 }
 
 void HXFadeSoundFilter::SetFramePlace(int32_t frame, int32_t frames) {

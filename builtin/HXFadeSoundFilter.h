@@ -5,7 +5,7 @@
 
 #include "HXBuiltInEditFilter.h"
 
-class HXFadeSoundFilter : public HXEditFilter, public HXBuiltInFilter, public HXOptionsFilter {
+class HXFadeSoundFilter : public HXPcmSoundEditFilter {
 public:
     enum class Direction { In, Out };
     static constexpr int32_t kMaxLength = 1000000;
@@ -13,12 +13,9 @@ public:
     explicit HXFadeSoundFilter(Direction direction);
     HXFadeSoundFilter(const HXFadeSoundFilter& other);
 
-    bool GetCaps(int32_t code, bool& value) override;
     bool Filter(void* data) override;
-    bool GetPreferredFormat(void* format) override;
     // No dialog: the fade runs over the selection as it is; its length is a named option.
     bool ModifyOptions(HXWindow) override { return true; }
-    bool GetOutputFormat(const void* input, void* output) override;
     void SetFramePlace(int32_t frame, int32_t frames) override;
     void GetName(std::string& name) override;
     std::unique_ptr<HXEditFilter> Clone() override;

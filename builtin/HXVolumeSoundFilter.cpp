@@ -43,8 +43,7 @@ HXVolumeSoundFilter::HXVolumeSoundFilter() {
 }
 
 HXVolumeSoundFilter::HXVolumeSoundFilter(const HXVolumeSoundFilter& other)
-    : HXExclusiveObject(), HXEditFilter(other), HXBuiltInFilter(other), HXOptionsFilter(other),
-      m_level(other.GetLevel()) {
+    : HXExclusiveObject(), HXPcmSoundEditFilter(other), m_level(other.GetLevel()) {
     FillEditFilterInfo(m_editInfo, MRP_FILTER_SOUND, "Sound", "&Volume", "Volume", 4);
 }
 
@@ -56,19 +55,6 @@ int32_t HXVolumeSoundFilter::GetLevel() const {
 void HXVolumeSoundFilter::SetLevel(int32_t level) {
     HXExclusiveLock lock(*this);
     m_level = std::clamp(level, kMinLevel, kMaxLevel);
-}
-
-bool HXVolumeSoundFilter::GetCaps(int32_t code, bool& value) {
-    value = code == MRP_CAP_NOT_ASKED || code == MRP_CAP_ACCEPTS_DEPENDENT_FRAMES;
-    return true;
-}
-
-bool HXVolumeSoundFilter::GetPreferredFormat(void* format) {
-    return PcmPreferredFormat(format);
-}
-
-bool HXVolumeSoundFilter::GetOutputFormat(const void* input, void* output) {
-    return CopyFilterFormat(input, output, sizeof(MRPIMAGEDATAFORMAT));
 }
 
 bool HXVolumeSoundFilter::ModifyOptions(HXWindow parent) {

@@ -7,7 +7,7 @@ struct HXVolumeSettings {
     int32_t level = 0; // percent change: the gain is (100 + level) / 100
 };
 
-class HXVolumeSoundFilter : public HXEditFilter, public HXBuiltInFilter, public HXOptionsFilter {
+class HXVolumeSoundFilter : public HXPcmSoundEditFilter {
 public:
     static constexpr std::string_view kDialog = "Volume";
     static constexpr int32_t kMinLevel = -100;
@@ -16,11 +16,8 @@ public:
     HXVolumeSoundFilter();
     HXVolumeSoundFilter(const HXVolumeSoundFilter& other);
 
-    bool GetCaps(int32_t code, bool& value) override;
     bool Filter(void* data) override;
-    bool GetPreferredFormat(void* format) override;
     bool ModifyOptions(HXWindow parent) override;
-    bool GetOutputFormat(const void* input, void* output) override;
     void GetName(std::string& name) override;
     std::unique_ptr<HXEditFilter> Clone() override;
 
